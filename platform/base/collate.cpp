@@ -145,10 +145,12 @@ int CompareByTable(const Keys& ka, const Keys& kb, DWORD flags) {
 // collate. Where the first-level weights of two texts differ, they alone
 // decide. For a character that forms no collating element with its
 // neighbours, those weights are its own, in text order. They are read once
-// per locale for the printable ASCII characters, each checked beside every
-// other (a pair that is one element, or weighs otherwise than its two
-// characters, leaves both out; an element of ASCII characters alone is
-// taken to begin with a pair that is one). Other characters are read by
+// per locale for the printable ASCII characters; each pair of them that
+// stands side by side in a text is checked by the collation when first met
+// (a pair that is one element, or weighs otherwise than its two
+// characters, leaves the text to the library; an element of ASCII
+// characters alone is taken to begin with a pair that is one, and to hold
+// no character apart from its neighbours). Other characters are read by
 // each collation as it meets them, and the stretch of text around them
 // checked whole, once (a text with a stretch that fails is left to the
 // library; see OtherLetters).
@@ -207,23 +209,15 @@ bool PairIsPlain(wchar_t c, wchar_t d, const std::uint16_t* wc, std::size_t nc, 
   return std::equal(wc, wc + nc, scratch.begin()) && std::equal(wd, wd + nd, scratch.begin() + nc);
 }
 
+// Each character alone; pairs are checked by the collations as they meet
+// them (CollatedTexts::PairPlain): a session's first sort reads a few
+// hundred pairs, not all nine thousand.
 std::unique_ptr<CollationFirstLevel> ReadFirstLevelTable(locale_t loc) {
   using Level = CollationFirstLevel;
   auto table = std::make_unique<Level>();
   for (char32_t c = Level::kFirst; c < Level::kEnd; ++c) {
     const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
     table->plain[c - Level::kFirst] = ReadFirstLevel(text, loc, table->weights[c - Level::kFirst]);
-  }
-  std::vector<std::uint16_t> pair;
-  for (char32_t c = Level::kFirst; c < Level::kEnd; ++c) {
-    for (char32_t d = Level::kFirst; d < Level::kEnd; ++d) {
-      if (!table->Has(c) || !table->Has(d)) continue;
-      const std::vector<std::uint16_t>& wc = table->Of(c);
-      const std::vector<std::uint16_t>& wd = table->Of(d);
-      if (!PairIsPlain(static_cast<wchar_t>(c), static_cast<wchar_t>(d), wc.data(), wc.size(), wd.data(), wd.size(),
-                       loc, pair))
-        table->plain[c - Level::kFirst] = table->plain[d - Level::kFirst] = false;
-    }
   }
   return table;
 }
@@ -317,6 +311,22 @@ struct CollatedTexts::OtherLetters {
   std::wstring wide;
 };
 
+// A code unit of the Basic Multilingual Plane outside the surrogates, as
+// Prepare makes it (case folded where the flags say so: the only flags
+// that keep one character a unit) with its first-level weights; pages of
+// 256 units made as met.
+struct CollatedTexts::UnitLevels {
+  enum class State : std::uint8_t { kUnread, kPlain, kNone, kWhole };
+  struct Unit {
+    char16_t prepared = 0;
+    std::uint16_t weights[3] = {};
+    std::uint8_t count = 0;
+    State state = State::kUnread;
+  };
+  static constexpr DWORD kUnitFlags = kNormIgnoreCaseFlag | kLinguisticIgnoreCase;
+  std::unique_ptr<Unit[]> pages[256];
+};
+
 struct CollatedTexts::Text {
   const char16_t* text = nullptr;  // the caller's
   std::uint32_t length = 0;
@@ -331,7 +341,7 @@ struct CollatedTexts::TableKeys {
   std::vector<Keys> keys;
 };
 
-CollatedTexts::CollatedTexts(LCID lcid, DWORD flags) : m_flags(flags) {
+CollatedTexts::CollatedTexts(LCID lcid, DWORD flags) : m_flags(flags), m_lcid(lcid) {
   // As VarBstrCmp: a locale that cannot be served compares as en-US.
   const LocaleData* locale = FindLocaleData(lcid);
   if (!locale) locale = FindLocaleData(0x0409);
@@ -345,6 +355,7 @@ std::unique_ptr<CollatedTexts> CollatedTexts::Under(locale_t cLocale, DWORD flag
   // table is not kept beside the program's locales.
   auto collated = std::make_unique<CollatedTexts>(LCID{0x0409}, flags);
   collated->m_cLocale = cLocale;
+  collated->m_lcid = 0;
   collated->m_tableKeys.reset();
   collated->m_ownFirstLevel = ReadFirstLevelTable(cLocale);
   collated->m_firstLevel = collated->m_ownFirstLevel.get();
@@ -446,23 +457,46 @@ void CollatedTexts::Reserve(std::size_t texts, std::size_t units) {
   else m_tableKeys->keys.reserve(texts);
 }
 
-bool CollatedTexts::ReadLevel(const std::wstring& prepared) {
+bool CollatedTexts::PairPlain(char32_t c, char32_t d) {
+  using Level = CollationFirstLevel;
+  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
+  if (!m_pairs) m_pairs = std::make_unique<std::uint8_t[]>(kSide * kSide);
+  std::uint8_t& known = m_pairs[(c - Level::kFirst) * kSide + (d - Level::kFirst)];
+  if (!known) {
+    const std::vector<std::uint16_t>& wc = m_firstLevel->Of(c);
+    const std::vector<std::uint16_t>& wd = m_firstLevel->Of(d);
+    std::vector<std::uint16_t> scratch;
+    known = PairIsPlain(static_cast<wchar_t>(c), static_cast<wchar_t>(d), wc.data(), wc.size(), wd.data(), wd.size(),
+                        m_cLocale, scratch)
+                ? 1
+                : 2;
+  }
+  return known == 1;
+}
+
+bool CollatedTexts::ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
   bool others = false;
+  char32_t before = 0;  // the ASCII character before, 0 after any other
   for (const wchar_t c : prepared) {
     const auto code = static_cast<char32_t>(c);
     if (code < 0x80) {
       if (!m_firstLevel->Has(code)) return false;
+      // Two characters that weigh otherwise together (one element) leave
+      // the text to the library.
+      if (before && !PairPlain(before, code)) return false;
+      before = code;
       const std::vector<std::uint16_t>& weights = m_firstLevel->Of(code);
-      m_level.insert(m_level.end(), weights.begin(), weights.end());
+      out.insert(out.end(), weights.begin(), weights.end());
       continue;
     }
+    before = 0;
     // Lone surrogates are left to the library.
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
     if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
     const OtherLetters::Letter& letter = m_otherLetters->Of(code);
     if (letter.state != OtherLetters::State::kPlain) return false;
     const std::uint16_t* weights = m_otherLetters->weights.data() + letter.at;
-    m_level.insert(m_level.end(), weights, weights + letter.count);
+    out.insert(out.end(), weights, weights + letter.count);
     others = true;
   }
   if (!others) return true;
@@ -481,10 +515,117 @@ bool CollatedTexts::ReadLevel(const std::wstring& prepared) {
     while (end < n && asciiLetter(prepared[end])) ++end;
     if (begin > 0) --begin;
     if (end < n) ++end;
-    if (!m_otherLetters->StretchPlain(std::wstring_view(prepared).substr(begin, end - begin), *m_firstLevel))
-      return false;
+    if (!StretchPlain(std::wstring_view(prepared).substr(begin, end - begin))) return false;
   }
   return true;
+}
+
+bool CollatedTexts::StretchPlain(std::wstring_view stretch) {
+  // Titles of a list mostly share their words beyond ASCII: the last
+  // stretch found plain is looked at first.
+  if (stretch == m_plainStretch) return true;
+  if (!m_otherLetters->StretchPlain(stretch, *m_firstLevel)) return false;
+  m_plainStretch.assign(stretch);
+  return true;
+}
+
+int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count) {
+  using Levels = UnitLevels;
+  using Level = CollationFirstLevel;
+  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
+  if (m_flags & ~Levels::kUnitFlags) return -1;
+  if (!m_unitLevels) m_unitLevels = std::make_unique<Levels>();
+  if (!m_pairs) m_pairs = std::make_unique<std::uint8_t[]>(kSide * kSide);
+  std::uint16_t* at = out;
+  bool others = false;
+  std::size_t firstOther = 0, pastOthers = 0;  // where the units beyond ASCII lie
+  char32_t before = 0;  // as ReadLevel
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDFFF) return -1;
+    std::unique_ptr<Levels::Unit[]>& page = m_unitLevels->pages[c >> 8];
+    if (!page) page = std::make_unique<Levels::Unit[]>(256);
+    Levels::Unit& unit = page[c & 0xFF];
+    if (unit.state == Levels::State::kUnread) {
+      // As Prepare and ReadLevel read the unit alone.
+      unit.prepared = (m_flags & Levels::kUnitFlags) ? ToLower(c) : c;
+      const auto code = static_cast<char32_t>(unit.prepared);
+      const std::uint16_t* weights = nullptr;
+      std::size_t count = 0;
+      unit.state = Levels::State::kNone;
+      if (code < 0x80) {
+        if (m_firstLevel->Has(code)) {
+          weights = m_firstLevel->Of(code).data();
+          count = m_firstLevel->Of(code).size();
+          unit.state = Levels::State::kPlain;
+        }
+      } else if (code < 0xD800 || code > 0xDFFF) {
+        if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+        const OtherLetters::Letter& letter = m_otherLetters->Of(code);
+        if (letter.state == OtherLetters::State::kPlain) {
+          weights = m_otherLetters->weights.data() + letter.at;
+          count = letter.count;
+          unit.state = Levels::State::kPlain;
+        }
+      }
+      if (unit.state == Levels::State::kPlain && count > std::size(unit.weights)) unit.state = Levels::State::kWhole;
+      if (unit.state == Levels::State::kPlain) {
+        std::copy(weights, weights + count, unit.weights);
+        unit.count = static_cast<std::uint8_t>(count);
+      }
+    }
+    if (unit.state != Levels::State::kPlain) return unit.state == Levels::State::kNone ? 0 : -1;
+    const auto code = static_cast<char32_t>(unit.prepared);
+    if (code < 0x80) {
+      // The pair's answer read in line once known (PairPlain reads it).
+      if (before) {
+        const std::uint8_t known = m_pairs[(before - Level::kFirst) * kSide + (code - Level::kFirst)];
+        if (known == 2 || (!known && !PairPlain(before, code))) return 0;
+      }
+      before = code;
+    } else {
+      before = 0;
+      if (!others) firstOther = i;
+      pastOthers = i + 1;
+      others = true;
+    }
+    // All three copied, the unused ones overwritten next: `out` has room
+    // for three a unit.
+    at[0] = unit.weights[0];
+    at[1] = unit.weights[1];
+    at[2] = unit.weights[2];
+    at += unit.count;
+  }
+  *count = static_cast<std::size_t>(at - out);
+  if (!others) return 1;
+  // Each stretch around the other letters must weigh as its characters,
+  // as ReadLevel checks it.
+  auto prepared = [this](char16_t c) {
+    return static_cast<wchar_t>(m_unitLevels->pages[c >> 8][c & 0xFF].prepared);
+  };
+  auto asciiLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+  const std::size_t n = text.size();
+  for (std::size_t i = firstOther; i < pastOthers;) {
+    if (static_cast<char32_t>(prepared(text[i])) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t begin = i, end = i;
+    while (end < n && static_cast<char32_t>(prepared(text[end])) >= 0x80) ++end;
+    i = end;
+    while (begin > 0 && asciiLetter(prepared(text[begin - 1]))) --begin;
+    while (end < n && asciiLetter(prepared(text[end]))) ++end;
+    if (begin > 0) --begin;
+    if (end < n) ++end;
+    bool same = end - begin == m_plainStretch.size();
+    for (std::size_t k = begin; same && k < end; ++k) same = prepared(text[k]) == m_plainStretch[k - begin];
+    if (same) continue;
+    std::wstring& stretch = m_scratch[1];
+    stretch.clear();
+    for (std::size_t k = begin; k < end; ++k) stretch.push_back(prepared(text[k]));
+    if (!StretchPlain(stretch)) return 0;
+  }
+  return 1;
 }
 
 std::uint32_t CollatedTexts::Add(std::u16string_view text) {
@@ -501,7 +642,7 @@ std::uint32_t CollatedTexts::Add(std::u16string_view text) {
   m_scratch[0].clear();
   Prepare(text, m_flags, m_cLocale, m_scratch[0]);
   t.at = static_cast<std::uint32_t>(m_level.size());
-  t.levelRead = ReadLevel(m_scratch[0]);
+  t.levelRead = ReadLevel(m_scratch[0], m_level);
   if (t.levelRead) {
     t.count = static_cast<std::uint32_t>(m_level.size() - t.at);
   } else {
@@ -544,6 +685,48 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
   const std::size_t np = x.levelRead ? m_scratch[0].size() : x.count;
   const std::size_t nq = y.levelRead ? m_scratch[1].size() : y.count;
   return Collate(p, np, q, nq, m_cLocale);
+}
+
+std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room) {
+  if (!m_cLocale) return kNoFirstLevel;
+  std::size_t count = 0;
+  int read = -1;
+  if (room >= 3 * text.size()) {
+    read = AppendUnitLevels(text, out, &count);
+  } else {
+    m_spareLevel.resize(3 * text.size());
+    read = AppendUnitLevels(text, m_spareLevel.data(), &count);
+    if (read == 1 && count > room) return kShortOfRoom;
+    if (read == 1) std::copy(m_spareLevel.begin(), m_spareLevel.begin() + static_cast<std::ptrdiff_t>(count), out);
+  }
+  if (read >= 0) return read == 1 ? count : kNoFirstLevel;
+  m_scratch[0].clear();
+  Prepare(text, m_flags, m_cLocale, m_scratch[0]);
+  m_spareLevel.clear();
+  if (!ReadLevel(m_scratch[0], m_spareLevel)) return kNoFirstLevel;
+  if (m_spareLevel.size() > room) return kShortOfRoom;
+  std::copy(m_spareLevel.begin(), m_spareLevel.end(), out);
+  return m_spareLevel.size();
+}
+
+int CollatedTexts::CompareTexts(std::u16string_view a, std::u16string_view b) const {
+  if (!m_cLocale) return CompareByTable(MakeKeys(a, m_flags), MakeKeys(b, m_flags), m_flags);
+  // The same text collates equal to itself, whatever its weights.
+  if (a == b) return 0;
+  m_scratch[0].clear();
+  m_scratch[1].clear();
+  Prepare(a, m_flags, m_cLocale, m_scratch[0]);
+  Prepare(b, m_flags, m_cLocale, m_scratch[1]);
+  return Collate(m_scratch[0].c_str(), m_scratch[0].size(), m_scratch[1].c_str(), m_scratch[1].size(), m_cLocale);
+}
+
+bool CollatedTexts::Serves(LCID lcid, DWORD flags) const {
+  if (flags != m_flags || !m_lcid) return false;
+  if (lcid == m_lcid) return true;
+  // Another number for the same locale (the user's default resolved or not).
+  const LocaleData* asked = FindLocaleData(lcid);
+  const LocaleData* mine = FindLocaleData(m_lcid);
+  return asked && asked == mine;
 }
 
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {

@@ -36,8 +36,8 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // as VarBstrCmp takes it). For a sort: the locale is looked up once, when
 // made (a later change of the user's locale is for the next one). Texts
 // keep the first-level weights of the C library's collation, read per
-// character (printable ASCII once per locale, other letters as they are
-// met): where those differ they decide at once, as they decide in the
+// character (printable ASCII once per locale; its pairs and other letters
+// as they are met): where those differ they decide at once, as they decide in the
 // library's own comparison, which is called otherwise. Texts whose
 // characters do not weigh on their own (control characters, zeros, letters
 // that collate as one) are prepared for it once, when added.
@@ -67,25 +67,56 @@ class CollatedTexts {
   // is called only where another text's are the same.
   bool HasFirstLevel(std::uint32_t text) const;
 
+  // For a caller that keeps the texts itself (a sort reading them where
+  // they lie): writes a text's first-level weights, as Add reads them, from
+  // `out` on, at most `room` of them, and answers how many; kNoFirstLevel
+  // when it has none of its own (a locale of our tables, or a text that
+  // Compare leaves to the library whole), kShortOfRoom when they need more
+  // room (three a code unit always do). Two texts whose weights differ
+  // order as those do, shorter first.
+  static constexpr std::size_t kNoFirstLevel = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kShortOfRoom = static_cast<std::size_t>(-2);
+  std::size_t AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room);
+  // -1, 0 or 1 as Compare answers for the two texts once added.
+  int CompareTexts(std::u16string_view a, std::u16string_view b) const;
+  // Whether this collates as one made now for `lcid` and `flags` would.
+  bool Serves(LCID lcid, DWORD flags) const;
+
  private:
   struct Text;
   struct TableKeys;     // a locale of our own tables: each text's keys
   struct OtherLetters;  // the characters beyond ASCII met, with their weights
+  struct UnitLevels;    // code units as AppendFirstLevel reads them, once each
 
-  // Appends the first-level weights of a prepared text to m_level; false
-  // when some character or pair of neighbours has none of its own.
-  bool ReadLevel(const std::wstring& prepared);
+  // Appends the first-level weights of a prepared text to `out`; false
+  // when some character or pair of neighbours has none of its own (`out`
+  // then holds part of them).
+  bool ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  // AppendFirstLevel of a text whose code units each prepare to one
+  // character with its weights (a unit once read, kept): 1 read, 0 none,
+  // -1 not such a text (read it whole).
+  int AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count);
+  // Whether the stretch around other letters weighs as its characters.
+  bool StretchPlain(std::wstring_view stretch);
+  // Whether two printable ASCII characters with weights of their own weigh
+  // as the two together, read once.
+  bool PairPlain(char32_t c, char32_t d);
 
   DWORD m_flags;
+  LCID m_lcid = 0;  // as asked for; 0 for a caller's locale
   locale_t m_cLocale = nullptr;
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
   std::vector<Text> m_texts;
   std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::vector<std::uint16_t> m_spareLevel;  // a caller's text read whole (AppendFirstLevel)
   std::wstring m_wide;                 // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
+  std::wstring m_plainStretch;         // the last stretch around other letters found to weigh as its characters
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
+  std::unique_ptr<UnitLevels> m_unitLevels;
+  std::unique_ptr<std::uint8_t[]> m_pairs;  // printable ASCII pairs: 0 unread, 1 plain, 2 one element
 };
 
 }  // namespace pv

@@ -8,7 +8,10 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/base/collate.h"
+#include "platform/base/localedata.h"
 #include "platform/base/wstr.h"
+#include "platform/system/processmemory.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
@@ -410,6 +413,179 @@ std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKRe
   return std::make_unique<CTKReportItemSortKeys>(std::move(texts), ends.data(), ends.size(), noCase == 1, column);
 }
 
+// The text a sort column's row answers as a variant string: held by its
+// record unmade, or its made variant item's (no sort priority). False for
+// any other value or item. `records`: the collection whose case rule the
+// comparison takes.
+bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records, bool* held) {
+  text.clear();
+  if (record->AppendHeldText(index, text)) {
+    *records = record->GetRecords();
+    *held = true;
+    return true;
+  }
+  *held = false;
+  CTKReportRecordItem* item = record->GetItem(index);
+  if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
+  const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
+  if (value.vt != VT_BSTR) return false;
+  if (value.bstrVal) text.append(value.bstrVal, SysStringLen(value.bstrVal));
+  *records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+  return true;
+}
+
+// Sorts the rows by one column of texts the records hold unmade (some
+// rows' items made, holding strings), in the order ranking them gives
+// (CTKReportItemSortKeys over ReadHeldTexts): each text's first-level
+// weights read once into the room, the rows put in order by the four
+// weights after those every text shares, runs of the same four then by
+// the rest of their weights, texts of the same weights by the C library,
+// equal texts in record order. No text is copied beyond the one read, no
+// item made. False, the rows untouched, when some row holds no such text,
+// none is held unmade, their collections differ in case, or some text has
+// no weights of its own.
+template <class Row>
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  using Entry = TK_REPORTSORTROOM::Entry;
+  const std::size_t n = static_cast<std::size_t>(count);
+  const int index = column->GetItemIndex();
+  std::u16string& text = room.text;
+  CTKReportRecords* records = nullptr;
+  bool held = false;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records, &held)) return false;
+  const bool noCase = records && !records->IsCaseSensitive();
+  const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
+  const DWORD flags = noCase ? NORM_IGNORECASE : 0;
+  // The collation reads the letters beyond ASCII once for the sorts after.
+  if (!room.collation || !room.collation->Serves(lcid, flags))
+    room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
+  pv::CollatedTexts& collation = *room.collation;
+  // One region for the rows' entries, where each row's weights begin,
+  // titles of a few words at once and the radix sort's spare entries
+  // after them: a session's first sort faults none of it in 4 KiB at a
+  // time.
+  TK_REPORTSORTROOM::Weights& weights = room.weights;
+  constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
+  static_assert(sizeof(Entry) % alignof(Entry) == 0 && alignof(Entry) % alignof(std::uint32_t) == 0);
+  const std::size_t startsAt = n * kEntryWeights;
+  const std::size_t weightsAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
+  std::size_t used = weightsAt;
+  auto* entries = reinterpret_cast<Entry*>(weights.data);
+  auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+  bool anyHeld = false, inRecordOrder = true;
+  CTKReportRecords* lastRecords = records;
+  for (std::size_t r = 0; r < n; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    const int recordIndex = record->GetIndex();
+    if (recordIndex < 0 || !ReadRowText(record, index, text, &records, &held)) return false;
+    anyHeld = anyHeld || held;
+    if (records != lastRecords) {
+      if ((records && !records->IsCaseSensitive()) != noCase) return false;
+      lastRecords = records;
+    }
+    starts[r] = static_cast<std::uint32_t>(used);
+    for (;;) {
+      const std::size_t read = collation.AppendFirstLevel(text, weights.data + used, weights.capacity - used);
+      if (read == pv::CollatedTexts::kNoFirstLevel) return false;
+      if (read != pv::CollatedTexts::kShortOfRoom) {
+        used += read;
+        break;
+      }
+      if (!weights.Reserve(2 * weights.capacity + 3 * text.size(), used)) return false;
+      entries = reinterpret_cast<Entry*>(weights.data);
+      starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+    }
+    if (used > std::numeric_limits<std::uint32_t>::max()) return false;
+    entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
+    if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
+  }
+  // Items all made: the items' own pass reads them.
+  if (!anyHeld) return false;
+  starts[n] = static_cast<std::uint32_t>(used);
+  const std::uint16_t* w = weights.data;
+  auto length = [starts](std::size_t r) { return static_cast<std::size_t>(starts[r + 1] - starts[r]); };
+  std::size_t shared = length(0);
+  for (std::size_t r = 1; r < n && shared > 0; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::uint16_t* first = w + starts[0];
+    const std::size_t limit = std::min(shared, length(r));
+    std::size_t k = 0;
+    while (k < limit && p[k] == first[k]) ++k;
+    shared = k;
+  }
+  // The four weights after the shared ones, a missing one as 0 (below
+  // every weight: a text that ends sorts first, as it does by its weights).
+  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::size_t len = length(r);
+    std::uint64_t key = 0;
+    for (std::size_t k = shared; k < shared + 4; ++k) key = (key << 16) | (k < len ? p[k] : 0u);
+    entries[r].key = increasing ? key : ~key;
+  }
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  // The spare entries in the region after the weights where they fit:
+  // backed there in huge pages, not faulted in 4 KiB at a time.
+  Entry* spare = nullptr;
+  {
+    const std::size_t at = (used + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    if (at + n * kEntryWeights <= weights.capacity) spare = reinterpret_cast<Entry*>(weights.data + at);
+    else spare = Room(room.spare, n);
+  }
+  TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
+  // Runs of the same key: the rest of the weights, then the texts.
+  std::u16string a, b;
+  auto compare = [&](const Entry& x, const Entry& y) {
+    const std::uint16_t* p = w + starts[x.position];
+    const std::uint16_t* q = w + starts[y.position];
+    const std::size_t np = length(x.position), nq = length(y.position);
+    for (std::size_t k = shared, end = std::min(np, nq); k < end; ++k)
+      if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
+    if (np != nq) return np < nq ? -1 : 1;
+    CTKReportRecords* ignored = nullptr;
+    bool unused = false;
+    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored, &unused);
+    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored, &unused);
+    return collation.CompareTexts(a, b);
+  };
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    bool same = true;
+    while (end < n && entries[end].key == entries[start].key) {
+      same = same && compare(entries[start], entries[end]) == 0;
+      ++end;
+    }
+    if (!same)
+      std::stable_sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
+        const int c = compare(x, y);
+        return increasing ? c < 0 : c > 0;
+      });
+    start = end;
+  }
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  // The rows put in place cycle by cycle: no spare row holders to fault in.
+  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t s = 0; s < n; ++s) {
+    if (entries[s].position == kPlaced || entries[s].position == s) continue;
+    Row held = std::move(rows[s]);
+    std::size_t j = s;
+    for (;;) {
+      const std::size_t from = entries[j].position;
+      entries[j].position = kPlaced;
+      if (from == s) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
+  room.indexesRead = true;
+  return true;
+}
+
 // Sorts the rows by one column whose items order totally by a plain key
 // (CTKReportItemSortKeys::ReadOrderKeys) or by their captions alone
 // (ReadCaptions): ties go by record index, so the one order the merge
@@ -513,7 +689,10 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
     for (int i = 0; i < groups->GetCount(); ++i)
       if (groups->GetAt(i) && groups->GetAt(i)->m_bAutoSortWhenGrouped) grouped = true;
     TK_REPORTSORTROOM local;
-    if (!grouped && SortByOrderKeys(rows, count, columns->GetSortOrder()->GetAt(0), room ? *room : local)) return;
+    CTKReportColumn* column = columns->GetSortOrder()->GetAt(0);
+    if (!grouped && (SortByOrderKeys(rows, count, column, room ? *room : local) ||
+                     SortByHeldTexts(rows, count, column, room ? *room : local)))
+      return;
     if (room) room->indexesRead = false;
   }
   if (columns) {
@@ -659,6 +838,36 @@ void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count,
 void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
                            TK_REPORTSORTROOM* room) {
   SortRowsKeyed(rows, count, groupRanks, room);
+}
+
+TK_REPORTSORTROOM::TK_REPORTSORTROOM() = default;
+TK_REPORTSORTROOM::~TK_REPORTSORTROOM() = default;
+
+namespace {
+// The region's size for `weights` of them: a power of two of at least a
+// huge page.
+std::size_t WeightRegionBytes(std::size_t weights) {
+  std::size_t bytes = std::size_t{2} << 20;
+  while (bytes < weights * sizeof(std::uint16_t)) bytes *= 2;
+  return bytes;
+}
+}  // namespace
+
+TK_REPORTSORTROOM::Weights::~Weights() {
+  if (data) pv::UnmapMemoryRegion(data, WeightRegionBytes(capacity));
+}
+
+bool TK_REPORTSORTROOM::Weights::Reserve(std::size_t n, std::size_t kept) {
+  // Kept while a sort of about this size needs it, let go when far larger.
+  if (capacity >= n && capacity <= 4 * n + (std::size_t{1} << 20)) return true;
+  const std::size_t bytes = WeightRegionBytes(n);
+  auto* region = static_cast<std::uint16_t*>(pv::MapMemoryRegion(bytes));
+  if (!region) return false;
+  if (kept) std::copy(data, data + kept, region);
+  if (data) pv::UnmapMemoryRegion(data, WeightRegionBytes(capacity));
+  data = region;
+  capacity = bytes / sizeof(std::uint16_t);
+  return true;
 }
 
 // ---- insertion ---------------------------------------------------------------------------------

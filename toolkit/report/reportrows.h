@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportarray.h"
 
+namespace pv {
+class CollatedTexts;
+}
 class CTKReportRow;
 class CTKReportRecord;
 class CTKReportRecordItem;
@@ -134,6 +138,10 @@ bool TKReportGroupComparesAsCompare(CTKReportRecordItem* item, CTKReportColumn* 
 // fresh pages (each a fault) and zeroed vectors. The sort of one column by
 // plain keys also leaves the rows' record indexes in sorted order here.
 struct TK_REPORTSORTROOM {
+  TK_REPORTSORTROOM();
+  ~TK_REPORTSORTROOM();
+  TK_REPORTSORTROOM(const TK_REPORTSORTROOM&) = delete;
+  TK_REPORTSORTROOM& operator=(const TK_REPORTSORTROOM&) = delete;
   struct Entry {
     std::uint64_t key;
     std::uint32_t position;  // the row's place before the sort
@@ -146,6 +154,25 @@ struct TK_REPORTSORTROOM {
   std::u16string text;
   std::vector<std::uint32_t> order;
   std::vector<CTKRefPtr<CTKReportRow>> rows;
+  // A column of texts the records hold: the rows' entries, where each
+  // row's weights begin (and the end), the texts' first-level weights one
+  // after another and the radix sort's spare entries, in a region of their
+  // own, backed by huge pages where the system offers them (a session's
+  // first sort would otherwise fault them in a page at a time, several
+  // times the sort's own work); and the collation that read them, kept
+  // while the locale and the case rule stay.
+  struct Weights {
+    std::uint16_t* data = nullptr;
+    std::size_t capacity = 0;  // weights
+    Weights() = default;
+    Weights(const Weights&) = delete;
+    Weights& operator=(const Weights&) = delete;
+    ~Weights();
+    // Room for `n` weights, the first `kept` kept; false, all as it was,
+    // when the system refuses it.
+    bool Reserve(std::size_t n, std::size_t kept);
+  } weights;
+  std::unique_ptr<pv::CollatedTexts> collation;
   // The record index of each row in sorted order; valid when
   // indexesRead (the sort read them all, none negative).
   std::vector<unsigned> sortedIndexes;

@@ -1003,6 +1003,31 @@ CTKReportControl* EnquiryGrid(CountSession& s) {
   return search ? &search->m_wndResults : nullptr;
 }
 
+// The enquiry of every task opened in the session: its grid, or null.
+CTKReportControl* EveryTaskEnquiry(CountSession& s) { return OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr; }
+
+// The set-up the title-click pairs share: the session started, the count
+// form's Search run when asked (its grid the baseline's), the enquiry of
+// every task listed. Its grid, or null with the benchmark skipped.
+CTKReportControl* ListEveryTask(benchmark::State& state, CountSession& s, bool countSearch) {
+  if (!s.ok) {
+    state.SkipWithError("start-up failed");
+    return nullptr;
+  }
+  if (countSearch) s.view->OnSearch();
+  CTKReportControl* enquiry = EveryTaskEnquiry(s);
+  if (!enquiry) state.SkipWithError("the enquiry did not open");
+  return enquiry;
+}
+
+// In a fresh round's process: the heap set up as the program sets it
+// first, and the side the parent named.
+SortSide FreshSortSide() {
+  pv::PrepareProcessHeap();
+  const char* named = std::getenv(kSortSideVariable);
+  return static_cast<SortSide>(named ? std::atoi(named) : 0);
+}
+
 // The enquiry's SELECT of every task, and the same sorted by SQLite.
 std::string EveryTaskSelect() { return std::string(kEnquirySelect) + "'%Task%'"; }
 std::string EveryTaskSelectSorted(bool decreasing) {
@@ -1027,9 +1052,7 @@ double SqliteSorterSeconds(sqlite3* db, bool decreasing) {
 // In a fresh process: the side the parent named, on its copy of the
 // database, the click (or SQLite's sorter) timed once; the process then ends.
 [[noreturn]] void SortRoundOfTheSession(const benchmark::State& state) {
-  pv::PrepareProcessHeap();  // as the program does first
-  const char* named = std::getenv(kSortSideVariable);
-  const auto side = static_cast<SortSide>(named ? std::atoi(named) : 0);
+  const SortSide side = FreshSortSide();
   const bool decreasing = state.range(1) != 0;
   FreshRound round;
   if (side == SortSide::Sqlite) {
@@ -1045,8 +1068,7 @@ double SqliteSorterSeconds(sqlite3* db, bool decreasing) {
   if (s.ok && side == SortSide::Count) {
     s.view->OnSearch();
     grid = &s.view->m_wndItems;
-  } else if (s.ok && OpenEnquiry(s, u"Task") > 0) {
-    grid = EnquiryGrid(s);
+  } else if (s.ok && (grid = EveryTaskEnquiry(s)) != nullptr) {
     item = kEnquiryTitleItem;
   }
   if (grid) {
@@ -1107,12 +1129,10 @@ void FreshSortRounds(benchmark::State& state, const CountSession& s) {
 void BM_EnquirySortByTitle(benchmark::State& state) {
   if (FreshRoundOut()) SortRoundOfTheSession(state);
   CountSession s(static_cast<int>(state.range(0)));
-  if (!s.ok) return state.SkipWithError("start-up failed");
+  CTKReportControl* enquiry = ListEveryTask(state, s, true);
+  if (!enquiry) return;
   const bool decreasing = state.range(1) != 0;
-  s.view->OnSearch();
   CTKReportControl& countGrid = s.view->m_wndItems;
-  CTKReportControl* enquiry = OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr;
-  if (!enquiry) return state.SkipWithError("the enquiry did not open");
   std::vector<double> countRatios, sorterRatios, countCpu, sorterCpu;
   int turn = 0;
   for (auto _ : state) {
@@ -1201,10 +1221,8 @@ std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
 // first click on its title header timed (side 0), or the same titles as a
 // grid of text items made (untimed) and its first click timed (side 1).
 [[noreturn]] void TitleSortRoundOfTheSession(const benchmark::State& state) {
-  pv::PrepareProcessHeap();  // as the program does first
+  const SortSide side = FreshSortSide();
   UserLocaleIs(kTitleLocales[state.range(1)].locale);
-  const char* named = std::getenv(kSortSideVariable);
-  const auto side = static_cast<SortSide>(named ? std::atoi(named) : 0);
   FreshRound round;
   CountSession s(FreshRoundData(), FirstForm::None);
   std::unique_ptr<CTKReportControl> count;
@@ -1214,8 +1232,8 @@ std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
     count = TitlesAsTextItems(FreshRoundData());
     grid = count.get();
     item = kCountItemItem;
-  } else if (s.ok && OpenEnquiry(s, u"Task") > 0) {
-    grid = EnquiryGrid(s);
+  } else if (s.ok) {
+    grid = EveryTaskEnquiry(s);
   }
   if (grid) {
     const double start = ThreadSeconds();
@@ -1244,9 +1262,8 @@ void BM_EnquirySortTitles(benchmark::State& state) {
   UserLikeOptions options;
   options.titles = kTitleLocales[state.range(1)].titles;
   CountSession s(static_cast<int>(state.range(0)), options);
-  if (!s.ok) return state.SkipWithError("start-up failed");
-  CTKReportControl* enquiry = OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr;
-  if (!enquiry) return state.SkipWithError("the enquiry did not open");
+  CTKReportControl* enquiry = ListEveryTask(state, s, false);
+  if (!enquiry) return;
   const std::unique_ptr<CTKReportControl> count = TitlesAsTextItems(s.folder);
   std::vector<double> ratios, oursCpu, countCpu;
   int turn = 0;

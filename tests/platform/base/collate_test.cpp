@@ -329,6 +329,18 @@ TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
   }
   const std::unique_ptr<pv::CollatedTexts> collated = pv::CollatedTexts::Under(loc, 0);
   for (const std::u16string& t : texts) collated->Add(t);
+  // Only a text where the two stand side by side is left to the library:
+  // the others keep their weights, "c" and "h" apart.
+  const struct {
+    std::u16string text;
+    bool weighed;
+  } sides[] = {{u"chata", false}, {u"czech", false}, {u"cihla", true}, {u"hrad", true}, {u"Task 1 i", true}};
+  for (const auto& side : sides) {
+    const auto at = std::find(texts.begin(), texts.end(), side.text);
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(collated->HasFirstLevel(static_cast<std::uint32_t>(at - texts.begin())), side.weighed)
+        << ToUtf8(side.text);
+  }
   std::string first;
   EXPECT_EQ(CountWrongPairs(*collated, texts, loc, &first), 0) << first;
   freelocale(loc);

@@ -3,6 +3,7 @@
 // cells and the layout of the three sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -394,6 +395,100 @@ TEST_F(RowsTest, TextsHeldUnmadeSortAsTheirItemsAndStayUnmade) {
       }
     }
   }
+}
+
+// Grids of the same titles held unmade and in made variant items, the rows
+// of each in record order, as a control sorts its tree.
+struct HeldAndMade {
+  CTKReportControl held, made;
+  explicit HeldAndMade(const std::vector<std::u16string>& titles) {
+    for (CTKReportControl* grid : {&held, &made}) grid->AddColumn(new CTKReportColumn(0, u"Title", 100));
+    for (const std::u16string& t : titles) {
+      COleVariant value;
+      value.vt = VT_BSTR;
+      value.bstrVal = ::SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+      held.AddRecord(new HeldValueRecord(value));
+      made.AddRecord(new CTKReportRecord)->AddItem(new CTKReportRecordItemVariant(value));
+    }
+    for (CTKReportControl* grid : {&held, &made}) grid->RebuildRows();
+  }
+  // The record indexes of `grid`'s tree sorted by the title, in `room`.
+  static std::vector<int> Sorted(CTKReportControl& grid, BOOL increasing, TK_REPORTSORTROOM* room) {
+    CTKReportColumn* column = grid.GetColumns()->Find(0);
+    column->SetSortIncreasing(increasing);
+    grid.GetColumns()->GetSortOrder()->Clear();
+    grid.GetColumns()->GetSortOrder()->Add(column);
+    std::vector<CTKReportRow*> rows;
+    for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+    std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+      return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+    });
+    TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, room);
+    std::vector<int> order;
+    for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
+    return order;
+  }
+};
+
+// Titles a user writes, many sharing their first words and numbers: the
+// sort of the held texts leaves the records' indexes in sorted order in
+// its room (the section then needs no walk over the sorted rows), in the
+// order of the made items, both ways, and makes no item.
+TEST_F(RowsTest, HeldTitlesLeaveTheirSortedIndexesInTheRoom) {
+  std::vector<std::u16string> titles;
+  std::mt19937 rng(3);
+  const char16_t* words[] = {u" mit M\u00fcller", u" f\u00fcr J\u00fcrgen", u"", u" B\u00fcro"};
+  for (int i = 0; i < 400; ++i) {
+    std::u16string t = (i % 7 == 0 ? u"task " : u"Task ");
+    for (char c : std::to_string(rng() % 150)) t += static_cast<char16_t>(c);
+    titles.push_back(t + words[rng() % 4]);
+  }
+  pvtest::UserLocaleScope user("de_DE.UTF-8");
+  HeldAndMade grids(titles);
+  for (BOOL increasing : {TRUE, FALSE}) {
+    TK_REPORTSORTROOM room;
+    const std::vector<int> held = HeldAndMade::Sorted(grids.held, increasing, &room);
+    EXPECT_EQ(held, HeldAndMade::Sorted(grids.made, increasing, nullptr)) << increasing;
+    ASSERT_TRUE(room.indexesRead) << increasing;
+    EXPECT_EQ(std::vector<int>(room.sortedIndexes.begin(), room.sortedIndexes.end()), held) << increasing;
+  }
+  for (int i = 0; i < grids.held.GetRecords()->GetCount(); ++i)
+    EXPECT_FALSE(static_cast<HeldValueRecord*>(grids.held.GetRecords()->GetAt(i))->MadeItem(0)) << i;
+}
+
+// Titles whose weights outgrow the room's first region (a megaweight):
+// the region grows mid-sort, keeping the weights read before, and the
+// order is still the made items'.
+TEST_F(RowsTest, HeldTitlesBeyondTheRoomsFirstRegionSortAsTheirItems) {
+  const std::u16string tail(350000, u'a');
+  const std::vector<std::u16string> titles = {u"c" + tail, u"b" + tail, u"a" + tail, u"d" + tail, u"b" + tail + u"b"};
+  pvtest::UserLocaleScope user("en_US.UTF-8");
+  HeldAndMade grids(titles);
+  TK_REPORTSORTROOM room;
+  const std::vector<int> held = HeldAndMade::Sorted(grids.held, TRUE, &room);
+  EXPECT_EQ(held, HeldAndMade::Sorted(grids.made, TRUE, nullptr));
+  EXPECT_EQ(held, (std::vector<int>{2, 1, 4, 0, 3}));
+  ASSERT_TRUE(room.indexesRead);
+}
+
+// The room keeps the collation that read the last sort's texts for the
+// next one, under the same locale only: a change of the user's locale
+// between two sorts in one room sorts by the new one.
+TEST_F(RowsTest, HeldTitlesFollowTheUsersLocaleFromOneSortToTheNext) {
+  ASSERT_TRUE(pvtest::Installed("en_US.UTF-8") && pvtest::Installed("zh_CN.UTF-8"));
+  const std::vector<std::u16string> titles = {u"\u4f1a\u8bae Task 3", u"Zhang", u"\u5f20\u4e09", u"Task 10",
+                                              u"apple", u"\u963f", u"Task 9", u"zebra"};
+  HeldAndMade grids(titles);
+  TK_REPORTSORTROOM room;
+  std::vector<int> orders[2];
+  int k = 0;
+  for (const char* locale : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
+    pvtest::UserLocaleScope user(locale);
+    orders[k] = HeldAndMade::Sorted(grids.held, TRUE, &room);
+    EXPECT_EQ(orders[k], HeldAndMade::Sorted(grids.made, TRUE, nullptr)) << locale;
+    ++k;
+  }
+  EXPECT_NE(orders[0], orders[1]) << "Han characters go first in Chinese only";
 }
 
 // The room a sort keeps for the next rebuild holds what the last one
