@@ -116,12 +116,12 @@ class CollatedTexts {
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
   std::vector<Text> m_texts;
-  std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::vector<std::uint16_t> m_level;       // first-level weights of the texts that have them
   std::vector<std::uint16_t> m_spareLevel;  // a caller's text read whole (AppendFirstLevel)
   std::u16string m_spareText;               // a caller's one-byte text widened to be read whole
-  std::wstring m_wide;                 // the prepared other texts, each followed by a 0
-  mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
-  std::wstring m_plainStretch;         // the last stretch around other letters found to weigh as its characters
+  std::wstring m_wide;                      // the prepared other texts, each followed by a 0
+  mutable std::wstring m_scratch[2];        // texts prepared for one comparison (one at a time)
+  std::wstring m_plainStretch;              // the last stretch around other letters found to weigh as its characters
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
   std::unique_ptr<UnitLevels> m_unitLevels;

@@ -498,13 +498,16 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     for (;;) {
       std::uint16_t* const out = weights.data + used;
       const std::size_t room = weights.capacity - used;
-      const std::size_t read =
-          !viewed       ? collation.AppendFirstLevel(text, out, room)
-          : view.narrow ? collation.AppendFirstLevel(
-                              std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(view.units), view.length),
-                              out, room)
-                        : collation.AppendFirstLevel(
-                              std::u16string_view(static_cast<const char16_t*>(view.units), view.length), out, room);
+      std::size_t read = 0;
+      if (!viewed) {
+        read = collation.AppendFirstLevel(text, out, room);
+      } else if (view.narrow) {
+        const auto* units = static_cast<const std::uint8_t*>(view.units);
+        read = collation.AppendFirstLevel(std::span<const std::uint8_t>(units, view.length), out, room);
+      } else {
+        const auto* units = static_cast<const char16_t*>(view.units);
+        read = collation.AppendFirstLevel(std::u16string_view(units, view.length), out, room);
+      }
       if (read == pv::CollatedTexts::kNoFirstLevel) return false;
       if (read != pv::CollatedTexts::kShortOfRoom) {
         used += read;
