@@ -143,7 +143,7 @@ bool CSearchRecord::HoldsValue(int nIndex) const {
   return FindValue(nIndex, &tag) && !(*tag & kMade);
 }
 
-bool CSearchRecord::AppendHeldText(int nIndex, std::u16string& text) const {
+bool CSearchRecord::ViewHeldText(int nIndex, TK_HELDTEXT* text) const {
   std::uint8_t* tag = nullptr;
   const std::uint8_t* at = FindValue(nIndex, &tag);
   if (!at || (*tag & kMade) || static_cast<VARTYPE>(*tag & kTypeBits) != VT_BSTR) return false;
@@ -152,12 +152,22 @@ bool CSearchRecord::AppendHeldText(int nIndex, std::u16string& text) const {
     std::memcpy(&length, at, sizeof length);
     at += sizeof length;
   }
+  text->units = at;
+  text->length = length;
+  text->narrow = (*tag & kNarrow) != 0;
+  return true;
+}
+
+bool CSearchRecord::AppendHeldText(int nIndex, std::u16string& text) const {
+  TK_HELDTEXT held;
+  if (!ViewHeldText(nIndex, &held)) return false;
   const std::size_t start = text.size();
-  text.resize(start + length);
-  if (*tag & kNarrow) {
-    for (std::uint32_t k = 0; k < length; ++k) text[start + k] = at[k];
-  } else if (length) {
-    std::memcpy(text.data() + start, at, length * sizeof(char16_t));
+  text.resize(start + held.length);
+  const auto* at = static_cast<const std::uint8_t*>(held.units);
+  if (held.narrow) {
+    for (std::uint32_t k = 0; k < held.length; ++k) text[start + k] = at[k];
+  } else if (held.length) {
+    std::memcpy(text.data() + start, at, held.length * sizeof(char16_t));
   }
   return true;
 }

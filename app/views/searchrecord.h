@@ -31,6 +31,7 @@ class CSearchRecord : public CTKReportRecord {
   bool HoldsValue(int nIndex) const;
   // A text still only in the block is appended as its item would hold it.
   bool AppendHeldText(int nIndex, std::u16string& text) const override;
+  bool ViewHeldText(int nIndex, TK_HELDTEXT* text) const override;
 
  protected:
   CTKReportRecordItem* MakeItem(int nIndex) override;

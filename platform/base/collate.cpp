@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -529,7 +530,8 @@ bool CollatedTexts::StretchPlain(std::wstring_view stretch) {
   return true;
 }
 
-int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count) {
+template <class Units>
+int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t* count) {
   using Levels = UnitLevels;
   using Level = CollationFirstLevel;
   constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
@@ -687,7 +689,8 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
   return Collate(p, np, q, nq, m_cLocale);
 }
 
-std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room) {
+template <class Units>
+std::size_t CollatedTexts::AppendLevelOf(Units text, std::uint16_t* out, std::size_t room) {
   if (!m_cLocale) return kNoFirstLevel;
   std::size_t count = 0;
   int read = -1;
@@ -700,13 +703,28 @@ std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint1
     if (read == 1) std::copy(m_spareLevel.begin(), m_spareLevel.begin() + static_cast<std::ptrdiff_t>(count), out);
   }
   if (read >= 0) return read == 1 ? count : kNoFirstLevel;
+  std::u16string_view wide;
+  if constexpr (std::is_same_v<Units, std::u16string_view>) {
+    wide = text;
+  } else {
+    m_spareText.assign(text.begin(), text.end());
+    wide = m_spareText;
+  }
   m_scratch[0].clear();
-  Prepare(text, m_flags, m_cLocale, m_scratch[0]);
+  Prepare(wide, m_flags, m_cLocale, m_scratch[0]);
   m_spareLevel.clear();
   if (!ReadLevel(m_scratch[0], m_spareLevel)) return kNoFirstLevel;
   if (m_spareLevel.size() > room) return kShortOfRoom;
   std::copy(m_spareLevel.begin(), m_spareLevel.end(), out);
   return m_spareLevel.size();
+}
+
+std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room) {
+  return AppendLevelOf(text, out, room);
+}
+
+std::size_t CollatedTexts::AppendFirstLevel(std::span<const std::uint8_t> text, std::uint16_t* out, std::size_t room) {
+  return AppendLevelOf(text, out, room);
 }
 
 int CollatedTexts::CompareTexts(std::u16string_view a, std::u16string_view b) const {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,9 @@ class CollatedTexts {
   static constexpr std::size_t kNoFirstLevel = static_cast<std::size_t>(-1);
   static constexpr std::size_t kShortOfRoom = static_cast<std::size_t>(-2);
   std::size_t AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room);
+  // The same for a text of one byte a code unit (U+0000..U+00FF), read
+  // where it lies: each unit's weights one look-up.
+  std::size_t AppendFirstLevel(std::span<const std::uint8_t> text, std::uint16_t* out, std::size_t room);
   // -1, 0 or 1 as Compare answers for the two texts once added.
   int CompareTexts(std::u16string_view a, std::u16string_view b) const;
   // Whether this collates as one made now for `lcid` and `flags` would.
@@ -95,7 +99,11 @@ class CollatedTexts {
   // AppendFirstLevel of a text whose code units each prepare to one
   // character with its weights (a unit once read, kept): 1 read, 0 none,
   // -1 not such a text (read it whole).
-  int AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count);
+  template <class Units>
+  int AppendUnitLevels(Units text, std::uint16_t* out, std::size_t* count);
+  // AppendFirstLevel of UTF-16 or one-byte units.
+  template <class Units>
+  std::size_t AppendLevelOf(Units text, std::uint16_t* out, std::size_t room);
   // Whether the stretch around other letters weighs as its characters.
   bool StretchPlain(std::wstring_view stretch);
   // Whether two printable ASCII characters with weights of their own weigh
@@ -108,11 +116,12 @@ class CollatedTexts {
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
   std::vector<Text> m_texts;
-  std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::vector<std::uint16_t> m_level;       // first-level weights of the texts that have them
   std::vector<std::uint16_t> m_spareLevel;  // a caller's text read whole (AppendFirstLevel)
-  std::wstring m_wide;                 // the prepared other texts, each followed by a 0
-  mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
-  std::wstring m_plainStretch;         // the last stretch around other letters found to weigh as its characters
+  std::u16string m_spareText;               // a caller's one-byte text widened to be read whole
+  std::wstring m_wide;                      // the prepared other texts, each followed by a 0
+  mutable std::wstring m_scratch[2];        // texts prepared for one comparison (one at a time)
+  std::wstring m_plainStretch;              // the last stretch around other letters found to weigh as its characters
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
   std::unique_ptr<UnitLevels> m_unitLevels;

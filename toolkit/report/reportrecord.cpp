@@ -59,6 +59,8 @@ CTKReportRecordItem* CTKReportRecord::MakeItem(int) { return nullptr; }
 
 bool CTKReportRecord::AppendHeldText(int, std::u16string&) const { return false; }
 
+bool CTKReportRecord::ViewHeldText(int, TK_HELDTEXT*) const { return false; }
+
 CTKReportRecordItem* CTKReportRecord::MakeDeferredItem(int nIndex) {
   // The places are made all at once, empty, in one block of their size.
   if (m_arrItems.GetSize() < m_nDeferredItems) m_arrItems.SetSize(m_nDeferredItems, m_nDeferredItems);

@@ -17,6 +17,14 @@
 class CTKMarkupContext;
 class CTKReportRecordItemPreview;
 
+// A text a record holds unmade, where it lies in the record: `length` code
+// units, one byte each (U+0000..U+00FF) when `narrow`, UTF-16 otherwise.
+struct TK_HELDTEXT {
+  const void* units = nullptr;
+  std::uint32_t length = 0;
+  bool narrow = false;
+};
+
 class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> {
   DECLARE_SERIAL(CTKReportRecord)
  public:
@@ -59,6 +67,10 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // texts so). False otherwise, `text` untouched; a record of made items
   // answers false.
   virtual bool AppendHeldText(int nIndex, std::u16string& text) const;
+  // As AppendHeldText, the text shown where the record holds it (valid
+  // until the record changes) instead of copied. False when the record
+  // only copies (the base class).
+  virtual bool ViewHeldText(int nIndex, TK_HELDTEXT* text) const;
 
   CTKReportRecordItemPreview* GetItemPreview() const { return m_pPreviewItem.Get(); }
   CTKReportRecordItemPreview* GetPreviewItem() const { return m_pPreviewItem.Get(); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -478,7 +479,16 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   for (std::size_t r = 0; r < n; ++r) {
     CTKReportRecord* record = rows[r]->GetRecord();
     const int recordIndex = record->GetIndex();
-    if (recordIndex < 0 || !ReadRowText(record, index, text, &records, &held)) return false;
+    if (recordIndex < 0) return false;
+    // Read where the record holds it when it shows it, else copied.
+    TK_HELDTEXT view;
+    const bool viewed = record->ViewHeldText(index, &view);
+    if (viewed) {
+      records = record->GetRecords();
+      held = true;
+    } else if (!ReadRowText(record, index, text, &records, &held)) {
+      return false;
+    }
     anyHeld = anyHeld || held;
     if (records != lastRecords) {
       if ((records && !records->IsCaseSensitive()) != noCase) return false;
@@ -486,13 +496,25 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     }
     starts[r] = static_cast<std::uint32_t>(used);
     for (;;) {
-      const std::size_t read = collation.AppendFirstLevel(text, weights.data + used, weights.capacity - used);
+      std::uint16_t* const out = weights.data + used;
+      const std::size_t room = weights.capacity - used;
+      std::size_t read = 0;
+      if (!viewed) {
+        read = collation.AppendFirstLevel(text, out, room);
+      } else if (view.narrow) {
+        const auto* units = static_cast<const std::uint8_t*>(view.units);
+        read = collation.AppendFirstLevel(std::span<const std::uint8_t>(units, view.length), out, room);
+      } else {
+        const auto* units = static_cast<const char16_t*>(view.units);
+        read = collation.AppendFirstLevel(std::u16string_view(units, view.length), out, room);
+      }
       if (read == pv::CollatedTexts::kNoFirstLevel) return false;
       if (read != pv::CollatedTexts::kShortOfRoom) {
         used += read;
         break;
       }
-      if (!weights.Reserve(2 * weights.capacity + 3 * text.size(), used)) return false;
+      const std::size_t units = viewed ? view.length : text.size();
+      if (!weights.Reserve(2 * weights.capacity + 3 * units, used)) return false;
       entries = reinterpret_cast<Entry*>(weights.data);
       starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
     }

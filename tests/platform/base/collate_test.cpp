@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -385,4 +386,39 @@ TEST(CollatedTexts, RanksOrderTheTitlesAsCompare) {
   std::vector<std::uint32_t> none;
   EXPECT_FALSE(withZero.Ranks(none));
   EXPECT_TRUE(none.empty());
+}
+
+// A text of letters up to U+00FF read a byte a letter, where a record
+// holds it so, has the weights the same text has read in UTF-16, in each
+// locale and case rule, the library's whole reading too (symbols dropped),
+// and asks for room alike.
+TEST(CollatedTexts, OneByteTextsHaveTheWeightsOfTheirUtf16) {
+  std::vector<std::u16string> texts;
+  for (const std::u16string& t : Titles(11, 600)) {
+    if (std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; })) texts.push_back(t);
+  }
+  for (const char16_t* t : {u"", u"\u00ff\u00e0 \u00b7x", u"\u00dfe\u00c6r\u00f0\u00fe", u"l\u00b7l a\u00a0b"})
+    texts.emplace_back(t);
+  ASSERT_GT(texts.size(), 200u);
+  for (const CLocale& l : kSortLocales) {
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag, pv::kNormIgnoreSymbols}) {
+      // Each reading its own way from the start: nothing the other read kept.
+      pv::CollatedTexts bytes(l.lcid, flags), wide(l.lcid, flags);
+      int wrong = 0;
+      std::string first;
+      for (const std::u16string& t : texts) {
+        std::vector<std::uint8_t> narrow(t.begin(), t.end());
+        std::vector<std::uint16_t> a(3 * t.size() + 8), b(3 * t.size() + 8);
+        const std::size_t na = bytes.AppendFirstLevel(std::span<const std::uint8_t>(narrow), a.data(), a.size());
+        const std::size_t nb = wide.AppendFirstLevel(std::u16string_view(t), b.data(), b.size());
+        bool same = na == nb;
+        if (same && na < a.size()) same = std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(na), b.begin());
+        if (same && na > 0 && na < a.size())
+          same = bytes.AppendFirstLevel(std::span<const std::uint8_t>(narrow), a.data(), na - 1) ==
+                 pv::CollatedTexts::kShortOfRoom;
+        if (!same && wrong++ == 0) first = ToUtf8(t);
+      }
+      EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": the first \"" << first << "\"";
+    }
+  }
 }
