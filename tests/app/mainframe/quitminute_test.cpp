@@ -185,6 +185,10 @@ class TimerBench {
  public:
   enum class Settings { OwnFolder, StartersFolder };
   explicit TimerBench(Settings settings = Settings::OwnFolder) : settings_(settings) {}
+  // The runs text through `fake`.
+  explicit TimerBench(const smstest::FakeSmsService& fake) : TimerBench() {
+    smstest::StoreServiceSettings(fake.Settings());
+  }
 
  private:
   struct Desktop {
@@ -249,9 +253,8 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
 TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  TimerBench bench;
+  TimerBench bench(fake);
   ASSERT_EQ(bench.opened, 1);
-  smstest::StoreServiceSettings(fake.Settings());
 
   // Two flagged reminders of one minute, at its first second and in its
   // middle, and one of the next minute, which the quit hands over.
@@ -290,9 +293,8 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
 TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  TimerBench bench;
+  TimerBench bench(fake);
   ASSERT_EQ(bench.opened, 1);
-  smstest::StoreServiceSettings(fake.Settings());
 
   // The long run's start is 9.5 minutes or more before the restart: too
   // long ago for its note to be taken over.
@@ -326,9 +328,8 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
 TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingTwice) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  TimerBench bench;
+  TimerBench bench(fake);
   ASSERT_EQ(bench.opened, 1);
-  smstest::StoreServiceSettings(fake.Settings());
   ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
   struct FullDisk {
     FullDisk() { pv::SimulateRegistryFullDiskForTesting(true); }
