@@ -27,7 +27,7 @@ TEST(Utf16Characters, ALimitInUnitsKeepsAPairWholeOrLeavesItOut) {
       {"more than the text", kSmile, 9, 4},
       {"a pair alone, cut", u"\U0001F600", 1, 0},
       {"two pairs, the second cut", u"\U0001F600\U0001F601", 3, 2},
-      {"a lone first half is a unit of its own", u"\xD83D" u"a", 1, 1},
+      {"a lone first half is a unit of its own", {u'\xD83D', u'a'}, 1, 1},
       {"a lone second half is a unit of its own", u"\xDE00\xDE00", 1, 1},
       {"BMP text is cut where asked", u"abcdef", 4, 4},
   };
