@@ -1,5 +1,7 @@
 #include "platform/base/utf.h"
 
+#include <algorithm>
+
 #include "platform/base/cstring.h"
 
 namespace pv {
@@ -112,6 +114,26 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
   AppendUtf16ToUtf8(out, utf16);
   return out;
+}
+
+bool SplitsPair(std::u16string_view text, std::size_t at) {
+  return at > 0 && at < text.size() && IsLeadSurrogate(text[at - 1]) && IsTrailSurrogate(text[at]);
+}
+
+std::size_t WholeCharacterUnits(std::u16string_view text, std::size_t units) {
+  if (units >= text.size()) return text.size();
+  return SplitsPair(text, units) ? units - 1 : units;
+}
+
+std::size_t NextCharacter(std::u16string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  return SplitsPair(text, at + 1) ? at + 2 : at + 1;
+}
+
+std::size_t PreviousCharacter(std::u16string_view text, std::size_t at) {
+  at = std::min(at, text.size());
+  if (at == 0) return 0;
+  return SplitsPair(text, at - 1) ? at - 2 : at - 1;
 }
 
 }  // namespace pv

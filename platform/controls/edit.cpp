@@ -6,12 +6,20 @@
 // EN_CHANGE once; an operation that changes nothing sends neither.
 // WM_SETTEXT always sends both (even for the same text). Text refused by
 // the limit sends EN_MAXTEXT.
+//
+// The limit counts UTF-16 units, as stored text does, but takes a
+// character whole or not at all: a character beyond the BMP (typed as two
+// WM_CHARs, or pasted) that would cross the limit is left out whole. The
+// caret, Backspace and Delete step over such a character as one, so no
+// edit leaves half of it behind.
 #include <algorithm>
 #include <cwctype>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/globalmem.h"
+#include "platform/base/utf.h"
 #include "platform/controls/ctl_internal.h"
 
 namespace pv::controls {
@@ -29,6 +37,7 @@ struct EditState {
   std::u16string undoText;
   size_t undoAnchor = 0, undoCaret = 0;
   bool typing = false;  // consecutive typed characters join one undo step
+  char16_t lead = 0;    // a typed pair's first half, waiting for its second
   HFONT font = nullptr;
   int leftMargin = 1, rightMargin = 1;
   int scrollX = 0;    // single-line horizontal scroll in pixels
@@ -150,7 +159,8 @@ size_t CharFromPos(HWND h, EditState* s, int x, int y) {
     else break;
     prev = w;
   }
-  return from + best;
+  const size_t at = from + best;
+  return pv::SplitsPair(s->text, at) ? at - 1 : at;
 }
 
 void ScrollCaretIntoView(HWND h, EditState* s) {
@@ -220,8 +230,9 @@ bool Replace(HWND h, EditState* s, std::u16string t, bool undoable, bool limited
   if (limited) {
     size_t room = s->limit - std::min<size_t>(s->limit, s->text.size() - (b - a));
     if (t.size() > room) {
-      t.resize(room);
+      t.resize(pv::WholeCharacterUnits(t, room));
       NotifyParent(h, EN_MAXTEXT);
+      if (t.empty()) return false;  // refused whole: the selection stays as it was
     }
   }
   if (t.empty() && a == b) return false;
@@ -296,6 +307,17 @@ bool Undo(HWND h, EditState* s) {
   return true;
 }
 
+// A selection's ends are moved out of pairs, its start back and its end on:
+// a pair is selected whole or not at all (an empty selection goes back).
+void WholePairs(const std::u16string& t, size_t& anchor, size_t& caret) {
+  size_t& first = anchor <= caret ? anchor : caret;
+  size_t& last = anchor <= caret ? caret : anchor;
+  const bool empty = first == last;
+  if (pv::SplitsPair(t, first)) --first;
+  if (empty) last = first;
+  else if (pv::SplitsPair(t, last)) ++last;
+}
+
 void SetSel(HWND h, EditState* s, long start, long end) {
   size_t n = s->text.size();
   if (start == -1) {
@@ -304,6 +326,7 @@ void SetSel(HWND h, EditState* s, long start, long end) {
     size_t e = end < 0 ? n : std::min<size_t>(static_cast<size_t>(end), n);
     s->anchor = std::min<size_t>(static_cast<size_t>(start), n);
     s->caret = e;
+    WholePairs(s->text, s->anchor, s->caret);
   }
   s->typing = false;
   ScrollCaretIntoView(h, s);
@@ -322,6 +345,16 @@ size_t WordRight(const std::u16string& t, size_t p) {
   return p;
 }
 
+// The caret's steps: a line break "\r\n" and a surrogate pair are one each.
+size_t StepLeft(const std::u16string& t, size_t p) {
+  if (p >= 2 && t[p - 1] == u'\n' && t[p - 2] == u'\r') return p - 2;
+  return pv::PreviousCharacter(t, p);
+}
+size_t StepRight(const std::u16string& t, size_t p) {
+  if (p + 1 < t.size() && t[p] == u'\r' && t[p + 1] == u'\n') return p + 2;
+  return pv::NextCharacter(t, p);
+}
+
 void MoveCaret(HWND h, EditState* s, size_t to, bool extend) {
   s->caret = to;
   if (!extend) s->anchor = to;
@@ -338,16 +371,11 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
     case VK_LEFT:
       if (!shift && s->anchor != s->caret) return MoveCaret(h, s, SelMin(s), false);
       if (ctrl) return MoveCaret(h, s, WordLeft(t, s->caret), shift);
-      if (s->caret == 0) return MoveCaret(h, s, 0, shift);
-      return MoveCaret(
-          h, s, s->caret - ((s->caret >= 2 && t[s->caret - 1] == u'\n' && t[s->caret - 2] == u'\r') ? 2 : 1), shift);
+      return MoveCaret(h, s, StepLeft(t, s->caret), shift);
     case VK_RIGHT:
       if (!shift && s->anchor != s->caret) return MoveCaret(h, s, SelMax(s), false);
       if (ctrl) return MoveCaret(h, s, WordRight(t, s->caret), shift);
-      if (s->caret >= t.size()) return MoveCaret(h, s, t.size(), shift);
-      return MoveCaret(
-          h, s, s->caret + ((t[s->caret] == u'\r' && s->caret + 1 < t.size() && t[s->caret + 1] == u'\n') ? 2 : 1),
-          shift);
+      return MoveCaret(h, s, StepRight(t, s->caret), shift);
     case VK_HOME:
     case VK_END: {
       if (!multi || ctrl) return MoveCaret(h, s, vk == VK_HOME ? 0 : t.size(), shift);
@@ -375,8 +403,7 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
       }
       if (s->anchor == s->caret) {
         if (s->caret >= t.size()) return;
-        size_t n = (t[s->caret] == u'\r' && s->caret + 1 < t.size() && t[s->caret + 1] == u'\n') ? 2 : 1;
-        s->anchor = s->caret + n;
+        s->anchor = StepRight(t, s->caret);
       }
       Replace(h, s, u"", true, false);
       return;
@@ -390,6 +417,8 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
 }
 
 void CharIn(HWND h, EditState* s, WCHAR ch) {
+  // Only the very next WM_CHAR may complete a held first half.
+  const char16_t lead = std::exchange(s->lead, 0);
   switch (ch) {
     case 0x01:  // Ctrl+A
       SetSel(h, s, 0, -1);
@@ -412,8 +441,7 @@ void CharIn(HWND h, EditState* s, WCHAR ch) {
       if (ReadOnly(h)) return;
       if (s->anchor == s->caret) {
         if (s->caret == 0) return;
-        size_t n = (s->caret >= 2 && s->text[s->caret - 1] == u'\n' && s->text[s->caret - 2] == u'\r') ? 2 : 1;
-        s->anchor = s->caret - n;
+        s->anchor = StepLeft(s->text, s->caret);
       }
       Replace(h, s, u"", true, false);
       return;
@@ -429,6 +457,14 @@ void CharIn(HWND h, EditState* s, WCHAR ch) {
     t = u"\t";
   } else if (ch < 0x20) {
     return;
+  } else if (pv::IsLeadSurrogate(ch)) {
+    // A character beyond the BMP comes as two WM_CHARs: it is typed (or
+    // refused by the limit) whole when its second half comes.
+    s->lead = ch;
+    return;
+  } else if (pv::IsTrailSurrogate(ch)) {
+    if (!lead) return;  // half a character is no text
+    t = {lead, ch};
   } else {
     t.assign(1, ch);
   }

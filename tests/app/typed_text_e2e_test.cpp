@@ -7,6 +7,7 @@
 // shows in the date tree at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -815,6 +816,110 @@ TEST_F(FirstTasks, ATextCellTakesNoMoreCharactersThanItsColumnHolds) {
     run.ClickField(*form, kind.place);
     RawDb raw(folder.Database());
     EXPECT_EQ(raw.Rows(c.stored), c.then);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+  }
+}
+
+// `count` letters of the alphabet, over and over.
+std::u16string Letters(std::size_t count) {
+  std::u16string out;
+  for (std::size_t i = 0; i < count; ++i) out += static_cast<char16_t>(u'a' + i % 26);
+  return out;
+}
+// What SQLite's hex() shows of text kept as UTF-16 (little-endian units).
+std::string StoredHex(std::u16string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned unit : text)
+    for (const unsigned byte : {unit & 0xFFu, unit >> 8u}) {
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+    }
+  return out;
+}
+// The text put on the clipboard, as another program copies it.
+void CopyToClipboard(std::u16string_view text) {
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  auto* units = static_cast<char16_t*>(::GlobalLock(block));
+  std::copy(text.begin(), text.end(), units);
+  units[text.size()] = 0;
+  ::GlobalUnlock(block);
+  ::SetClipboardData(CF_UNICODETEXT, block);
+  ::CloseClipboard();
+}
+
+// A character beyond the BMP is two units of the stored text: where the
+// column's or the field's last unit is all that is left, it is not taken,
+// typed or pasted, and no half of it reaches the database (nor any search,
+// count or text message after it); where both units fit it is taken whole.
+TEST_F(FirstTasks, ACharacterOfTwoUnitsIsStoredWholeOrNotAtAll) {
+  const std::u16string smile = u"\U0001F600";  // D83D DE00
+  enum class Where { IncomeItem, ReminderContent, AttachmentName, Personnel };
+  struct Case {
+    const char* what;
+    Where where;
+    std::u16string typed;  // before the smile
+    bool pasted;           // the smile pasted, not typed
+    const char* stored;
+    std::u16string kept;
+  };
+  const std::u16string fee29 = u"Fee" + Letters(26);
+  const Case cases[] = {
+      {"an income item (30), the smile typed across its limit", Where::IncomeItem, fee29, false,
+       "select hex(Item) from financial", fee29},
+      {"an income item (30), the smile pasted across its limit", Where::IncomeItem, fee29, true,
+       "select hex(Item) from financial", fee29},
+      {"an income item (30), the smile typed into its last two units", Where::IncomeItem, u"Fee" + Letters(25), false,
+       "select hex(Item) from financial", u"Fee" + Letters(25) + smile},
+      {"a reminder's content (60), typed across", Where::ReminderContent, Letters(59), false,
+       "select hex(content) from remind", Letters(59)},
+      {"an attachment's name (40), pasted across", Where::AttachmentName, Letters(39), true,
+       "select hex(filename) from files", Letters(39)},
+      {"a form's field (personnel, 30), typed across", Where::Personnel, Letters(29), false,
+       "select hex(personnel) from task", Letters(29)},
+      {"a form's field (personnel, 30), pasted across", Where::Personnel, Letters(29), true,
+       "select hex(personnel) from task", Letters(29)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    boxes_.Clear();
+    const TaskForm& kind = c.where == Where::ReminderContent ? kTaskForms[1] : kTaskForms[0];
+    ProgramRun run;
+    CFormView* form = OpenFairTaskForm(run, kind);
+    ASSERT_NE(form, nullptr);
+    switch (c.where) {
+      case Where::IncomeItem:
+        run.Command(ID_INCOME_ADD);
+        run.Type(c.typed);
+        break;
+      case Where::ReminderContent:
+        run.Command(ID_REMINDER_ADD);
+        run.Type(c.typed);
+        break;
+      case Where::AttachmentName: {
+        CTKReportControl& grid = static_cast<CPravenorView*>(form)->m_attachmentGrid;
+        DropOn(grid, SourceFile(folder, "plan.doc"));
+        StartRenaming(run, grid, 0, c.typed);
+        break;
+      }
+      case Where::Personnel:
+        run.ClickField(*form, kind.personnel);
+        run.Type(c.typed);
+        break;
+    }
+    if (c.pasted) {
+      CopyToClipboard(smile);
+      run.Key('V', VK_CONTROL);
+    } else {
+      run.Type(smile);
+    }
+    run.ClickField(*form, kind.place);
+    RawDb raw(folder.Database());
+    EXPECT_EQ(raw.Rows(c.stored), (Table{{StoredHex(c.kept)}}));
     EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
   }
 }

@@ -175,6 +175,130 @@ TEST_F(EditTest, LimitRefusesTypedAndPastedTextBeyondItButNotSetText) {
   EXPECT_EQ(::SendMessage(e, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }
 
+// A character beyond the BMP is two units: typed (two WM_CHARs, as the
+// keyboard and an input method send it) or pasted, the limit takes it
+// whole or not at all, and no half of it is ever left in the text.
+TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
+  enum class Way { Typed, Committed, Pasted };
+  const std::u16string smile = u"\U0001F600";  // D83D DE00
+  struct Case {
+    const char* what;
+    DWORD style;
+    const char16_t* before;
+    UINT limit;
+    int selStart, selEnd;
+    Way way;
+    std::u16string input;
+    std::u16string after;
+    int maxText;  // EN_MAXTEXT sent
+  } cases[] = {
+      {"typed, room for the pair", ES_AUTOHSCROLL, u"abc", 5, 3, 3, Way::Typed, smile, u"abc" + smile, 0},
+      {"typed, the pair straddles the limit", ES_AUTOHSCROLL, u"abcd", 5, 4, 4, Way::Typed, smile, u"abcd", 1},
+      {"typed at the limit", ES_AUTOHSCROLL, u"abcde", 5, 5, 5, Way::Typed, smile, u"abcde", 1},
+      {"typed one under the limit, a letter", ES_AUTOHSCROLL, u"abcd", 5, 4, 4, Way::Typed, u"e", u"abcde", 0},
+      {"typed over a selected letter, the pair straddles", ES_AUTOHSCROLL, u"abcde", 5, 4, 5, Way::Typed, smile,
+       u"abcde", 1},
+      {"typed over two selected letters", ES_AUTOHSCROLL, u"abcde", 5, 3, 5, Way::Typed, smile, u"abc" + smile, 0},
+      {"typed, then a letter after the refused pair", ES_AUTOHSCROLL, u"abcd", 5, 4, 4, Way::Typed, smile + u"e",
+       u"abcde", 1},
+      {"typed into lines, the pair straddles", ES_MULTILINE | ES_WANTRETURN, u"ab", 3, 2, 2, Way::Typed, smile, u"ab",
+       1},
+      {"committed by an input method, the pair straddles", ES_AUTOHSCROLL, u"abcd", 5, 4, 4, Way::Committed,
+       u"x" + smile, u"abcdx", 1},
+      {"committed, room for both", ES_AUTOHSCROLL, u"ab", 5, 2, 2, Way::Committed, u"x" + smile, u"abx" + smile, 0},
+      {"pasted, room for the pair", ES_AUTOHSCROLL, u"abc", 5, 3, 3, Way::Pasted, smile, u"abc" + smile, 0},
+      {"pasted, the pair straddles", ES_AUTOHSCROLL, u"abc", 5, 3, 3, Way::Pasted, u"d" + smile + u"e", u"abcd", 1},
+      {"pasted at the limit", ES_AUTOHSCROLL, u"abcde", 5, 5, 5, Way::Pasted, smile, u"abcde", 1},
+      {"pasted pairs, the third straddles", ES_AUTOHSCROLL, u"", 5, 0, 0, Way::Pasted, smile + smile + smile,
+       smile + smile, 1},
+      {"pasted over a selected letter, the pair straddles", ES_AUTOHSCROLL, u"abcde", 5, 1, 2, Way::Pasted, smile,
+       u"abcde", 1},
+      {"pasted into lines, the pair straddles", ES_MULTILINE, u"ab", 3, 2, 2, Way::Pasted, smile, u"ab", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(c.style, c.before);
+    ::SendMessage(e, EM_LIMITTEXT, c.limit, 0);
+    ::SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    switch (c.way) {
+      case Way::Typed:
+        Type(c.input);
+        break;
+      case Way::Committed:
+        pv::test::ImeCommit(c.input);
+        PumpUntilIdle();
+        break;
+      case Way::Pasted:
+        SetClipboard(e, c.input);
+        Key('V', FCONTROL);
+        break;
+    }
+    EXPECT_EQ(Text(e), c.after);
+    EXPECT_EQ(Count(100, EN_MAXTEXT), c.maxText);
+    // A refused pair changes nothing, not even the selection it would replace.
+    if (c.after == c.before) {
+      EXPECT_EQ(Count(100, EN_CHANGE), 0);
+      EXPECT_EQ(Sel(e), std::make_pair(static_cast<DWORD>(c.selStart), static_cast<DWORD>(c.selEnd)));
+    }
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+}
+
+// The caret, Backspace, Delete, a click and a selection set by a program
+// step over a pair as one character: none of them leaves half of it.
+TEST_F(EditTest, APairIsSteppedOverWholeByTheCaretDeletionAClickAndASelection) {
+  const std::u16string smile = u"\U0001F600";
+  const std::u16string text = u"a" + smile + u"b" + smile;  // boundaries 0, 1, 3, 4, 6
+  struct Case {
+    const char* what;
+    int selStart, selEnd;
+    std::vector<UINT> keys;
+    std::u16string after;
+    std::pair<DWORD, DWORD> sel;
+  } cases[] = {
+      {"Backspace at the end", 6, 6, {VK_BACK}, u"a" + smile + u"b", {4, 4}},
+      {"Backspace after the first pair", 3, 3, {VK_BACK}, u"ab" + smile, {1, 1}},
+      {"Delete before the first pair", 1, 1, {VK_DELETE}, u"ab" + smile, {1, 1}},
+      {"Delete before the last pair", 4, 4, {VK_DELETE}, u"a" + smile + u"b", {4, 4}},
+      {"Left from the end", 6, 6, {VK_LEFT}, text, {4, 4}},
+      {"Left twice from after the first pair", 3, 3, {VK_LEFT, VK_LEFT}, text, {0, 0}},
+      {"Right from the start, twice", 0, 0, {VK_RIGHT, VK_RIGHT}, text, {3, 3}},
+      {"a caret set inside a pair goes before it", 2, 2, {}, text, {1, 1}},
+      {"a selection set across a half takes the pair whole", 2, 5, {}, text, {1, 6}},
+      {"a selection set backwards across a half", 5, 2, {}, text, {1, 6}},
+      {"a caret set inside a pair, then Delete", 2, 2, {VK_DELETE}, u"ab" + smile, {1, 1}},
+      {"a caret set inside a pair, then a letter", 2, 2, {'X'}, u"aX" + smile + u"b" + smile, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(ES_AUTOHSCROLL, text.c_str());
+    ::SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    for (UINT k : c.keys) {
+      if (k == 'X') Type(u"X");
+      else Key(k);
+    }
+    EXPECT_EQ(Text(e), c.after);
+    std::pair<DWORD, DWORD> sel = Sel(e);
+    if (sel.first > sel.second) std::swap(sel.first, sel.second);
+    EXPECT_EQ(sel, c.sel);
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+  // A click between the halves of the pair puts the caret before it.
+  HWND e = Edit(ES_AUTOHSCROLL, text.c_str());
+  const LRESULT before = ::SendMessage(e, EM_POSFROMCHAR, 1, 0), after = ::SendMessage(e, EM_POSFROMCHAR, 3, 0);
+  ASSERT_GT(LOWORD(after), LOWORD(before) + 2);
+  for (int x = LOWORD(before); x <= LOWORD(after); ++x) {
+    const POINT p = pv::test::ClientPoint(e, x, HIWORD(before) + 4);
+    pv::test::Click(p.x, p.y);
+    PumpUntilIdle();
+    pv::Clock::AdvanceBy(1000);  // no double click
+    const DWORD at = Sel(e).second;
+    EXPECT_TRUE(at == 1 || at == 3) << "a click at x " << x << " put the caret at " << at;
+  }
+}
+
 TEST_F(EditTest, StylesFilterTypingAndGuardTheClipboard) {
   struct Case {
     DWORD style;
