@@ -360,6 +360,9 @@ void CPlanThingsView::OnAddAttachment() {
 }
 
 void CPlanThingsView::OnRenameAttachment() {
+  // A rename still open ends first: a refused name rebuilds the rows, and the
+  // row and name below are taken from the grid as it is after that.
+  m_wndAttachments.EditItem(nullptr);
   m_wndAttachments.SetAllowEdit(TRUE);
   // The name comes from the first selected row, the editor opens on the
   // focused one.

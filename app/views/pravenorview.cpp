@@ -390,6 +390,9 @@ void CPravenorView::OnAddAttachment() {
 }
 
 void CPravenorView::OnRenameAttachment() {
+  // A rename still open ends first: a refused name rebuilds the rows, and the
+  // row and name below are taken from the grid as it is after that.
+  m_attachmentGrid.EditItem(nullptr);
   m_attachmentGrid.SetAllowEdit(TRUE);
   CTKReportSelectedRows* selected = m_attachmentGrid.GetSelectedRows();
   if (!selected || selected->GetCount() == 0) return;

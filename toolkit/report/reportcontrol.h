@@ -322,6 +322,9 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   BOOL SetFocusedRowCore(CTKReportRow* pRow);
   BOOL IsFocusInside() const;
   BOOL EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs);
+  // The row its section shows now for a row taken earlier: the row itself,
+  // else the one made anew for its record by a rebuild; null when gone.
+  CTKReportRow* FindRowAgain(CTKReportRow* pRow) const;
   // Ends the edit in progress as the editor's losing the focus would: the
   // typed text is validated and applied (the owner told), then the editor
   // closes. For an owner about to store or close, which moves no focus.

@@ -97,7 +97,23 @@ BOOL CTKReportControl::IsEditMode() {
   return FALSE;
 }
 
+CTKReportRow* CTKReportControl::FindRowAgain(CTKReportRow* pRow) const {
+  if (!pRow) return nullptr;
+  CTKReportSection* section = pRow->GetSection() ? pRow->GetSection() : m_pSectionBody;
+  CTKReportRows* rows = section ? section->GetRows() : nullptr;
+  if (!rows) return nullptr;
+  const int index = pRow->GetIndex();
+  if (index >= 0 && index < rows->GetCount() && rows->GetAt(index) == pRow) return pRow;
+  return pRow->GetRecord() ? rows->FindRow(pRow->GetRecord()) : nullptr;
+}
+
 BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
+  // The cell asked for is copied and held before the open edit ends: ending
+  // it runs the owner's handlers, and one that puts a refused value back may
+  // rebuild the rows and free the row the caller took.
+  TK_REPORTRECORDITEM_ARGS args = pItemArgs ? *pItemArgs : TK_REPORTRECORDITEM_ARGS();
+  const CTKReportCellHold asked(args);
+  const bool ended = m_pActiveItemArgs != nullptr;
   if (m_pActiveItemArgs) {
     TK_REPORTRECORDITEM_ARGS* active = m_pActiveItemArgs;
     m_pActiveItemArgs = nullptr;
@@ -107,9 +123,12 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     if (!m_bFocusSubItems) m_pFocusedColumn = nullptr;
   }
   m_pEditRow.Reset();
-  if (!pItemArgs || !pItemArgs->pRow || !pItemArgs->pItem) return FALSE;
-
-  TK_REPORTRECORDITEM_ARGS args(*pItemArgs);
+  if (!args.pRow || !args.pItem) return FALSE;
+  // The row shown now for the cell's record; none when the record has gone.
+  if (ended && !IsVirtualMode()) {
+    args.pRow = FindRowAgain(args.pRow);
+    if (!args.pRow || args.pRow->GetRecord() != args.pItem->GetRecord()) return FALSE;
+  }
   args.pControl = this;
   if (m_hWnd && !IsFocusInside()) SetFocus();
   if (IsVirtualMode()) {
@@ -321,12 +340,13 @@ void CTKReportControl::OnMouseButtonEvent(int nButton, int nEvent, UINT nFlags, 
     m_bWasControlKey = control;
     m_bWasShiftKey = shift;
   }
-  CTKReportRow* focused = GetFocusedRow();
-  const int focusedIndex = AllRowsIndex(this, focused);
   if (nEvent == 0) {
     if (m_hWnd && ::GetFocus() != m_hWnd) SetFocus();
     EditItem(nullptr);
   }
+  // Taken after the edit has ended: its owner may have rebuilt the rows.
+  CTKReportRow* focused = GetFocusedRow();
+  const int focusedIndex = AllRowsIndex(this, focused);
   if (nButton == 1 && m_pReportHeader) {
     if (nEvent == 0) m_pReportHeader->OnLButtonDown(point);
     else m_pReportHeader->OnLButtonUp(nFlags, point);

@@ -557,10 +557,14 @@ BOOL CTKReportControl::SetFocusedRowCore(CTKReportRow* pRow) {
 }
 
 BOOL CTKReportControl::SetFocusedRowEx(BOOL bEnsureVisible, CTKReportRow* pRow, BOOL bShiftKey, BOOL bControlKey) {
+  CTKRefPtr holdRow(pRow);
+  const bool editing = m_pActiveItemArgs != nullptr;
+  EditItem(nullptr);
+  // The edit's owner may have rebuilt the rows: the row's record is focused
+  // in the row shown for it now.
+  if (editing && pRow && !IsVirtualMode() && !(pRow = FindRowAgain(pRow))) return FALSE;
   CTKReportRows* rows = pRow && pRow->GetSection() ? pRow->GetSection()->GetRows() : m_pSectionBody->GetRows();
   const int previous = rows->GetFocusedRowIndex();
-  CTKRefPtr holdRow(pRow);
-  EditItem(nullptr);
   BeginUpdate();
   const BOOL accepted = SetFocusedRowCore(pRow);
   if (pRow && pRow->GetIndex() >= 0 && pRow->IsVisible())

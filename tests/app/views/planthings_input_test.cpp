@@ -194,6 +194,44 @@ TEST_F(PlanInputTest, AttachmentsAreRenamedOpenedAndDeletedAsInTheCompletedForm)
   EXPECT_EQ(Read(Attachments() / "taken.doc"), "taken.doc");
 }
 
+// Modify asked again while a rename the form refuses ("a/b") is still open:
+// the refusal is said once, the row keeps its name and the editor opens
+// again on the row the grid shows after the refusal.
+TEST_F(PlanInputTest, ModifyAskedAgainWhileARefusedRenameIsOpenEditsTheRowAsItIsNow) {
+  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+  CPlanThingsView* view = Open(taid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndAttachments;
+  Drop(grid, Source("note.txt", "note"));
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  const CPoint at = CellCentre(grid, 0, 0);
+  pv::test::MouseMove(at.x, at.y);
+  pv::test::Click(at.x, at.y);
+  pv::test::PumpUntilIdle();
+  Command(ID_ATTACHMENT_RENAME);
+  ASSERT_TRUE(grid.IsEditMode());
+  pv::test::KeyPress(VK_END);
+  for (int i = 0; i < 4; ++i) pv::test::KeyPress(VK_BACK);
+  pv::test::TypeText(u"a/b");
+  pv::test::PumpUntilIdle();
+  boxes_.Clear();
+  Command(ID_ATTACHMENT_RENAME);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind("The file name may not contain", 0), 0u);
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  EXPECT_EQ(RowNamed(grid, "note"), 0);
+  EXPECT_EQ(Raw().One("select filename from files"), "note");
+  EXPECT_EQ(Read(Attachments() / "note.txt"), "note");
+  ASSERT_TRUE(grid.IsEditMode());
+  ASSERT_NE(grid.GetActiveItemArgs(), nullptr);
+  EXPECT_EQ(grid.GetActiveItemArgs()->pRow, grid.GetBodyRows()->GetAt(0));
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(grid.IsEditMode());
+  EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
 // An attachment whose copy is gone from the "Attachment" folder: a double
 // click says so once, naming the file, and opens nothing; a copy that is
 // there opens without a word.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/mainframe/ribbonids.h"
 #include "app/views/attachments.h"
 #include "app/views/pravenorview.h"
 #include "platform/shell/shellapi.h"
@@ -419,6 +420,86 @@ void PaintGrids(std::initializer_list<CTKReportControl*> grids) {
     grid->UpdateWindow();
   }
   pv::test::PumpUntilIdle();
+}
+
+// A rename typed and still open ("a/b", which no name may hold) when the
+// user asks the form for something else: the refusal is said once, the row
+// keeps its name, and what was asked is done on the row as it is after the
+// refusal: Modify opens the editor on it again (also after Close Other has
+// closed the other forms around the open rename), Delete deletes it.
+TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsItIsAfterTheRefusal) {
+  struct Case {
+    const char* name;
+    bool closeOtherFirst;
+    UINT command;
+    bool rowStays;
+  } const cases[] = {
+      {"Modify again", false, ID_ATTACHMENT_RENAME, true},
+      {"Close Other, then Modify again", true, ID_WINDOW_CLOSE_OTHER, true},
+      {"Delete", false, ID_ATTACHMENT_DELETE, false},
+  };
+  const fs::path folder = fs::path(folder_.Path()) / "Attachment";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int taid = AddTask(work_, u"Review", 1);
+    RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
+    fs::create_directories(folder);
+    std::ofstream(folder / "note.txt") << "note";
+    Refill();
+    if (c.closeOtherFirst) OpenExisting(other_);
+    CPravenorView& view = OpenExisting(taid);
+    Frame().ShowWindow(SW_MAXIMIZE);
+    Frame().MDIMaximize(Frame().MDIGetActive());
+    Pump();
+    CFileReportControl& grid = view.m_attachmentGrid;
+    ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+    auto command = [&](UINT id) {
+      Frame().SendMessage(WM_COMMAND, id);
+      Pump();
+    };
+    CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+    CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
+    grid.ClientToScreen(&at);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    Pump();
+    command(ID_ATTACHMENT_RENAME);
+    ASSERT_TRUE(grid.IsEditMode());
+    Key(VK_END);
+    for (int i = 0; i < 4; ++i) Key(VK_BACK);
+    TypeKeys(u"a/b");
+    boxes_.Clear();
+    if (c.closeOtherFirst) {
+      command(ID_WINDOW_CLOSE_OTHER);
+      EXPECT_EQ(Documents(u"Completed"), 1);
+    }
+    command(c.command == ID_WINDOW_CLOSE_OTHER ? ID_ATTACHMENT_RENAME : c.command);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind("The file name may not contain", 0), 0u)
+        << pv::Utf16ToUtf8(boxes_.Last().text);
+    EXPECT_TRUE(fs::exists(folder / "note.txt"));
+    if (c.rowStays) {
+      ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+      EXPECT_EQ(CellName(grid), "note");
+      EXPECT_EQ(Rows("select filename,extendionname from files"), (Table{{"note", "txt"}}));
+      // The editor is open again, on the row the grid shows now.
+      ASSERT_TRUE(grid.IsEditMode());
+      ASSERT_NE(grid.GetActiveItemArgs(), nullptr);
+      EXPECT_EQ(grid.GetActiveItemArgs()->pRow, grid.GetBodyRows()->GetAt(0));
+      CString text;
+      grid.GetInplaceEdit()->GetWindowText(text);
+      EXPECT_EQ(Narrow(text), "note");
+      Key(VK_ESCAPE);
+      Key(VK_RETURN);
+      EXPECT_EQ(boxes_.Shown().size(), 1u);
+    } else {
+      EXPECT_EQ(grid.GetBodyRows()->GetCount(), 0);
+      EXPECT_TRUE(Rows("select * from files").empty());
+    }
+    Frame().SendMessage(WM_COMMAND, ID_WINDOW_CLOSE_ALL);
+    Pump();
+    RawExec("delete from files");
+  }
 }
 
 TEST_F(CompletedFormTest, AnExistingTasksGridsShowItsIncomeRowsAndAttachmentOnScreen) {
