@@ -86,7 +86,8 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   const auto notes = std::make_shared<const CScheduledMessages>(owner->DataStore());
   // A session of this database that never reached its exit, or whose exit
   // could not text what it owed: what its next tick would have texted up
-  // to the start goes at once, as an exit sends it. Its texts were noted as they went, and are not sent again.
+  // to the start goes at once, as an exit sends it. Its texts were noted
+  // as they went, and are not sent again.
   int owed = 0;
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
