@@ -87,7 +87,8 @@ void TellDamagedSettings(CWnd* owner) {
 // Tells the user once a session that the settings cannot be saved, where
 // and why (the settings folder takes no files, the disk is full): what is
 // changed is lost at the end, and text messages whose note could not be
-// kept are held back, so none goes twice.
+// kept are held back until they have come, except at the exit, which
+// texts what its minute still holds rather than lose it.
 void TellSettingsNotSaved(CWnd* owner) {
   pv::RegistryWriteTrouble trouble;
   if (!pv::TakeRegistryWriteTrouble(&trouble)) return;
@@ -95,8 +96,9 @@ void TellSettingsNotSaved(CWnd* owner) {
   text += CString(pv::Utf8ToUtf16(trouble.file).c_str());
   text += u" could not be written (";
   text += CString(pv::Utf8ToUtf16(trouble.reason).c_str());
-  text += u").\nSettings changed in this session are lost when it ends, and reminders' text messages that could "
-          u"not be noted there are not sent, so that none is sent twice. Make the folder writable (or free some "
+  text += u").\nSettings changed in this session are lost when it ends, and reminders' text messages cannot be "
+          u"noted there: each is sent when it falls due, but one falling due in the minute Pravenor ends is sent as "
+          u"it ends, and again if Pravenor is started before it falls due. Make the folder writable (or free some "
           u"space) and start Pravenor again.";
   // Owned by the window only where it is shown (not in the notification area).
   const HWND hOwner = owner && owner->IsWindowVisible() ? owner->GetSafeHwnd() : nullptr;

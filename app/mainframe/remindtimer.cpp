@@ -84,9 +84,10 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo() || start.GetStatus() != COleDateTime::valid)
     return;
   const auto notes = std::make_shared<const CScheduledMessages>(owner->DataStore());
-  // A session of this database that never reached its exit: what its next
-  // tick would have texted up to the start goes at once, as an exit sends
-  // it. Its texts were noted as they went, and are not sent again.
+  // A session of this database that never reached its exit, or whose exit
+  // could not text what it owed: what its next tick would have texted up
+  // to the start goes at once, as an exit sends it. Its texts were noted
+  // as they went, and are not sent again.
   int owed = 0;
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
@@ -136,7 +137,14 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   const SubmissionReport report = SubmitPendingMessages(
       *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
   // The exit took what the ticks owed: the next session starts afresh.
-  CScheduledMessages(*store).ForgetTicks();
+  // What it owed and could not text is left to the next session, as a
+  // kill leaves it: one started within minutes texts it at once.
+  const CScheduledMessages notes(*store);
+  notes.ForgetTicks();
+  if (report.owedLeftAfter) {
+    notes.NoteTicksFiredThrough(*report.owedLeftAfter);
+    KeepNotesNow();
+  }
   return report;
 }
 

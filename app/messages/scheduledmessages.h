@@ -35,8 +35,8 @@
 // be moved (the settings cannot be saved) is still read where it is.
 //
 // The same key holds how far the minute timer of the running session has
-// fired ("FiredThrough"), written at each tick and removed by the exit: a
-// run that finds it was preceded by one that never reached its exit.
+// fired ("FiredThrough"), written at each tick and removed by the exit
+// unless texts it owed did not go: a run that finds it owes what came since.
 #pragma once
 
 #include <cstdint>

@@ -137,9 +137,14 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // started, and fires what its minute holds: the occurrences from where
   // the ticks stopped to the end of the current minute are the exit's to
   // text at once, as that tick would have. Later ones are handed over.
+  // A tick's text is noted only once the service answered it: an
+  // occurrence from the quit on that has no note was not texted (its text
+  // was refused, got no answer, or was still queued when the queue's time
+  // ran out), though the ticks reached it. It is owed too.
   std::optional<COleDateTime> owedFrom, handOverAfter;
   if (timerFiredThrough) {
     owedFrom = *timerFiredThrough + COleDateTimeSpan(0, 0, 0, 1);
+    if (from < *owedFrom) owedFrom = from;
     handOverAfter = minuteEnd < *timerFiredThrough ? *timerFiredThrough : minuteEnd;
   }
   struct Owed {
@@ -147,8 +152,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     COleDateTime when;
   };
   std::vector<Owed> owed;
-  // Per row, the latest occurrence of this minute that has been texted
-  // (by a tick, ahead of its time, or at once below).
+  // Per row, the latest occurrence of this minute texted at once below.
   std::map<int, COleDateTime> texted;
   std::vector<const Row*> withdrawals;
   std::vector<Plan> plans;
@@ -162,13 +166,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
     // What the service holds (an earlier exit scheduled it) is its to send.
     if (timerFiredThrough) {
-      // Texted by a tick ahead of its time, still to come in this minute.
-      ForEachRemindOccurrence(r.start, r.times, r.separation, from, minuteEnd, [&](long long, const COleDateTime& t) {
-        if (!notes.IsHeld(r.rid, t) && t < *owedFrom) texted[r.rid] = t;
-      });
-      // Owed: one text a row, for its latest occurrence, as a late tick sends.
+      // Owed: one text a row, for its latest occurrence, as a late tick
+      // sends. Also where no note can be kept: a tick held back what was
+      // still to come, and nobody texts it once the program has ended
+      // unless it goes now (a run started again within the minute texts it
+      // a second time; none would lose it).
       std::optional<COleDateTime> latest;
-      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, notesKept ? minuteEnd : from,
+      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
                                 if (!notes.IsHeld(r.rid, t)) latest = t;
                               });
@@ -264,10 +268,9 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 
   // Every note reaches the settings file before the next request: a kill
   // of the exit at any moment texts again at most the request in flight.
-  // What this minute's ticks texted is done: a run started again within
-  // the minute must not text it again.
-  for (const auto& [rid, when] : texted) notes.NoteHeld(rid, when);
-  if (!texted.empty()) KeepNotesNow();
+  // What is owed and does not go is left owed to the next session, from
+  // where the owed texts began.
+  if (!owed.empty()) report.owedLeftAfter = *owedFrom - COleDateTimeSpan(0, 0, 0, 1);
 
   // Due now: sent as a tick sends, without a moment or an identifier.
   for (std::size_t i = 0; i < texting; ++i) {
@@ -283,6 +286,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     texted[o.row->rid] = o.when;
     notes.NoteHeld(o.row->rid, o.when);
     KeepNotesNow();
+    if (i + 1 == owed.size()) report.owedLeftAfter.reset();
   }
 
   for (std::size_t i = 0; i < withdrawing; ++i) {  // withdrawn: cancel at the service

@@ -21,6 +21,9 @@ struct SubmissionReport {
   int requests = 0;          // requests made
   bool unreachable = false;  // the service did not answer; the pass stopped there
   bool cutShort = false;     // a bound was reached; some requests were left for later
+  // Texts owed now that did not go (no answer, out of time or requests):
+  // the moment after which they are owed to the next session.
+  std::optional<COleDateTime> owedLeftAfter;
 };
 
 // How much one pass may do. A frequent series over a week is thousands of
@@ -63,7 +66,11 @@ struct SubmissionLimits {
 // pass texts them at once (the latest of each row that the service does
 // not hold, even with sending at exit off), first of all, and notes them as
 // the service's so that a run started within the minute does not text them
-// again. Occurrences after that minute are handed over.
+// again; where no note can be kept, those still to come go too. So do those
+// from `from` on that the ticks reached but the service never answered (a
+// tick's text is noted only as it is answered). Owed texts that do not go
+// are told in `owedLeftAfter`. Occurrences after that minute are handed
+// over.
 //
 // Each note is written to the settings file as the request it follows is
 // answered, before the next request: a kill at any moment of the pass

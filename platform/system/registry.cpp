@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -235,6 +237,12 @@ struct Store {
   std::unordered_map<ULONG_PTR, Handle> handles;
   ULONG_PTR nextHandle = 0x10000;
   int batchDepth = 0;
+  // The threads with a batch open, and how deep each is. A batch's changes
+  // are made in memory at once; a flush asked by another thread waits for
+  // them to be whole (batchEnded) instead of writing half of them.
+  std::unordered_map<std::thread::id, int> batchThreads;
+  std::condition_variable_any batchEnded;
+  std::function<void()> flushWaitHookForTests;
   std::vector<Change> pending;                               // applied in memory, not yet on disk
   std::u16string pendingNames;                               // the names of the values changed, end to end
   std::vector<std::shared_ptr<const KeyPath>> pendingPaths;  // the keys they are in, each once in a row
@@ -1197,6 +1205,27 @@ LONG FlushPending(Store& s, FlushWhat what) {
   return r;
 }
 
+// Whether a batch of another thread is open: its changes are in memory,
+// and the file would take them only in part.
+bool OtherThreadsBatchOpen(const Store& s) {
+  const std::size_t own = s.batchThreads.count(std::this_thread::get_id());
+  return s.batchThreads.size() > own;
+}
+
+// Before a flush of everything: waits until no other thread is in the
+// middle of a batch, so the file takes only whole batches. A thread with a
+// batch of its own open does not wait (two such threads would wait for
+// each other): its flush is left to the end of the last batch, which
+// writes everything. False when the flush is left so. Caller holds the
+// mutex once, through `guard`.
+bool AwaitOtherThreadsBatches(Store& s, std::unique_lock<std::recursive_mutex>& guard) {
+  if (!OtherThreadsBatchOpen(s)) return true;
+  if (s.batchThreads.count(std::this_thread::get_id())) return false;
+  if (s.flushWaitHookForTests) s.flushWaitHookForTests();
+  s.batchEnded.wait(guard, [&s] { return !OtherThreadsBatchOpen(s); });
+  return true;
+}
+
 void FlushAtExit() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
@@ -1501,10 +1530,11 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegFlushKey(HKEY key) {
   Store& s = S();
-  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  std::unique_lock<std::recursive_mutex> guard(s.mutex);
   Handle h;
   LONG r = Resolve(s, key, &h);
   if (r != ERROR_SUCCESS) return r;
+  if (!AwaitOtherThreadsBatches(s, guard)) return ERROR_SUCCESS;
   s.diskLookDue = true;
   return FlushPending(s, FlushWhat::kEverything);
 }
@@ -1700,12 +1730,20 @@ RegistryWriteBatch::RegistryWriteBatch() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   ++s.batchDepth;
+  ++s.batchThreads[std::this_thread::get_id()];
 }
 
 RegistryWriteBatch::~RegistryWriteBatch() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  if (--s.batchDepth == 0) FlushPending(s, FlushWhat::kChanges);
+  // A reset for tests may have forgotten the batch meanwhile.
+  if (s.batchDepth > 0) --s.batchDepth;
+  if (auto own = s.batchThreads.find(std::this_thread::get_id()); own != s.batchThreads.end() && --own->second == 0) {
+    s.batchThreads.erase(own);
+    // This thread's batch is whole: a flush another thread asked for meanwhile may write.
+    s.batchEnded.notify_all();
+  }
+  if (s.batchDepth == 0) FlushPending(s, FlushWhat::kChanges);
 }
 
 LONG FlushRegistry() {
@@ -1770,7 +1808,9 @@ bool TakesAFileOfTheirSize(Store& s) {
 
 bool RegistryCanSave() {
   Store& s = S();
-  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  std::unique_lock<std::recursive_mutex> guard(s.mutex);
+  // What waits is written below: only whole batches.
+  if (!AwaitOtherThreadsBatches(s, guard)) return !s.unreadable && !s.lastSaveFailed && CanSave(s);
   Refresh(s, DiskLook::kNow);
   if (s.unreadable || !CanSave(s)) return false;
   // What waits goes now; a write of the file answers for the disk.
@@ -1793,6 +1833,12 @@ bool TakeRegistryWriteTrouble(RegistryWriteTrouble* out) {
   s.writeTroubleTold = true;
   if (out) *out = s.writeTrouble;
   return true;
+}
+
+void SetRegistryFlushWaitHookForTesting(std::function<void()> hook) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  s.flushWaitHookForTests = std::move(hook);
 }
 
 void SimulateRegistryFullDiskForTesting(bool full) {
@@ -1828,6 +1874,8 @@ void ResetRegistryForTests() {
   s.pendingPaths.clear();
   s.pendingMustWrite = false;
   s.batchDepth = 0;
+  s.batchThreads.clear();
+  s.batchEnded.notify_all();
   s.unreadable = false;
   s.damage = RegistryDamage{};
   s.damageToTell = false;

@@ -26,6 +26,7 @@
 // the last error.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/base/lasterror.h"
@@ -81,7 +82,10 @@ LONG RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LONG RegCloseKey(HKEY key);
-// Writes the changes not written yet, even inside a batch.
+// Writes the changes not written yet, even inside the caller's own batch.
+// Another thread's batch is never written in part: the flush waits for it
+// to end (or, asked inside a batch of its own, is left to the end of the
+// last batch).
 LONG RegFlushKey(HKEY key);
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataBytes);
 // Stores `dataBytes` bytes. A REG_SZ / REG_EXPAND_SZ / REG_MULTI_SZ value
@@ -141,7 +145,8 @@ namespace pv {
 
 // Groups registry writes of this thread's process: while at least one batch
 // is alive, idle time does not write; the last batch to end
-// writes the file once (so does RegFlushKey). Use it where a caller stores many values in a
+// writes the file once (so does RegFlushKey, which waits for other
+// threads' batches to end: the file takes each batch whole). Use it where a caller stores many values in a
 // row and treats the whole group as one save. A change the file could not
 // take now (its folder cannot be made or written) is refused at once with
 // ERROR_CANTWRITE instead of being held; a failure of the final write is
@@ -208,6 +213,9 @@ bool RegistryCanSave();
 // The first trouble met in saving the settings (true), answered once per
 // process, so the program tells the user once a session.
 bool TakeRegistryWriteTrouble(RegistryWriteTrouble* out);
+// Tests: called when a flush begins to wait for another thread's batch to
+// end (under the registry's lock: it must not call the registry).
+void SetRegistryFlushWaitHookForTesting(std::function<void()> hook);
 // Tests: every write of the file fails as on a full disk while on.
 void SimulateRegistryFullDiskForTesting(bool full);
 

@@ -30,6 +30,7 @@
 
 #include "app/data/datastore.h"
 #include "app/messages/httpurl.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
@@ -219,12 +220,14 @@ enum class RunEnd { Quit, Kill };
 
 // Two runs against `fake` over `rows` alone: one started at `start` that
 // ends at `end`, and one started `gapMs` later that runs past the next
-// minute and quits. Every occurrence reaches the phone once.
+// minute and quits. Every occurrence reaches the phone once, or as many
+// times as `times` says for it (by its content).
 // `beforeEachRun` (when given) runs before each: a new process.
 void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& fake,
                               std::initializer_list<remindtest::Row> rows, const Moment& start,
                               const COleDateTime& end, RunEnd how, unsigned gapMs,
-                              const std::function<void()>& beforeEachRun = {}) {
+                              const std::function<void()>& beforeEachRun = {},
+                              const std::function<int(const remindtest::Row&)>& times = {}) {
   const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
   const size_t before = fake.Requests().size();
   if (beforeEachRun) beforeEachRun();
@@ -246,7 +249,7 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
   const auto texted = TextsPerReminder(fake.Requests(), before, firstRun, named, end, lastQuit, made);
   SCOPED_TRACE(made);
   std::map<std::string, int> once;
-  for (const auto& [id, name] : names) once[name] = 1;
+  for (const remindtest::Row& row : rows) once[Narrow(row.content)] = times ? times(row) : 1;
   EXPECT_EQ(texted, once);
 }
 
@@ -320,12 +323,15 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
-// With settings that cannot be saved no note reaches the next run: a run
-// quit at any second of a minute and started again a second later (the
-// settings read again from the file) texts each occurrence of that minute
-// once. A tick texts only what has come; what is still to come in its
-// minute goes at the next tick, or at the exit once it has come.
-TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingTwice) {
+// With settings that cannot be saved no note reaches the next run. A tick
+// texts only what has come; what is still to come in its minute goes at the
+// next tick, or at the exit, which texts the rest of its minute at once:
+// nobody would text it once the program has ended. A run quit at any second
+// of a minute and started again after that minute (the settings read again
+// from the file) has texted each occurrence once; started again a second
+// later, within the minute, it texts a second time what was still to come
+// at the quit (it cannot know that the exit did), and nothing else.
+TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedAQuitLosesNoTextAndARunStartedAgainDoublesOnlyWhatWasToCome) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
   TimerBench bench(fake);
@@ -343,15 +349,89 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
   // Started so that the minute's tick comes at its 22nd second; quit
   // before the tick, at it, around each occurrence and at the minute's end.
   const Moment start{2026, 3, 10, 8, 4, 22};
-  for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
-    SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second);
-    FullDisk full;
-    ExpectEachOccurrenceOnce(bench, fake,
-                             {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                              {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}},
-                             start, At({2026, 3, 10, 8, 5, second}), RunEnd::Quit, 1000, restartProcess);
-    ASSERT_FALSE(HasFailure());
+  for (const unsigned gapMs : {61000u, 1000u}) {
+    for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
+      SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second << ", started again " << gapMs << " ms later");
+      const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
+      // Still to come at the quit and started again before it came: twice.
+      auto times = [&](const remindtest::Row& row) { return gapMs < 60000 && quit < At(row.start) ? 2 : 1; };
+      FullDisk full;
+      ExpectEachOccurrenceOnce(bench, fake,
+                               {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                                {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}},
+                               start, quit, RunEnd::Quit, gapMs, restartProcess, times);
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+}
+
+// With settings that cannot be saved, a text a tick held back (its
+// occurrence still to come) goes at the next tick, not at the exit.
+TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedAHeldBackTextGoesAtTheNextTick) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  TimerBench bench(fake);
+  ASSERT_EQ(bench.opened, 1);
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  pv::SimulateRegistryFullDiskForTesting(true);
+  struct FullDiskEnds {
+    ~FullDiskEnds() { pv::SimulateRegistryFullDiskForTesting(false); }
+  } fullDiskEnds;
+  const std::map<std::string, std::string> names =
+      StoreOnly(bench.store, {{u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
+  // Ticks at 08:05:22 (C held back) and 08:06:22.
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 22);
+  TimerRun run(bench.app, bench.account);
+  auto textsOfC = [&] {
+    int n = 0;
+    for (const smstest::RecordedRequest& r : fake.Requests())
+      if (Field(r.body, "MsgContent").substr(0, 1) == "C" && Field(r.body, "TimeStamp").empty()) ++n;
+    return n;
+  };
+  pv::test::AdvanceAndPump(65000);
+  EXPECT_EQ(0, textsOfC()) << "texted ahead of its time";
+  pv::test::AdvanceAndPump(60000);
+  run.Kill();  // the ticks end, their texts made: what went, went before the quit
+  EXPECT_EQ(1, textsOfC()) << "not by the tick after it came";
+  run.Quit(bench.store, fake.Settings());
+  EXPECT_EQ(1, textsOfC());
+}
+
+// A tick's text that the service did not answer (it went away: every
+// request answered with an error status) is not taken as texted. The exit
+// texts it when the service answers again; when it does not, the text is
+// owed to the next session, which a start a minute later makes.
+TEST(QuitInTheMinute, ATicksTextTheServiceDidNotAnswerIsTextedAtTheExitOrByTheNextSession) {
+  smstest::FakeSmsService fake;
+  smstest::FakeSmsService away({"--status", "503"});
+  SMS_REQUIRE_FAKE(fake);
+  SMS_REQUIRE_FAKE(away);
+  TimerBench bench(fake);
+  ASSERT_EQ(bench.opened, 1);
+  for (const bool backAtTheQuit : {true, false}) {
+    SCOPED_TRACE(backAtTheQuit ? "the service answers the exit" : "the service answers only the next session");
+    const std::map<std::string, std::string> names =
+        StoreOnly(bench.store, {{u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
+    const size_t before = fake.Requests().size(), triedBefore = away.Requests().size();
+    // The tick at 08:05:22 texts C ahead of its time, to a service gone away.
+    smstest::StoreServiceSettings(away.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 22);
+    {
+      TimerRun run(bench.app, bench.account);
+      pv::test::AdvanceAndPump(68000);
+      run.Quit(bench.store, (backAtTheQuit ? fake : away).Settings());
+    }
+    EXPECT_LT(triedBefore, away.Requests().size()) << "the tick did not text";
+    smstest::StoreServiceSettings(fake.Settings());
+    pv::test::AdvanceAndPump(60000);
+    RunAgainAndQuit(bench.app, bench.account, bench.store, fake.Settings());
+    int texts = 0;
+    const auto requests = fake.Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+      if (Field(requests[i].body, "MsgContent").substr(0, 1) == "C" && Field(requests[i].body, "TimeStamp").empty())
+        ++texts;
+    EXPECT_EQ(1, texts);
   }
 }
 
@@ -541,6 +621,18 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     const COleDateTime restart = StartedAgainAt(inFlight) + COleDateTimeSpan(0, 0, 0, againKill ? 1 : 0);
     pv::ResetRegistryForTests();
     ASSERT_EQ(store.OpenDatabase(), 2);
+    {
+      // Each scheduled send the service answered before the kill was noted
+      // on disk before the next request: the next run's ticks leave it to
+      // the service.
+      const std::vector<smstest::RecordedRequest> made = fake.Requests();
+      const CScheduledMessages notes(store);
+      for (size_t i = 0; i + 1 < static_cast<size_t>(inFlight) && i < made.size(); ++i) {
+        const std::string stamp = Field(made[i].body, "TimeStamp"), id = Field(made[i].body, "MsgIdentify");
+        if (made[i].path != "/edeeserver/sendSMS.do" || stamp.empty()) continue;
+        EXPECT_TRUE(notes.IsHeld(std::stoi(id), FromStamp(stamp, 0))) << "request " << i + 1 << ": " << made[i].body;
+      }
+    }
     SetClockTo(restart);
     RunAgainAndQuit(bench.app, bench.account, store, fake.Settings());
 

@@ -9,12 +9,15 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/system/test_support.h"
@@ -597,6 +600,67 @@ TEST(Registry, WriteBatchDefersTheFileUntilItEnds) {
   EXPECT_NE(std::string::npos, after.find("\"v0\"=dword:00000000"));
   EXPECT_NE(std::string::npos, after.find("\"v199\"=dword:000000c7"));
   RegCloseKey(k);
+}
+
+// A flush asked by another thread (a note written from a worker) while a
+// batch is half made writes none of the batch: the file takes it whole at
+// its end, with the other thread's own change. The flushing thread says
+// when it would wait, or has returned; the file is looked at then.
+TEST(Registry, AnotherThreadsFlushWritesNoHalfBatch) {
+  const struct {
+    const char* name;
+    std::function<void()> flush;
+  } kFlushes[] = {
+      {"RegFlushKey", [] { EXPECT_EQ(ERROR_SUCCESS, RegFlushKey(HKEY_CURRENT_USER)); }},
+      {"RegistryCanSave", [] { EXPECT_TRUE(pv::RegistryCanSave()); }},
+  };
+  for (const auto& c : kFlushes) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Whole");
+    Set(k, u"note", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k));
+    std::mutex m;
+    std::condition_variable cv;
+    bool flushing = false;  // the other thread waits in its flush, or is past it
+    auto tell = [&] {
+      std::lock_guard<std::mutex> hold(m);
+      flushing = true;
+      cv.notify_all();
+    };
+    pv::SetRegistryFlushWaitHookForTesting(tell);
+    std::string midway;
+    std::thread other;
+    // Joined once the batch has ended, however the block is left.
+    struct Join {
+      std::thread& t;
+      ~Join() {
+        if (t.joinable()) t.join();
+      }
+    } join{other};
+    {
+      pv::RegistryWriteBatch batch;
+      Set(k, u"first", REG_DWORD, Dword(1));
+      other = std::thread([&] {
+        Set(k, u"note", REG_DWORD, Dword(2));
+        c.flush();
+        tell();
+      });
+      {
+        std::unique_lock<std::mutex> hold(m);
+        cv.wait(hold, [&] { return flushing; });
+      }
+      midway = ReadFile(pv::RegistryFilePath());
+      Set(k, u"second", REG_DWORD, Dword(2));
+    }
+    other.join();
+    pv::SetRegistryFlushWaitHookForTesting(nullptr);
+    EXPECT_EQ(std::string::npos, midway.find("\"first\"")) << midway;
+    const std::string after = ReadFile(pv::RegistryFilePath());
+    for (const char* line : {"\"first\"=dword:00000001", "\"second\"=dword:00000002", "\"note\"=dword:00000002"})
+      EXPECT_NE(std::string::npos, after.find(line)) << line << "\n" << after;
+    RegCloseKey(k);
+  }
 }
 
 // Processes writing the registry at the same time lose nothing.
