@@ -36,6 +36,16 @@ NotesFacts Used(std::uint32_t identity, FileId now, bool usedHere, std::optional
   return facts;
 }
 
+// Two files that exchanged places: this one's identity was last used from
+// this very file at the other place; the identity last seen here was last
+// used here, from the other file.
+NotesFacts Exchanged(std::uint32_t identity, FileId now, std::uint32_t seenHere, FileId seenHereFile) {
+  NotesFacts facts = Used(identity, now, false, now, seenHere);
+  facts.seenHereUsedHere = true;
+  facts.seenHereFile = seenHereFile;
+  return facts;
+}
+
 // A file whose identity the settings never saw, at a place that last held
 // `seenHere`, whose notes were last used here from `seenHereFile`.
 NotesFacts Unseen(std::uint32_t identity, FileId now, bool madeAtThisOpen, std::uint32_t seenHere = 0,
@@ -71,8 +81,8 @@ TEST(WhoseNotes, EachFileTakesItsOwnDatabasesNotesOrStartsAfresh) {
       {"copied, the original used where it was", Used(kA, kFileQ, false, kFileA), NotesOwner::kNewIdentity},
       // Two files that exchanged places: each keeps its own, and the notes
       // of the identity last seen at its place pass to neither.
-      {"exchanged: B where A was", Used(kB, kFileB, false, kFileB, kA), NotesOwner::kItsIdentity},
-      {"exchanged: A where B was", Used(kA, kFileA, false, kFileA, kB), NotesOwner::kItsIdentity},
+      {"exchanged: B where A was", Exchanged(kB, kFileB, kA, kFileA), NotesOwner::kItsIdentity},
+      {"exchanged: A where B was", Exchanged(kA, kFileA, kB, kFileB), NotesOwner::kItsIdentity},
       // P copied to Q, then P's folder renamed to P2: each in either order.
       {"the copy of a renamed original", Used(kA, kFileQ, false, kFileA), NotesOwner::kNewIdentity},
       {"the renamed original", Used(kA, kFileA, false, kFileA), NotesOwner::kItsIdentity},

@@ -374,10 +374,11 @@ TEST(TextNotes, FilesExchangedOrCopiedFromARenamedOriginalTextTheirOwnReminders)
   struct Case {
     const char* what;
     Then then;
+    bool pFirst;  // the first session after is on P's folder
   };
-  for (const Case& c : {Case{"P's and Q's files exchanged", Then::kExchanged},
-                        Case{"Q a copy of P, then P renamed to P2", Then::kOriginalRenamed},
-                        Case{"Q a copy of P, the line of where P was used damaged", Then::kUsedFromLineDamaged}}) {
+  for (const Case& c : {Case{"P's and Q's files exchanged", Then::kExchanged, true},
+                        Case{"Q a copy of P, then P renamed to P2", Then::kOriginalRenamed, false},
+                        Case{"Q a copy of P, the line of where P was used damaged", Then::kUsedFromLineDamaged, false}}) {
     SCOPED_TRACE(c.what);
     FakeSmsService fake;
     SMS_REQUIRE_FAKE(fake);
@@ -428,7 +429,7 @@ TEST(TextNotes, FilesExchangedOrCopiedFromARenamedOriginalTextTheirOwnReminders)
         break;
       }
     }
-    for (const std::string& folder : {q, p}) {
+    for (const std::string& folder : c.pFirst ? std::vector<std::string>{p, q} : std::vector<std::string>{q, p}) {
       dataFolder.emplace("PRAVENOR_HOME", folder);
       ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
     }
