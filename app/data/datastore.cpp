@@ -97,6 +97,7 @@ void CDataStore::OpenConnection() {
 
 void CDataStore::TakeIdentity() {
   m_identityConfirmed = false;
+  m_identityMadeAtOpen = false;
   m_identity = 0;
   const std::optional<pv::ado::HeaderFields> header = pv::ado::ReadHeaderFields(m_connection);
   // Another program's database: its header is its own, and its user
@@ -105,7 +106,10 @@ void CDataStore::TakeIdentity() {
   if (!m_ownFile) return;
   m_identity = static_cast<std::uint32_t>(header->userVersion);
   // A file made before identities, or given 0 by another tool.
-  if (m_identity == 0) m_identity = StampNewIdentity();
+  if (m_identity == 0) {
+    m_identity = StampNewIdentity();
+    m_identityMadeAtOpen = m_identity != 0;
+  }
 }
 
 std::uint32_t CDataStore::StampNewIdentity() {

@@ -82,9 +82,13 @@ class CDataStore {
   // take one now (read-only), and when not open. What is kept about the
   // database outside it (the text-message notes) is keyed by it.
   std::uint32_t Identity() const { return IsOpen() ? m_identity : 0; }
-  // A copy of a database that lives on elsewhere, used apart from it from
-  // now on: an own file that may be written gets a new identity of its
-  // own, returned; otherwise 0, and Identity() answers 0 for the rest of
+  // Whether this open gave the file its identity: it had none (a new file,
+  // one made before identities or restored from a backup of one), so no
+  // other file carries it.
+  bool IdentityMadeAtOpen() const { return IsOpen() && m_identityMadeAtOpen; }
+  // A copy of a database (or a file that cannot be told from one), used
+  // apart from it from now on (WhoseNotes, notesowner.h): an own file that
+  // may be written gets a new identity of its own, returned; otherwise 0, and Identity() answers 0 for the rest of
   // the session (what is kept about it is then keyed by its path).
   std::uint32_t TakeIdentityOfItsOwn();
   // Whether the identity of this open was checked against what is kept
@@ -206,6 +210,7 @@ class CDataStore {
   std::uint32_t m_identity = 0;
   bool m_ownFile = false;
   bool m_identityConfirmed = false;
+  bool m_identityMadeAtOpen = false;
   bool m_eachFailureOnce = false;
   std::vector<CString> m_failuresShown;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "platform/ado/ado.h"
+#include "app/data/notesowner.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "platform/system/sysutil.h"
@@ -22,6 +22,9 @@ constexpr const char16_t* kSection = u"ScheduledMessages";
 constexpr const char16_t* kFiredThrough = u"FiredThrough";
 // Under an identity's key: the database file its notes were last used from.
 constexpr const char16_t* kUsedFrom = u"UsedFrom";
+// Beside it: that file as the file system knows it (device and inode), which
+// a rename keeps and a copy does not.
+constexpr const char16_t* kUsedFile = u"UsedFile";
 // Under a path's key: the identity last seen in the file there.
 constexpr const char16_t* kLastIdentity = u"LastIdentity";
 
@@ -145,13 +148,6 @@ bool SamePlace(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Whether the file at `path` is an own database with `identity` now.
-bool CarriesIdentity(const std::string& path, std::uint32_t identity) {
-  const std::optional<pv::ado::HeaderFields> header = pv::ado::ReadFileHeaderFields(FromUtf8(path).GetString());
-  return header && header->applicationId == pv::ado::kOwnApplicationId &&
-         static_cast<std::uint32_t>(header->userVersion) == identity;
-}
-
 std::uint32_t IdentityIn(const CString& text) {
   if (text.GetLength() != 8) return 0;
   std::uint32_t identity = 0;
@@ -212,33 +208,51 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
   // Another program's file, or one of ours that has none: keyed by its path.
   if (!identity) return;
   const std::string here = FullPath(store.m_databasePath);
-  const std::string usedFrom = ToUtf8(Stored(SectionFor(identity), kUsedFrom));
-  // The notes were used from another file that still carries this identity:
-  // this file is a copy of that database (or another tool gave it the same
-  // number). From now on it is a database of its own, with notes of its own.
-  const bool copy = !usedFrom.empty() && !SamePlace(usedFrom, here) && CarriesIdentity(usedFrom, identity);
-  const CString pathSection = SectionFor(store.m_databasePath);
-  if (copy) {
-    identity = store.TakeIdentityOfItsOwn();
-    if (!identity) return;  // it cannot take one now: keyed by its path
-  } else {
-    // Moved here (the notes follow it), used here before, or first used.
-    // The file here had another identity when last seen, and that one's
-    // notes were last used here: the same database re-stamped by another
-    // tool or restored from a backup taken before it had one. Its notes
-    // are this one's, or what the service holds would be texted again.
-    const std::uint32_t seenHere = IdentityIn(Stored(pathSection, kLastIdentity));
-    if (seenHere && seenHere != identity) {
-      const CString older = SectionFor(seenHere);
-      const std::string olderUsedFrom = ToUtf8(Stored(older, kUsedFrom));
-      if (!olderUsedFrom.empty() && SamePlace(olderUsedFrom, here) && MoveNotes(older, SectionFor(identity)))
-        CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(older.GetString(), nullptr, nullptr);
-    }
+  const CString hereText = FromUtf8(here), pathSection = SectionFor(store.m_databasePath);
+
+  // The facts; the data store decides whose notes they are.
+  NotesFacts facts;
+  facts.identity = identity;
+  facts.identityMadeAtThisOpen = store.IdentityMadeAtOpen();
+  facts.file = FileIdOf(hereText);
+  const CString section = SectionFor(identity);
+  const CString usedFrom = Stored(section, kUsedFrom);
+  facts.usedFromKnown = !usedFrom.IsEmpty();
+  facts.usedHere = facts.usedFromKnown && SamePlace(ToUtf8(usedFrom), here);
+  facts.usedFile = FileIdFromText(Stored(section, kUsedFile));
+  facts.identityHasHistory = facts.usedFromKnown || facts.usedFile || !NotesIn(section).empty();
+  facts.seenHere = IdentityIn(Stored(pathSection, kLastIdentity));
+  const CString seenHereSection = facts.seenHere ? SectionFor(facts.seenHere) : CString();
+  if (facts.seenHere && facts.seenHere != identity) {
+    const CString seenHereUsedFrom = Stored(seenHereSection, kUsedFrom);
+    facts.seenHereUsedHere = !seenHereUsedFrom.IsEmpty() && SamePlace(ToUtf8(seenHereUsedFrom), here);
+    facts.seenHereFile = FileIdFromText(Stored(seenHereSection, kUsedFile));
+  }
+
+  switch (WhoseNotes(facts)) {
+    case NotesOwner::kItsIdentity:
+      break;
+    case NotesOwner::kTakesOverThePlace:
+      // The same database re-stamped by another tool or restored from a
+      // backup taken before it had an identity: its notes are this one's,
+      // or what the service holds would be texted again.
+      if (MoveNotes(seenHereSection, section))
+        CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(seenHereSection.GetString(), nullptr, nullptr);
+      break;
+    case NotesOwner::kNewIdentity:
+      // A copy, or a file that cannot be told from one: a database of its
+      // own from now on, with notes of its own.
+      identity = store.TakeIdentityOfItsOwn();
+      if (!identity) return;  // it cannot take one now: keyed by its path
+      break;
   }
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  const CString section = SectionFor(identity), hereText = FromUtf8(here), identityText = IdentityText(identity);
-  if (Stored(section, kUsedFrom) != hereText)
-    registry.WriteProfileString(section.GetString(), kUsedFrom, hereText.GetString());
+  const CString ownSection = SectionFor(identity), identityText = IdentityText(identity);
+  if (Stored(ownSection, kUsedFrom) != hereText)
+    registry.WriteProfileString(ownSection.GetString(), kUsedFrom, hereText.GetString());
+  const CString fileText = facts.file ? FileIdText(*facts.file) : CString();
+  if (Stored(ownSection, kUsedFile) != fileText)
+    registry.WriteProfileString(ownSection.GetString(), kUsedFile, fileText.IsEmpty() ? nullptr : fileText.GetString());
   if (Stored(pathSection, kLastIdentity) != identityText)
     registry.WriteProfileString(pathSection.GetString(), kLastIdentity, identityText.GetString());
 }

@@ -17,16 +17,16 @@
 // A cancel of the reminder's messages that the service accepted forgets it.
 //
 // Whose notes they are is settled at their first use after the database
-// was opened (ConfirmIdentity): an identity's key records the file its
-// notes were last used from ("UsedFrom"), a path's key the identity last
-// seen there ("LastIdentity"). A file whose identity's notes were used from
-// another file that still carries it is a copy of that database: it takes
-// an identity of its own with notes of its own (keyed by its path while it
-// cannot be written). One whose notes' file is gone or carries another
-// identity now was moved: the notes follow it. A file at a place that last
-// held another identity whose notes were last used there (re-stamped by
-// another tool, or restored from a backup made before it had one) takes
-// those notes over.
+// was opened (ConfirmIdentity), by the data store (WhoseNotes) from what is
+// recorded beside the notes: an identity's key holds the file its notes
+// were last used from ("UsedFrom", its path, and "UsedFile", its device and
+// inode), a path's key the identity last seen there ("LastIdentity"). A
+// file used where its notes were, or the very file they were used from
+// (moved by a rename), keeps them; any other file with that identity is a
+// copy, or cannot be told from one, and takes an identity of its own with
+// notes of its own (keyed by its path while it cannot be written). The
+// same file re-stamped by another tool or overwritten by a backup made
+// before it had an identity takes the notes last used at its place.
 //
 // Older notes are taken over: those under the database's path when it has
 // an identity now (all of them, as the notes are first used), and those of
@@ -84,10 +84,11 @@ class CScheduledMessages {
   static CString SectionFor(std::uint32_t identity);
 
  private:
-  // Whose notes the open database's are: a copy of a database that lives
-  // on takes an identity of its own; a moved one keeps its notes; one
-  // re-stamped or restored in its place takes its earlier identity's
-  // notes. Records where each was used. Once per open.
+  // Whose notes the open database's are (WhoseNotes decides from the
+  // file and the records): a copy takes an identity of its own; a moved
+  // one keeps its notes; one re-stamped or restored in its place takes its
+  // earlier identity's notes. Records where and from which file each was
+  // used. Once per open.
   static void ConfirmIdentity(CDataStore& store);
   void KeyNotes(const CString& databasePath, std::uint32_t identity);
   // The notes under the database's path go to its identity's key.

@@ -209,17 +209,30 @@ TEST(TextNotes, SettingsThatCannotBeSavedAreToldOnceAndNoOccurrenceIsTextedTwice
 // notes of what the first session handed over; another database in the
 // new place, whose reminder has the same id, is not silenced by them.
 TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem) {
-  enum class Between { kFolderRenamed, kMovedToAnotherFolder, kAnotherDatabase, kRestamped, kRestored };
+  enum class Between {
+    kFolderRenamed,
+    kMovedToAnotherFolder,
+    kCopiedAndOriginalRemoved,
+    kAnotherDatabase,
+    kRestamped,
+    kRestored
+  };
   struct Case {
     const char* what;
     Between between;
     std::map<std::string, int> texted;
   };
   const std::map<std::string, int> once{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}};
+  // A copy whose original is gone cannot be told from a copy whose
+  // original went elsewhere: what the service holds is texted again rather
+  // than the copy's own reminders silenced.
+  const std::map<std::string, int> twice{{"A 0805", 2}, {"A 0810", 2}, {"A 0815", 2}};
   std::map<std::string, int> both = once;
   both.insert({{"B 0805", 1}, {"B 0810", 1}, {"B 0815", 1}});
   for (const Case& c : {Case{"the folder renamed", Between::kFolderRenamed, once},
                         Case{"moved to another folder", Between::kMovedToAnotherFolder, once},
+                        Case{"copied to another folder and the original removed",
+                             Between::kCopiedAndOriginalRemoved, twice},
                         Case{"another database there", Between::kAnotherDatabase, both},
                         Case{"re-stamped by another tool", Between::kRestamped, once},
                         Case{"restored from a backup made before identities", Between::kRestored, once}}) {
@@ -245,7 +258,11 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
           std::filesystem::rename(first, second);
           break;
         case Between::kMovedToAnotherFolder:
-          // Copied and the original removed, as a move to another disk does.
+          second = elsewhere.File("Pravenor");
+          std::filesystem::rename(first, second);
+          break;
+        case Between::kCopiedAndOriginalRemoved:
+          // As a move to another disk does.
           second = elsewhere.File("Pravenor");
           std::filesystem::copy(first, second, std::filesystem::copy_options::recursive);
           std::filesystem::remove_all(first);
@@ -313,6 +330,109 @@ TEST(TextNotes, ACopyUsedApartAndAFileOfTheSameNumberTextTheirOwnReminders) {
     dataFolder.emplace("PRAVENOR_HOME", p);
     Texts texts(fake);
     ASSERT_NO_FATAL_FAILURE(TwoSessions(program, fake, texts, [&] { dataFolder.emplace("PRAVENOR_HOME", q); }));
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})),
+              (std::map<std::string, int>{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}, {"Q 0810", 1}}));
+  }
+}
+
+// One session on the database of the data folder PRAVENOR_HOME names: one
+// that quits before the series' first occurrence (its exit hands the day
+// over), or one that ticks from 08:03:00 through 08:16:00 and quits.
+enum class Run { kQuitsAt0801, kTicksThrough0816 };
+void OneSession(SmsProgram& program, FakeSmsService& fake, Texts& texts, Run run) {
+  const bool ticks = run == Run::kTicksThrough0816;
+  SetNotesClock(At({2026, 3, 10, 8, ticks ? 2 : 0, ticks ? 0 : 30}));
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+  AfxIdleOnce();
+  for (COleDateTime tick = At({2026, 3, 10, 8, 3, 0}); ticks && !(At({2026, 3, 10, 8, 16, 0}) < tick);
+       tick += COleDateTimeSpan(0, 0, 1, 0)) {
+    SetNotesClock(tick);
+    program.Frame().OnReminderTick(tick);
+    if (CReminderMessenger* messenger = program.Frame().Reminders().Messenger())
+      messenger->FinishQueued(pv::Clock::TickCount64() + 10000);
+    pv::test::PumpUntilIdle();
+    AfxIdleOnce();
+    texts.MadeAt(tick);
+  }
+  const COleDateTime quit = ticks ? At({2026, 3, 10, 8, 16, 30}) : At({2026, 3, 10, 8, 1, 0});
+  SetNotesClock(quit);
+  program.Quit();
+  texts.MadeAt(quit);
+  program.End();
+}
+
+// Two data folders P and Q under one settings folder, each used before
+// it is given a flagged reminder 2: P a series (A) that its exit hands
+// over, Q a one-time reminder (Q) at 08:10. Then the two files exchange
+// folders; or Q was made as a copy of P and P's folder is renamed; or Q
+// was made as a copy of P and the settings file's line recording where
+// P's notes were used is damaged. A session on each: each database texts
+// its own occurrences once, none the service holds again, none lost to
+// the other's notes.
+TEST(TextNotes, FilesExchangedOrCopiedFromARenamedOriginalTextTheirOwnReminders) {
+  enum class Then { kExchanged, kOriginalRenamed, kUsedFromLineDamaged };
+  struct Case {
+    const char* what;
+    Then then;
+    bool pFirst;  // the first session after is on P's folder
+  };
+  for (const Case& c : {Case{"P's and Q's files exchanged", Then::kExchanged, true},
+                        Case{"Q a copy of P, then P renamed to P2", Then::kOriginalRenamed, false},
+                        Case{"Q a copy of P, the line of where P was used damaged", Then::kUsedFromLineDamaged, false}}) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder data("pv-notes-turns");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::string p = data.File("P");
+    const std::string q = data.File("Q");
+    const remindtest::Row quiet{u"Z", {2026, 3, 10, 7, 0, 0}, kRemindOnce, 0, 1, false};
+    std::optional<pvtest::EnvScope> dataFolder;
+    Texts texts(fake);
+    for (const std::string& folder : {p, q}) {
+      if (folder == q && c.then != Then::kExchanged) break;
+      std::filesystem::create_directory(folder);
+      dataFolder.emplace("PRAVENOR_HOME", folder);
+      ASSERT_NO_FATAL_FAILURE(program.Store({quiet}));
+      ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));  // used once
+    }
+    if (c.then != Then::kExchanged) std::filesystem::copy(p, q, std::filesystem::copy_options::recursive);
+    for (const auto& [folder, row] : {std::pair{p, Series(u"A")},
+                                      std::pair{q, remindtest::Row{u"Q7", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1,
+                                                                   true}}}) {
+      dataFolder.emplace("PRAVENOR_HOME", folder);
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(remindtest::Insert(store, row), 2);
+    }
+    dataFolder.emplace("PRAVENOR_HOME", p);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));  // hands the series over
+    switch (c.then) {
+      case Then::kExchanged:
+        std::filesystem::rename(p + "/qty.tgd", p + "/qty.tgd.moving");
+        std::filesystem::rename(q + "/qty.tgd", p + "/qty.tgd");
+        std::filesystem::rename(p + "/qty.tgd.moving", q + "/qty.tgd");
+        break;
+      case Then::kOriginalRenamed:
+        std::filesystem::rename(p, data.File("P2"));
+        p = data.File("P2");
+        break;
+      case Then::kUsedFromLineDamaged: {
+        const std::string home = program.home.Database().substr(0, program.home.Database().rfind('/'));
+        const std::string settings = home + "/config/Pravenor/registry.txt";
+        std::string text = FileBytes(settings);
+        const std::string line = "\"UsedFrom\"=sz:\"" + p + "/qty.tgd\"";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, line.size(), "\"UsedFrom\"=sz:" + p);
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+        break;
+      }
+    }
+    for (const std::string& folder : c.pFirst ? std::vector<std::string>{p, q} : std::vector<std::string>{q, p}) {
+      dataFolder.emplace("PRAVENOR_HOME", folder);
+      ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
+    }
     EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})),
               (std::map<std::string, int>{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}, {"Q 0810", 1}}));
   }

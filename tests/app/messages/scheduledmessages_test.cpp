@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/data/datastore.h"
 #include "platform/base/utf.h"
@@ -200,7 +202,8 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
       {"copied to Q, P kept", Then::kCopied, Identity::kNew, false},
       {"copied to a read-only Q, P kept", Then::kCopiedReadOnly, Identity::kNone, false},
       {"moved to Q", Then::kMoved, Identity::kTheSame, true},
-      {"copied to Q, then P re-stamped", Then::kCopiedOriginalRestamped, Identity::kTheSame, true},
+      // Q is a copy whatever became of P: P, re-stamped, takes the notes.
+      {"copied to Q, then P re-stamped", Then::kCopiedOriginalRestamped, Identity::kNew, false},
       {"re-stamped 7 by another tool at P", Then::kRestamped, Identity::kSeven, true},
       {"restored at P from a backup before identities", Then::kRestored, Identity::kNew, true},
       {"another program's file at P", Then::kOtherProgram, Identity::kNone, false},
@@ -279,6 +282,181 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
       EXPECT_TRUE(notes.IsHeld(2, nine));
       EXPECT_FALSE(notes.IsHeld(3, nine));
     }
+    if (c.then == Then::kCopiedOriginalRestamped) {
+      // The original re-stamped in its place keeps the notes of its database.
+      OpenedIn original(p);
+      const CScheduledMessages notes(original.store());
+      EXPECT_EQ(original.store().Identity(), 7u);
+      EXPECT_TRUE(notes.IsHeld(2, nine));
+      EXPECT_FALSE(notes.IsHeld(3, nine));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What happens to the data folders and the settings between uses, and
+// what each use finds.
+enum class Op {
+  kUse,           // the database in `folder` opened and its notes used
+  kHandOver,      // the same, and its exit hands rid 2's occurrence at 09:00 over
+  kHeld,          // opened: rid 2's occurrence at 09:00 is held
+  kNotHeld,       // opened: it is not
+  kCopy,          // `folder` copied to `to`
+  kRename,        // `folder` renamed to `to`
+  kExchange,      // the database files of `folder` and `to` exchange places
+  kLoseUsedFrom,  // the line recording where the notes of `folder`'s identity were used is lost
+  kLoseUsedFile,  // the line beside it, recording which file they were used from, too
+};
+struct Step {
+  Op op;
+  const char* folder;
+  const char* to = nullptr;
+};
+
+// Files that exchange places, a copy whose original is then renamed, and
+// a copy whose settings lost the record of where its original was used:
+// each database finds the notes of its own and no other's, in whichever
+// order the files are opened next. Where it cannot be told, the file
+// starts afresh rather than take notes that would silence its reminders.
+TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"X and Y exchange their files, X's opened first",
+       {{Op::kHandOver, "X"}, {Op::kUse, "Y"}, {Op::kExchange, "X", "Y"}, {Op::kNotHeld, "X"}, {Op::kHeld, "Y"}}},
+      {"X and Y exchange their files, Y's opened first",
+       {{Op::kHandOver, "X"}, {Op::kUse, "Y"}, {Op::kExchange, "X", "Y"}, {Op::kHeld, "Y"}, {Op::kNotHeld, "X"}}},
+      {"P copied to Q, then P renamed to P2; Q opened first",
+       {{Op::kUse, "P"},
+        {Op::kCopy, "P", "Q"},
+        {Op::kHandOver, "P"},
+        {Op::kRename, "P", "P2"},
+        {Op::kNotHeld, "Q"},
+        {Op::kHeld, "P2"},
+        {Op::kNotHeld, "Q"}}},
+      {"P copied to Q, then P renamed to P2; P2 opened first",
+       {{Op::kUse, "P"},
+        {Op::kCopy, "P", "Q"},
+        {Op::kHandOver, "P"},
+        {Op::kRename, "P", "P2"},
+        {Op::kHeld, "P2"},
+        {Op::kNotHeld, "Q"},
+        {Op::kHeld, "P2"}}},
+      {"P copied to Q, where P's notes were used lost; Q opened first",
+       {{Op::kUse, "P"},
+        {Op::kCopy, "P", "Q"},
+        {Op::kHandOver, "P"},
+        {Op::kLoseUsedFrom, "P"},
+        {Op::kNotHeld, "Q"},
+        {Op::kHeld, "P"}}},
+      {"P copied to Q, where and from which file P's notes were used lost; P opened first",
+       {{Op::kUse, "P"},
+        {Op::kCopy, "P", "Q"},
+        {Op::kHandOver, "P"},
+        {Op::kLoseUsedFrom, "P"},
+        {Op::kLoseUsedFile, "P"},
+        {Op::kHeld, "P"},
+        {Op::kNotHeld, "Q"}}},
+  };
+  const COleDateTime nine(2026, 3, 10, 9, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    smstest::SettingsHome settings;
+    pvtest::TempFolder data("pv-notes-turns");
+    std::map<std::string, std::uint32_t> identityIn;
+    auto folder = [&](const char* name) { return data.File(name); };
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE(::testing::Message() << "step " << i << " at " << step.folder);
+      switch (step.op) {
+        case Op::kUse:
+        case Op::kHandOver:
+        case Op::kHeld:
+        case Op::kNotHeld: {
+          std::filesystem::create_directories(folder(step.folder));
+          OpenedIn opened(folder(step.folder));
+          ASSERT_NE(opened.opened(), 0);
+          const CScheduledMessages notes(opened.store());
+          identityIn[step.folder] = opened.store().Identity();
+          if (step.op == Op::kHandOver) notes.NoteHeld(2, nine);
+          if (step.op == Op::kHeld || step.op == Op::kNotHeld) {
+            EXPECT_EQ(notes.IsHeld(2, nine), step.op == Op::kHeld);
+          }
+          break;
+        }
+        case Op::kCopy:
+          std::filesystem::copy(folder(step.folder), folder(step.to), std::filesystem::copy_options::recursive);
+          break;
+        case Op::kRename:
+          std::filesystem::rename(folder(step.folder), folder(step.to));
+          break;
+        case Op::kExchange: {
+          const std::string a = folder(step.folder) + "/qty.tgd", b = folder(step.to) + "/qty.tgd";
+          for (const std::string& file : {a, b}) {
+            ASSERT_FALSE(std::filesystem::exists(file + "-wal")) << file;
+          }
+          std::filesystem::rename(a, a + ".moving");
+          std::filesystem::rename(b, a);
+          std::filesystem::rename(a + ".moving", b);
+          break;
+        }
+        case Op::kLoseUsedFrom:
+        case Op::kLoseUsedFile:
+          CTKRegistryManager(HKEY_CURRENT_USER)
+              .WriteProfileString(CScheduledMessages::SectionFor(identityIn[step.folder]).GetString(),
+                                  step.op == Op::kLoseUsedFrom ? u"UsedFrom" : u"UsedFile", nullptr);
+          break;
+      }
+    }
+  }
+}
+
+// Copies of one database first used together, each by a process of its
+// own that does not see what the other records before it has used its
+// own notes: under settings that never saw the database (a new user's,
+// settings made anew), and under settings that know where the original
+// was used, which then went away. P's exit hands its reminder 2 over; Q's
+// reminder 2 is another, and must not be taken for held.
+TEST(ScheduledMessageNotes, CopiesFirstUsedTogetherKeepNotesApart) {
+  struct Case {
+    const char* what;
+    bool originalKnown;
+  };
+  for (const Case& c : {Case{"settings that never saw them", false}, Case{"the original known and gone", true}}) {
+    SCOPED_TRACE(c.what);
+    smstest::SettingsHome settings;
+    pvtest::TempFolder data("pv-notes-together");
+    const std::string original = data.File("O"), p = data.File("P"), q = data.File("Q");
+    std::filesystem::create_directory(original);
+    {
+      OpenedIn opened(original);
+      ASSERT_EQ(opened.opened(), 1);
+      if (c.originalKnown) (void)CScheduledMessages(opened.store());
+    }
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    std::filesystem::copy(original, p, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(original, q, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(original);
+
+    const COleDateTime nine(2026, 3, 10, 9, 0, 0);
+    // Q's process settles whose notes its file takes; P's does not see it.
+    OpenedIn second(q);
+    (void)CScheduledMessages(second.store());
+    pv::ResetRegistryForTests();
+    {
+      OpenedIn first(p);
+      CScheduledMessages(first.store()).NoteHeld(2, nine);
+      ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    }
+    // What P's exit noted reaches Q's process.
+    pv::ResetRegistryForTests();
+    EXPECT_FALSE(CScheduledMessages(second.store()).IsHeld(2, nine));
+    EXPECT_NE(second.store().Identity(), 0u);
   }
 }
 
