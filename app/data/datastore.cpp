@@ -258,17 +258,19 @@ int CDataStore::CreateDatabaseFile() {
     MessageBoxExW(nullptr, text.GetString(), kPromptCaption, MB_OK, kButtonLanguage);
     return 0;
   }
+  // A folder that cannot take the file (missing and not to be made, no
+  // folder, not writable by this user, on a read-only disk) is told as
+  // such, with the system's reason, rather than as the building name that
+  // could not be opened.
+  if (!MakeFolder()) return -1;
   // The file is built complete under a name of its own beside the final one
   // and renamed into place at the end, so a start killed on the way leaves
   // no file or a whole one, never a half-made one. What a killed start left
   // under the building name is thrown away first.
-  // A folder that cannot take the file (missing, no folder, not writable
-  // by this user, on a read-only disk) is told as such, with the system's
-  // reason, rather than as the building name that could not be opened.
-  if (!MakeFolder()) return -1;
   RemoveBuilding();
   const CString building = BuildingPath();
-  // Something standing at the building name is told by the creation below.
+  // Something that still stands at the building name is told by the
+  // creation below.
   if (const int refused = NewFileRefused(building); refused != 0 && refused != EEXIST) {
     ReportFolderTrouble(refused);
     return -1;
