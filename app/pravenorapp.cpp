@@ -166,6 +166,11 @@ BOOL CPravenorApp::InitInstance() {
   // start-up takes. An occurrence between two moments would be neither
   // texted nor shown.
   m_remindListDate = COleDateTime::GetCurrentTime();
+  // The data folder is made first when it is missing, so that it can be
+  // locked and hold the database. One that cannot be made, or something
+  // else at its name, ends the start: a session there would keep nothing
+  // (the store told the user which folder and why).
+  if (!m_dataStore.MakeFolder()) return FALSE;
   // One session per data folder: a second one would show the same data in
   // two windows, each saving over the other, and send every text twice.
   // The lock file stands beside the database, and the folder itself is
@@ -192,8 +197,8 @@ BOOL CPravenorApp::InitInstance() {
     TellAlreadyRunning(m_dataStore.m_databasePath);
     return FALSE;
   }
-  // A missing folder guards nothing: the database cannot be made, and the
-  // data store says so.
+  // A folder gone since it was made guards nothing: the database cannot be
+  // made, and the data store says so.
   if (byFile != pv::SessionLockResult::kTaken && byFolder != pv::SessionLockResult::kTaken &&
       m_folderLock.Error() != ENOENT)
     TellSessionGuardOff(lockPath, m_folderLock.Error());
@@ -214,17 +219,18 @@ BOOL CPravenorApp::InitInstance() {
   AfxSocketInit();
   AfxEnableControlContainer();
 
-  // The database: created with its tables when the file is missing. Start-up
-  // goes on without it; the data store has told the user once. The reads
-  // of the start fail alike when another program holds the file: each
-  // failure is said once.
+  // The database: created with its tables when the file is missing. A file
+  // that cannot be created ends the start, which would keep nothing; one
+  // that cannot be opened does not. The data store has told the user once.
+  // The reads of the start fail alike when another program holds the file:
+  // each failure is said once.
   struct EachFailureOnceWhileStarting {
     CDataStore& store;
     explicit EachFailureOnceWhileStarting(CDataStore& s) : store(s) { store.SetEachFailureShownOnce(true); }
     ~EachFailureOnceWhileStarting() { store.SetEachFailureShownOnce(false); }
   } starting(m_dataStore);
   if (!PathFileExistsW(m_dataStore.m_databasePath.GetString())) {
-    m_dataStore.CreateDatabaseFile();
+    if (m_dataStore.CreateDatabaseFile() == -1) return FALSE;
     m_dataStore.CreateMissingTables();
   }
   m_dataStore.OpenDatabase();

@@ -1,6 +1,12 @@
 #include "app/data/datastore.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -8,6 +14,7 @@
 
 #include "app/data/schema.h"
 #include "platform/base/bstr.h"
+#include "platform/base/utf.h"
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
 
@@ -42,6 +49,27 @@ _bstr_t FullBstr(const CString& text) { return _bstr_t(text.AllocSysString(), fa
 CString DescriptionOf(const _com_error& e) { return ComErrorText(e); }
 
 bool FileExists(const CString& path) { return PathFileExistsW(path.GetString()) != FALSE; }
+
+std::string Narrow(const CString& text) {
+  return pv::Utf16ToUtf8(std::u16string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+}
+
+// The folder of a path, without its last '/'.
+CString FolderOf(const CString& path) {
+  const int slash = path.ReverseFind(u'/');
+  return slash > 0 ? path.Left(slash) : CString(u"/");
+}
+
+// Whether a new file can be made at `path` (which nothing holds): 0, or the
+// system's reason why not. What is made is removed at once.
+int NewFileRefused(const CString& path) {
+  const std::string path8 = Narrow(path);
+  const int fd = ::open(path8.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(path8.c_str());
+  return 0;
+}
 
 }  // namespace
 
@@ -188,6 +216,40 @@ void CDataStore::ReportOpenWarning() {
 
 CString CDataStore::BuildingPath() const { return m_databasePath + u".new"; }
 
+bool CDataStore::MakeFolder() {
+  const std::string folder = Narrow(FolderOf(m_databasePath));
+  struct stat st {};
+  int error = ::stat(folder.c_str(), &st) == 0 ? 0 : errno;
+  // Made with the user's usual rights (the mode less the umask), as a shell would.
+  if (error == ENOENT) error = ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+  if (error == 0 && ::stat(folder.c_str(), &st) != 0) error = errno;
+  if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+  if (error == 0) {
+    m_folderTrouble = 0;
+    return true;
+  }
+  ReportFolderTrouble(error);
+  return false;
+}
+
+void CDataStore::ReportFolderTrouble(int error) {
+  m_folderTrouble = error;
+  const CString folder = FolderOf(m_databasePath);
+  struct stat st {};
+  const bool exists = ::stat(Narrow(folder).c_str(), &st) == 0;
+  CString text = CString(u"The data folder '") + folder + u"' ";
+  if (!exists) text += u"does not exist and could not be made";
+  else if (!S_ISDIR(st.st_mode)) text += u"is not a folder";
+  else text += u"cannot be written";
+  text += u" (";
+  text += CString(pv::Utf8ToUtf16(std::strerror(error)).c_str());
+  text += u").\nPravenor keeps its database there and cannot run without it: this start ends. ";
+  if (!exists) text += u"Make the folder (or let its parent be written) and start Pravenor again.";
+  else if (!S_ISDIR(st.st_mode)) text += u"Move what stands at its name away and start Pravenor again.";
+  else text += u"Make the folder writable and start Pravenor again.";
+  ReportOpenFailure(text, kPromptCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CDataStore::RemoveBuilding() const {
   const CString building = BuildingPath();
   for (const char16_t* suffix : {u"", u"-wal", u"-shm", u"-journal"}) DeleteFileW((building + suffix).GetString());
@@ -200,12 +262,23 @@ int CDataStore::CreateDatabaseFile() {
     MessageBoxExW(nullptr, text.GetString(), kPromptCaption, MB_OK, kButtonLanguage);
     return 0;
   }
+  // A folder that cannot take the file (missing and not to be made, no
+  // folder, not writable by this user, on a read-only disk) is told as
+  // such, with the system's reason, rather than as the building name that
+  // could not be opened.
+  if (!MakeFolder()) return -1;
   // The file is built complete under a name of its own beside the final one
   // and renamed into place at the end, so a start killed on the way leaves
   // no file or a whole one, never a half-made one. What a killed start left
   // under the building name is thrown away first.
   RemoveBuilding();
   const CString building = BuildingPath();
+  // Something that still stands at the building name is told by the
+  // creation below.
+  if (const int refused = NewFileRefused(building); refused != 0 && refused != EEXIST) {
+    ReportFolderTrouble(refused);
+    return -1;
+  }
   bool whole = true;
   try {
     m_catalog.CreateInstance(__uuidof(Catalog));

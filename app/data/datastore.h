@@ -54,11 +54,21 @@ class CDataStore {
   // ("qty.tgd.new") and renames it into place, so that a start killed on the
   // way leaves no file or a whole one. 1 created; 0 the file already exists
   // ("<path> is exist!"); -1 a database error (each failing CREATE TABLE is
-  // shown, naming its table, and no file is put in place).
+  // shown, naming its table, and no file is put in place) or a data folder
+  // that cannot hold the file (told as such: FolderTrouble()).
   int CreateDatabaseFile();
   // 1 when the table pass ran (a failing CREATE TABLE is shown and the pass
   // goes on); 0 when the catalog, the connection or the table list failed.
   int CreateMissingTables();
+  // Makes the data folder when it is missing (only it: a missing parent
+  // means a wrong path, not a folder to make). False when it is missing and
+  // cannot be made or something else stands at its name: the user is told
+  // which folder and why, and FolderTrouble() says so.
+  bool MakeFolder();
+  // Why the data folder cannot hold the database file (it is missing and
+  // cannot be made, is no folder, or takes no new file): the system's error
+  // number, told once by MakeFolder or CreateDatabaseFile; 0 when none was found.
+  int FolderTrouble() const { return m_folderTrouble; }
   // Closes the store's recordset and connection. Always 1.
   int CloseDatabase();
   // Whether the connection is open.
@@ -186,6 +196,9 @@ class CDataStore {
   // of what a killed start left there.
   CString BuildingPath() const;
   void RemoveBuilding() const;
+  // Tells which data folder cannot hold the file and why (`error`, the
+  // system's reason), and keeps it for FolderTrouble().
+  void ReportFolderTrouble(int error);
   _RecordsetPtr Execute(const CString& sql, const _variant_t* values, long count);
   int OpenRecordsetWith(const CString& sql, const _variant_t* values, long count, _RecordsetPtr recordset,
                         bool forwardOnly = false);
@@ -203,6 +216,7 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
+  int m_folderTrouble = 0;
   // The last open failed because another program held the file.
   bool m_openHeldElsewhere = false;
   // Why the open connection is read-only; empty when it may be written.

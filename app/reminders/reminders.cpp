@@ -61,6 +61,10 @@ int CompareRemindSTR(const RemindSTR& a, const RemindSTR& b) {
 }
 
 void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
+  // Upkeep nobody asked for: another program's file with these tables is
+  // left as it is. The list is built from the calendar alone, so a series
+  // left switched on there brings no occurrence after its last.
+  if (!store.IsOwnFile()) return;
   _RecordsetPtr rs(u"ADODB.Recordset");
   if (!store.OpenRecordset(u"select rid,RemindDate,RemindTime,NumberOfTimes,separation from remind "
                            u"where effect<>0 and NumberOfTimes<>3",

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "store_fixture.h"
 #include "tests/support/child_deadline.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/read_only_path.h"
 #include "tests/support/session_holder.h"
 #include "tests/support/temp_home.h"
 #include "toolkit/commandbars/commandbarsres.h"
@@ -66,6 +71,23 @@ void Prefill() {
       u"message,sendnumber,effect,submitted) values ('Water them',#%s#,#23:59:00#,0,0,1,-1,0,0,1,0)",
       today.Format(u"%Y-%m-%d").GetString());
   ASSERT_EQ(store.InsertAndGetMaxId(remind, u"select max(rid) from remind"), 1);
+}
+
+// Every path under `folder` with its kind and, for files, what they hold.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string line = e.path().string();
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path());
+      line += " = " + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } else {
+      line += "/";
+    }
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 int DocumentCount(CWinApp& app, const char16_t* docName) {
@@ -240,6 +262,64 @@ TEST(ProgramRun, ASecondStartOnAFolderInUseSaysSoOnceAndEnds) {
   }
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file with the organiser's tables and a flagged one-time reminder that
+// fell due yesterday, started and ended headless. The program's own file has
+// the finished reminder switched off by the start; another program's (no
+// application id, as a rebuild through the command-line shell leaves one)
+// is left byte for byte, nothing beside it.
+TEST(ProgramRun, AStartAndExitWriteNothingIntoAnotherProgramsFile) {
+  struct Case {
+    const char* what;
+    const char* header;  // what the file's header is made to say ("": as made)
+    const char* effect;  // after the run (a stored true reads -1)
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"the program's own file", "", "0", false},
+      {"another program's file", "PRAGMA journal_mode=DELETE; PRAGMA application_id=0", "-1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 1);
+      const COleDateTime yesterday = COleDateTime::GetCurrentTime() - COleDateTimeSpan(1, 0, 0, 0);
+      CString remind;
+      remind.Format(u"insert into remind (content,RemindDate,RemindTime,NumberOfTimes,separation,taid,executenumber,"
+                    u"message,sendnumber,effect,submitted) values ('Call back',#%s#,#09:00:00#,0,0,1,-1,1,0,1,0)",
+                    yesterday.Format(u"%Y-%m-%d").GetString());
+      ASSERT_EQ(store.InsertAndGetMaxId(remind, u"select max(rid) from remind"), 1);
+    }
+    if (*c.header) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(folder.Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, c.header, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close_v2(db);
+    }
+    const std::string before = FileBytes(folder.Database());
+    const std::string log = folder.Path() + "/stderr.txt";
+    const std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+                            folder.Path() + "/config' PRAVENOR_HOME='" + folder.Path() + "' '" + PRAVENOR_EXECUTABLE +
+                            "' --exit-after-start-up > /dev/null 2> '" + log + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << FileBytes(log);
+    EXPECT_EQ(FileBytes(log).find("[message box]"), std::string::npos) << FileBytes(log);
+    EXPECT_EQ(RawDb(folder.Database()).One("select effect from remind where rid=1"), c.effect);
+    EXPECT_EQ(FileBytes(folder.Database()) == before, c.unchanged) << before.size() << " bytes before";
+    if (c.unchanged) {
+      for (const char* side : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(folder.Database() + side)) << side;
+    }
+  }
+}
+
 }  // namespace
 
 // In process: the start that finds the folder held shows one box, and
@@ -399,7 +479,8 @@ TEST_F(AppTest, StartUpFillsTreesAndTodaysRemindersFromTheFile) {
 TEST(AppStartUp, WithoutADatabaseOneMessageAndTheWindowStillOpens) {
   ProgramFolder folder;
   ConfigFolder config(folder.Path());
-  pvtest::EnvScope missingHome("PRAVENOR_HOME", folder.Path() + "/no/such/folder");
+  // A file that cannot be opened (the start that cannot make one ends).
+  std::ofstream(folder.Database()) << "this is not a database file, only some text that is long enough";
   pv::MessageBoxRecorder boxes;
   CPravenorApp app;
   AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
@@ -407,13 +488,88 @@ TEST(AppStartUp, WithoutADatabaseOneMessageAndTheWindowStillOpens) {
   ASSERT_TRUE(app.InitInstance());
   EXPECT_FALSE(app.m_dataStore.IsOpen());
   ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("could not be created"), std::string::npos);
+  EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("not a database or is damaged"), std::string::npos);
   EXPECT_TRUE(app.m_pMainWnd->IsWindowVisible());
   app.OnOpenCount();  // the window works without the database
   EXPECT_EQ(DocumentCount(app, u"Count"), 1);
   EXPECT_EQ(boxes.Shown().size(), 1u);
   app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();
+}
+
+// A data folder that cannot hold the database: missing and not to be made,
+// something else at its name, or one that takes no file. The start says
+// which folder and the system's reason (not the name the file is built
+// under) in one box and ends before the window is made, leaving nothing
+// behind; a missing folder whose parent may be written is made and used.
+// Root, whom no mode stops, gets its read-only folders from the immutable
+// attribute, refused with "Operation not permitted".
+TEST(AppStartUp, ADataFolderThatCannotHoldTheDatabaseIsNamedAndTheStartEnds) {
+  const std::string refused = std::strerror(::geteuid() == 0 ? EPERM : EACCES);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& base)> prepare;
+    const char* data;  // the data folder, under the case's own folder
+    const char* told;  // after "The data folder '<data>' "; nullptr: the start goes on
+    std::string reason;
+    const char* readOnly;  // made read-only for the case (nullptr: none)
+  };
+  const Case cases[] = {
+      {"missing, its parent may be written", [](const std::string&) {}, "data", nullptr, "", nullptr},
+      {"missing, its parent too", [](const std::string&) {}, "no/data", "does not exist and could not be made",
+       std::strerror(ENOENT), nullptr},
+      {"missing, a file in its parent's place",
+       [](const std::string& base) { std::ofstream(base + "/file") << "kept"; }, "file/data",
+       "does not exist and could not be made", std::strerror(ENOTDIR), nullptr},
+      {"a file in its place", [](const std::string& base) { std::ofstream(base + "/data") << "kept"; }, "data",
+       "is not a folder", std::strerror(ENOTDIR), nullptr},
+      {"missing in a read-only parent",
+       [](const std::string& base) { ASSERT_EQ(::mkdir((base + "/locked").c_str(), 0755), 0); }, "locked/data",
+       "does not exist and could not be made", refused, "locked"},
+      {"a read-only folder", [](const std::string& base) { ASSERT_EQ(::mkdir((base + "/data").c_str(), 0755), 0); },
+       "data", "cannot be written", refused, "data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pvtest::TempFolder base("pv-data-folder");
+    ConfigFolder config(base.File("config"));
+    ASSERT_NO_FATAL_FAILURE(c.prepare(base.path()));
+    const std::string data = base.File(c.data);
+    std::optional<pvtest::ReadOnlyForTest> readOnly;
+    if (c.readOnly) {
+      readOnly.emplace(base.File(c.readOnly));
+      // The read-only cases come last: the others have run.
+      if (!readOnly->Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    const auto before = FolderEntries(base.path());
+    pvtest::EnvScope home("PRAVENOR_HOME", data);
+    pv::MessageBoxRecorder boxes;
+    CPravenorApp app;
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(app.InitApplication());
+    const BOOL started = app.InitInstance();
+    if (!c.told) {
+      EXPECT_TRUE(started);
+      EXPECT_TRUE(boxes.Shown().empty());
+      EXPECT_TRUE(std::filesystem::is_directory(data));
+      EXPECT_TRUE(app.m_dataStore.IsOpen());
+      EXPECT_TRUE(std::filesystem::exists(data + "/qty.tgd"));
+      if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+      AfxDeleteTempMaps();
+      continue;
+    }
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_FALSE(app.m_dataStore.IsOpen());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string text = pv::Utf16ToUtf8(boxes.Last().text);
+    EXPECT_NE(text.find("The data folder '" + data + "' " + c.told + " (" + c.reason + ")."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("this start ends"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".new"), std::string::npos) << text;
+    EXPECT_EQ(FolderEntries(base.path()), before) << "the start left something behind";
+    AfxDeleteTempMaps();
+  }
 }
 
 // Another program holds the file's write lock at the start: a session

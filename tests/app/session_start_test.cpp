@@ -29,9 +29,11 @@ constexpr uid_t kSessionStartNobody = 65534;
 
 // A headless run of the program on `folder` (its data and settings), its
 // stderr into `log`; as nobody through setpriv when asked.
-std::string SessionStartCommand(const std::string& folder, bool asNobody, const std::string& log) {
-  std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + folder +
-                    "' PRAVENOR_HOME='" + folder + "' exec ";
+// (its settings in `config` when given).
+std::string SessionStartCommand(const std::string& folder, bool asNobody, const std::string& log,
+                                const std::string& config = "") {
+  std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+                    (config.empty() ? folder : config) + "' PRAVENOR_HOME='" + folder + "' exec ";
   if (asNobody)
     cmd += "setpriv --reuid=" + std::to_string(kSessionStartNobody) +
            " --regid=" + std::to_string(kSessionStartNobody) + " --clear-groups ";
@@ -152,3 +154,59 @@ TEST(SessionStart, WhereNothingCanBeLockedTheStartSaysSoOnceAndGoesOn) {
   EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
   EXPECT_EQ(TimesSaid(told, "already running"), 0) << told;
 }
+
+// The program started headless by a user whose data folder it may not
+// write (root's, as a user's folder is to another user): it says which
+// folder and the system's reason once, names no file it builds, makes
+// nothing and ends with status 1. A missing folder in a parent the user
+// owns is made, and the start goes on. As root the start runs as nobody.
+TEST(SessionStart, ADataFolderTheUserMayNotWriteIsNamedAndTheStartEnds) {
+  const bool root = ::geteuid() == 0;
+  if (root && !HaveSetpriv()) PV_MISSING_TOOL("setpriv is not installed (needed to run as nobody)");
+  struct Case {
+    const char* what;
+    const char* data;  // under the case's folder
+    bool there;        // the data folder is there before the start
+    int status;
+    const char* told;  // after "The data folder '<data>' " (nullptr: nothing)
+  };
+  const Case cases[] = {
+      {"a folder of another user", "theirs/data", true, 1, "cannot be written (Permission denied)"},
+      {"missing in a folder of another user", "theirs/data", false, 1,
+       "does not exist and could not be made (Permission denied)"},
+      {"missing in a folder of the user's own", "mine/data", false, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pvtest::TempFolder base("pv-data-folder");
+    ASSERT_EQ(::chmod(base.path().c_str(), 0755), 0);  // others may pass through
+    for (const char* folder : {"mine", "mine/config", "theirs"})
+      ASSERT_EQ(::mkdir(base.File(folder).c_str(), 0755), 0);
+    const std::string data = base.File(c.data);
+    if (c.there) ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    // "mine" is the user's; "theirs" and what is in it another's (as root,
+    // root's for nobody; as a user, the user's made read-only).
+    if (root) {
+      ASSERT_NO_FATAL_FAILURE(GiveToNobody(base.File("mine")));
+      ASSERT_EQ(::chown(base.File("mine").c_str(), kSessionStartNobody, kSessionStartNobody), 0);
+    } else {
+      for (const std::string& f : {data, base.File("theirs")})
+        if (std::filesystem::exists(f)) ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
+    }
+    const std::string log = base.File("log.txt");
+    const std::string config = base.File("mine/config");
+    const std::optional<int> status = RunToItsEnd(SessionStartCommand(data, root, log, config));
+    const std::string told = SessionStartLog(log);
+    ASSERT_TRUE(status) << told;
+    EXPECT_EQ(*status, c.status) << told;
+    if (c.told) {
+      EXPECT_EQ(TimesSaid(told, "The data folder '" + data + "' " + c.told), 1) << told;
+      EXPECT_EQ(TimesSaid(told, "[message box]"), 1) << told;
+      EXPECT_EQ(told.find(".new"), std::string::npos) << told;
+      EXPECT_TRUE(!std::filesystem::exists(data) || std::filesystem::is_empty(data));
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(data + "/qty.tgd")) << told;
+    }
+  }
+}
+

@@ -518,7 +518,7 @@ TEST(DataStoreNotOpen, StartUpWithoutADatabaseShowsOneClearMessage) {
   const Case cases[] = {
       {"folder that does not exist",
        [](const ProgramFolder& f) { setenv("PRAVENOR_HOME", (f.Path() + "/missing/deeper").c_str(), 1); },
-       "could not be created"},
+       "/missing/deeper' does not exist and could not be made (No such file or directory)"},
       {"damaged file",
        [](const ProgramFolder& f) {
          std::ofstream(f.Database()) << "this is not a database file, only some text that is long enough";
