@@ -72,6 +72,9 @@ constexpr const char16_t* kFilesQuery = u"select filename,extendionname,taid fro
 constexpr const char16_t* kIncomeQuery =
     u"select Item,income,expenditure,remarks,taid,fiid from FINANCIAL where taid=?";
 
+// The income grid's item that tells its rows apart: fiid.
+constexpr int kIncomeKeyItem = 5;
+
 _variant_t Long(int n) { return _variant_t(static_cast<long>(n)); }
 
 void Prompt(HWND owner, const CString& text) {
@@ -458,6 +461,7 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   CTKReportDataManager* manager = m_incomeGrid.GetOrCreateDataManager();
   if (SUCCEEDED(manager->UpdateField(notify->pItem))) return;
   const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
+  const CString typed = notify->pItem->GetCaption(notify->pColumn);
   // The cell shows again what its row holds, taken from the recordset: a
   // fresh query would meet the same refusal (another program's lock) and
   // tell it a second time.
@@ -467,6 +471,10 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   if (CTKReportRow* row = m_incomeGrid.GetRows()->FindRow(record)) m_incomeGrid.SetFocusedRow(row);
   if (notify->pColumn) m_incomeGrid.SetFocusedColumn(notify->pColumn);
   NoteCellRefused(m_incomeGrid);
+  // Another program's lock may pass: what was typed waits in the cell's
+  // editor to be applied again. A value refused for itself is not kept.
+  if (error.hResult == pv::ado::kErrLockedByAnotherProcess && notify->pColumn)
+    RetypeCellLater(m_incomeGrid, *record, kIncomeKeyItem, *notify->pColumn, typed);
   Prompt(m_hWnd, u"The change could not be stored" +
                      (error.strDescription.IsEmpty() ? CString(u".") : u": " + error.strDescription));
 }
