@@ -314,10 +314,10 @@ void CPlanThingsView::OnSaveTask() {
 
 BOOL CPlanThingsView::StoreTask(bool relabel) {
   const bool keepTitle = m_strTitle.IsEmpty();
+  if (!UpdateScheduledTask(AppDataStore(), m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief))
+    return FALSE;  // shown by the store; the trees and the tab keep their labels
   if (!keepTitle)
     if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle);
-  if (!UpdateScheduledTask(AppDataStore(), m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief))
-    return FALSE;  // shown by the store; the trees keep their labels
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
     frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle);
@@ -468,16 +468,18 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   v.rid = ItemNumber(record, 6);
   v.message = record->GetItem(5)->GetCheckedState() != 0;
   m_nLastReminderId = v.rid;
+  // Taken before the store's box, which is a re-entry.
+  CTKReportColumn* column = reinterpret_cast<ReportItemNotify*>(pNMHDR)->pColumn;
+  const bool typedIn = column && IsTyped(*item, *column);
+  const CString typed = typedIn ? item->GetCaption(column) : CString();
+  const CellPlace place = typedIn ? PlaceOf(*record, kReminderKeyItem, *column) : CellPlace{};
   // Refused (shown by the store): the grid shows what is stored, not the
   // text that was not saved. Another program's lock may pass: what was
   // typed waits in the cell's editor to be applied again.
   if (!UpdateReminder(AppDataStore(), v)) {
     NoteCellRefused(m_wndReminders);
-    CTKReportColumn* column = reinterpret_cast<ReportItemNotify*>(pNMHDR)->pColumn;
-    const CString typed = item->GetCaption(column);
     RestoreReminderRow(record);
-    if (AppDataStore().LastFailureWasHeld() && column && IsTyped(*item, *column))
-      RetypeCellLater(m_wndReminders, *record, kReminderKeyItem, *column, typed);
+    if (typedIn && AppDataStore().LastFailureWasHeld()) RetypeCellLater(m_wndReminders, place, typed);
     return;
   }
   m_storedReminders[v.rid] = v;

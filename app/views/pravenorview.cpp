@@ -312,13 +312,13 @@ void CPravenorView::OnSaveTask() {
 
 BOOL CPravenorView::StoreTask(bool relabel) {
   const bool keepTitle = m_strTitle.IsEmpty();
-  if (!keepTitle)
-    if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   const int ok = AppDataStore().ExecuteTogether(
       {TaskFieldsUpdate(m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief),
        CDataStore::Statement(u"update details set detail=? where taid=?",
                              {CDataStore::TextValue(m_strDetail), Long(m_nTaskId)})});
-  if (!ok) return FALSE;  // the labels stay what the database holds
+  if (!ok) return FALSE;  // the labels and the tab stay what the database holds
+  if (!keepTitle)
+    if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
     frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle.GetString());
@@ -462,6 +462,8 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   if (SUCCEEDED(manager->UpdateField(notify->pItem))) return;
   const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
   const CString typed = notify->pItem->GetCaption(notify->pColumn);
+  const bool held = error.hResult == pv::ado::kErrLockedByAnotherProcess && notify->pColumn;
+  const CellPlace place = held ? PlaceOf(*notify->pItem->GetRecord(), kIncomeKeyItem, *notify->pColumn) : CellPlace{};
   // The cell shows again what its row holds, taken from the recordset: a
   // fresh query would meet the same refusal (another program's lock) and
   // tell it a second time.
@@ -471,12 +473,11 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   if (CTKReportRow* row = m_incomeGrid.GetRows()->FindRow(record)) m_incomeGrid.SetFocusedRow(row);
   if (notify->pColumn) m_incomeGrid.SetFocusedColumn(notify->pColumn);
   NoteCellRefused(m_incomeGrid);
-  // Another program's lock may pass: what was typed waits in the cell's
-  // editor to be applied again. A value refused for itself is not kept.
-  if (error.hResult == pv::ado::kErrLockedByAnotherProcess && notify->pColumn)
-    RetypeCellLater(m_incomeGrid, *record, kIncomeKeyItem, *notify->pColumn, typed);
   Prompt(m_hWnd, u"The change could not be stored" +
                      (error.strDescription.IsEmpty() ? CString(u".") : u": " + error.strDescription));
+  // Another program's lock may pass: what was typed waits in the cell's
+  // editor to be applied again. A value refused for itself is not kept.
+  if (held) RetypeCellLater(m_incomeGrid, place, typed);
 }
 
 // ---- command states -------------------------------------------------------------------------------

@@ -111,11 +111,14 @@ HWND CTaskFormView::StoreFieldsBeforeClose(HWND typedIn) {
   return keep();
 }
 
-void CTaskFormView::RetypeCellLater(CTKReportControl& grid, CTKReportRecord& record, int keyItem,
-                                    const CTKReportColumn& column, const CString& text) {
+CTaskFormView::CellPlace CTaskFormView::PlaceOf(CTKReportRecord& record, int keyItem, const CTKReportColumn& column) {
   CTKReportRecordItem* key = record.GetItem(keyItem);
-  if (!key || !m_hWnd) return;
-  m_retype = RetypedCell{grid.GetSafeHwnd(), keyItem, key->GetCaption(nullptr), column.GetItemIndex(), text};
+  return CellPlace{keyItem, key ? key->GetCaption(nullptr) : CString(), column.GetItemIndex()};
+}
+
+void CTaskFormView::RetypeCellLater(const CTKReportControl& grid, const CellPlace& place, const CString& text) {
+  if (!m_hWnd || place.key.IsEmpty()) return;
+  m_retype = RetypedCell{grid.GetSafeHwnd(), place, text};
   PostMessage(kRetypeCellMessage);
 }
 
@@ -130,10 +133,10 @@ LRESULT CTaskFormView::OnRetypeCell(WPARAM, LPARAM) {
   CTKReportRow* row = nullptr;
   for (int i = 0; rows && i < rows->GetCount() && !row; ++i) {
     CTKReportRecord* record = rows->GetAt(i)->GetRecord();
-    CTKReportRecordItem* key = record ? record->GetItem(cell.keyItem) : nullptr;
-    if (key && key->GetCaption(nullptr) == cell.key) row = rows->GetAt(i);
+    CTKReportRecordItem* key = record ? record->GetItem(cell.place.keyItem) : nullptr;
+    if (key && key->GetCaption(nullptr) == cell.place.key) row = rows->GetAt(i);
   }
-  CTKReportColumn* column = grid->GetColumns()->Find(cell.item);
+  CTKReportColumn* column = grid->GetColumns()->Find(cell.place.item);
   if (!row || !column) return 0;
   grid->SetAllowEdit(TRUE);
   grid->SetFocusedRow(row);

@@ -70,12 +70,21 @@ class CTaskFormView : public CFormView {
   void CommitGridEdits();
   // A cell of the grid was refused, and the user told why.
   void NoteCellRefused(const CWnd& grid) { m_refusedGrid = grid.GetSafeHwnd(); }
+  // Where a refused cell is, taken before the box that tells the refusal
+  // (its row may be gone after it): the caption of the row's item
+  // `keyItem`, and the cell's item index.
+  struct CellPlace {
+    int keyItem = 0;
+    CString key;
+    int item = 0;
+  };
+  static CellPlace PlaceOf(CTKReportRecord& record, int keyItem, const CTKReportColumn& column);
   // A cell's text refused by another program's lock, its row shown again as
   // stored: once its edit has ended, the cell's editor opens again holding
   // `text`, to be applied again (or Escape keeps what is stored). The row
-  // is found again then by the caption of its item `keyItem`.
-  void RetypeCellLater(CTKReportControl& grid, CTKReportRecord& record, int keyItem, const CTKReportColumn& column,
-                       const CString& text);
+  // is found again then by its key. Asked after the box: its loop would
+  // open the editor while the refused edit is still ending.
+  void RetypeCellLater(const CTKReportControl& grid, const CellPlace& place, const CString& text);
   bool Filling() const { return m_bFilling; }
 
   DECLARE_MESSAGE_MAP()
@@ -88,9 +97,7 @@ class CTaskFormView : public CFormView {
   LRESULT OnRetypeCell(WPARAM, LPARAM);
   struct RetypedCell {
     HWND grid = nullptr;
-    int keyItem = 0;
-    CString key;
-    int item = 0;
+    CellPlace place;
     CString text;
   };
   RetypedCell m_retype;

@@ -914,6 +914,24 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
     }
 }
 
+// While a box is up its own loop runs, as on the desktop: what was posted
+// before it is dispatched under it.
+class BoxesRunTheirLoop {
+ public:
+  BoxesRunTheirLoop() {
+    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& request) {
+      pv::test::PumpUntilIdle();
+      return previous_(request);
+    });
+  }
+  ~BoxesRunTheirLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
+  BoxesRunTheirLoop(const BoxesRunTheirLoop&) = delete;
+  BoxesRunTheirLoop& operator=(const BoxesRunTheirLoop&) = delete;
+
+ private:
+  pv::MessageBoxSink previous_;
+};
+
 // Another program holds the database's write lock while a cell is typed
 // in: the refusal is told once (not by the store and again by the form,
 // nor by a second reading of the refused rows), whether the cell is left
@@ -937,10 +955,11 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnceAndKeptToTryAgai
       {"a reminder's text", Cell::ReminderText, "The database file '", "select content from remind", {{""}},
        "Call Bob", {{"Call Bob"}}},
   };
+  enum class Ending { CellLeft, Enter, CtrlF4 };
   const struct {
     const char* what;
-    bool close;
-  } endings[] = {{"the cell left", false}, {"Ctrl+F4", true}};
+    Ending how;
+  } endings[] = {{"the cell left", Ending::CellLeft}, {"Enter", Ending::Enter}, {"Ctrl+F4", Ending::CtrlF4}};
   for (const auto& c : cells)
     for (const auto& e : endings) {
       SCOPED_TRACE(std::string(c.what) + ", " + e.what);
@@ -965,10 +984,12 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnceAndKeptToTryAgai
       CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
       ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
       boxes_.Clear();
+      const BoxesRunTheirLoop loops;
       // The second time a click goes into another field: two clicks on one
       // place at once are a double click.
       const auto end = [&](bool again) {
-        if (e.close) run.Key(VK_F4, VK_CONTROL);
+        if (e.how == Ending::CtrlF4) run.Key(VK_F4, VK_CONTROL);
+        else if (e.how == Ending::Enter) run.Key(VK_RETURN);
         else if (c.cell == Cell::IncomeAmount) run.Key(VK_TAB);
         else run.ClickField(*form, again ? kind.personnel : kind.place);
       };
@@ -1002,7 +1023,7 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnceAndKeptToTryAgai
 
       EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
       EXPECT_EQ(raw.Rows(c.stored), c.then);
-      if (e.close) EXPECT_EQ(run.FormView(), nullptr);
+      if (e.how == Ending::CtrlF4) EXPECT_EQ(run.FormView(), nullptr);
     }
 }
 
@@ -1112,6 +1133,8 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
     form->GetDlgItem(kind.title)->GetWindowText(shown);
     EXPECT_EQ(Narrow(shown), typed);
     EXPECT_EQ(::GetFocus(), title);
+    // Its tab names what is stored.
+    if (c.typed == Typed::AddedToTitle) EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
     ExpectATabForEachForm(run.Frame());
 
     // The other program let go: the same close stores it, with nothing to say.
