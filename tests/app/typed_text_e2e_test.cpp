@@ -1107,6 +1107,7 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
                    "create trigger refuse before update on task begin select raise(abort, 'refused'); end");
       else other.emplace(folder.Database(), "BEGIN IMMEDIATE");
       if (other) ASSERT_TRUE(other->Held());
+      const BoxesRunTheirLoop loops;
       boxes_.Clear();
       if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);  // its question
       Close(run, c.closing);
