@@ -386,6 +386,7 @@ int CDataStore::CloseDatabase() {
 }
 
 void CDataStore::ReportNotOpen() {
+  m_lastFailureHeld = false;
   if (m_openFailureShown) return;
   m_openFailureShown = true;
   MessageBoxExW(nullptr, kNotOpenText, kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
@@ -397,6 +398,7 @@ void CDataStore::SetEachFailureShownOnce(bool once) {
 }
 
 void CDataStore::ShowFailure(const _com_error& e) {
+  m_lastFailureHeld = e.Error() == pv::ado::kErrLockedByAnotherProcess;
   const CString text = DescriptionOf(e);
   if (m_eachFailureOnce) {
     if (std::find(m_failuresShown.begin(), m_failuresShown.end(), text) != m_failuresShown.end()) return;

@@ -81,6 +81,11 @@ class CDataStore {
   // transaction (every read and save would fail alike) until it lets go.
   // Shows nothing.
   bool HeldByAnotherProgram();
+  // Whether the last failure shown by an operation was another program's
+  // lock: the same change may pass once it lets go, so what was typed is
+  // worth keeping. False after any other failure (the change itself was
+  // refused, or the file is read-only).
+  bool LastFailureWasHeld() const { return m_lastFailureHeld; }
   // Whether the file carries Pravenor's application id: a file this program
   // made. Another program's database is never written unless the user
   // changes what it holds: not its header, not an index.
@@ -217,6 +222,7 @@ class CDataStore {
 
   bool m_openFailureShown = false;
   int m_folderTrouble = 0;
+  bool m_lastFailureHeld = false;
   // The last open failed because another program held the file.
   bool m_openHeldElsewhere = false;
   // Why the open connection is read-only; empty when it may be written.

@@ -21,6 +21,7 @@
 #include "toolkit/report/reportheader.h"
 #include "toolkit/report/reportinplacebutton.h"
 #include "toolkit/report/reportinplaceedit.h"
+#include "toolkit/report/reportitemeditoptions.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kReminderMessageItem = 5;
 constexpr int kReminderMessageWidth = 70;
 constexpr int kReminderMessagePosition = 1;
+// The reminder grid's item that tells its rows apart: rid.
+constexpr int kReminderKeyItem = 6;
 // This form's words when a rename meets an existing copy.
 constexpr const char16_t* kScheduledNameExists = u"filename is exist,change name";
 
@@ -45,6 +48,12 @@ CTKReportRecordItem* NotifiedItem(NMHDR* pNMHDR) {
   auto* notify = reinterpret_cast<ReportItemNotify*>(pNMHDR);
   if (!notify || !notify->pItem || !notify->pItem->GetRecord()) return nullptr;
   return notify->pItem;
+}
+
+// Whether the cell's value is typed into its editor, not picked from a list.
+bool IsTyped(CTKReportRecordItem& item, CTKReportColumn& column) {
+  const CTKReportRecordItemEditOptions* options = item.GetEditOptions(&column);
+  return !options || (options->m_bAllowEdit && !options->m_bConstraintEdit);
 }
 
 COleDateTime ItemDate(CTKReportRecord* record, int index) {
@@ -305,10 +314,10 @@ void CPlanThingsView::OnSaveTask() {
 
 BOOL CPlanThingsView::StoreTask(bool relabel) {
   const bool keepTitle = m_strTitle.IsEmpty();
+  if (!UpdateScheduledTask(AppDataStore(), m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief))
+    return FALSE;  // shown by the store; the trees and the tab keep their labels
   if (!keepTitle)
     if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle);
-  if (!UpdateScheduledTask(AppDataStore(), m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief))
-    return FALSE;  // shown by the store; the trees keep their labels
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
     frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle);
@@ -462,11 +471,18 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   v.rid = ItemNumber(record, 6);
   v.message = record->GetItem(5)->GetCheckedState() != 0;
   m_nLastReminderId = v.rid;
+  // Taken before the store's box, which is a re-entry.
+  CTKReportColumn* column = reinterpret_cast<ReportItemNotify*>(pNMHDR)->pColumn;
+  const bool typedIn = column && IsTyped(*item, *column);
+  const CString typed = typedIn ? item->GetCaption(column) : CString();
+  const CellPlace place = typedIn ? PlaceOf(*record, kReminderKeyItem, *column) : CellPlace{};
   // Refused (shown by the store): the grid shows what is stored, not the
-  // text that was not saved.
+  // text that was not saved. Another program's lock may pass: what was
+  // typed waits in the cell's editor to be applied again.
   if (!UpdateReminder(AppDataStore(), v)) {
     NoteCellRefused(m_wndReminders);
     RestoreReminderRow(record);
+    if (typedIn && AppDataStore().LastFailureWasHeld()) RetypeCellLater(m_wndReminders, place, typed);
     return;
   }
   m_storedReminders[v.rid] = v;

@@ -45,7 +45,7 @@ class CPlanThingsView : public CTaskFormView {
   // tests call them).
   void OnSaveTask();
   void OnDeleteTask();
-  void OnTitleChange();
+  void OnTitleChange() override;
   void OnAddAttachment();
   void OnRenameAttachment();
   void OnDeleteAttachment();

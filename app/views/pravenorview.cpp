@@ -72,6 +72,9 @@ constexpr const char16_t* kFilesQuery = u"select filename,extendionname,taid fro
 constexpr const char16_t* kIncomeQuery =
     u"select Item,income,expenditure,remarks,taid,fiid from FINANCIAL where taid=?";
 
+// The income grid's item that tells its rows apart: fiid.
+constexpr int kIncomeKeyItem = 5;
+
 _variant_t Long(int n) { return _variant_t(static_cast<long>(n)); }
 
 void Prompt(HWND owner, const CString& text) {
@@ -309,13 +312,13 @@ void CPravenorView::OnSaveTask() {
 
 BOOL CPravenorView::StoreTask(bool relabel) {
   const bool keepTitle = m_strTitle.IsEmpty();
-  if (!keepTitle)
-    if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   const int ok = AppDataStore().ExecuteTogether(
       {TaskFieldsUpdate(m_nTaskId, m_strTitle, m_strPersonnel, m_strPlace, m_taskDate, m_strBrief),
        CDataStore::Statement(u"update details set detail=? where taid=?",
                              {CDataStore::TextValue(m_strDetail), Long(m_nTaskId)})});
-  if (!ok) return FALSE;  // the labels stay what the database holds
+  if (!ok) return FALSE;  // the labels and the tab stay what the database holds
+  if (!keepTitle)
+    if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
     frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle.GetString());
@@ -461,6 +464,9 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   CTKReportDataManager* manager = m_incomeGrid.GetOrCreateDataManager();
   if (SUCCEEDED(manager->UpdateField(notify->pItem))) return;
   const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
+  const CString typed = notify->pItem->GetCaption(notify->pColumn);
+  const bool held = error.hResult == pv::ado::kErrLockedByAnotherProcess && notify->pColumn;
+  const CellPlace place = held ? PlaceOf(*notify->pItem->GetRecord(), kIncomeKeyItem, *notify->pColumn) : CellPlace{};
   // The cell shows again what its row holds, taken from the recordset: a
   // fresh query would meet the same refusal (another program's lock) and
   // tell it a second time.
@@ -472,6 +478,9 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   NoteCellRefused(m_incomeGrid);
   Prompt(m_hWnd, u"The change could not be stored" +
                      (error.strDescription.IsEmpty() ? CString(u".") : u": " + error.strDescription));
+  // Another program's lock may pass: what was typed waits in the cell's
+  // editor to be applied again. A value refused for itself is not kept.
+  if (held) RetypeCellLater(m_incomeGrid, place, typed);
 }
 
 // ---- command states -------------------------------------------------------------------------------

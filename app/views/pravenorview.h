@@ -45,7 +45,7 @@ class CPravenorView : public CTaskFormView {
   // Command 11 and the main frame's Save all.
   void OnSaveTask();
   void OnDeleteTask();
-  void OnTitleChange();
+  void OnTitleChange() override;
   void OnAddAttachment();
   void OnRenameAttachment();
   void OnDeleteAttachment();

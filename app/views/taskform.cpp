@@ -8,13 +8,25 @@
 #include "platform/framework/afxdlg.h"
 #include "platform/framework/afxframe.h"
 #include "platform/window/sessionend.h"
+#include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
+#include "toolkit/report/reportinplaceedit.h"
+#include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecorditem.h"
+#include "toolkit/report/reportrow.h"
+#include "toolkit/report/reportrows.h"
 
 IMPLEMENT_DYNAMIC(CTaskFormView, CFormView)
 IMPLEMENT_DYNAMIC(CTaskFormDoc, CDocument)
 
+namespace {
+// Posted by RetypeCellLater: the refused cell's editor opens again.
+constexpr UINT kRetypeCellMessage = WM_APP + 0x2a31;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CTaskFormView, CFormView)
 ON_WM_DESTROY()
+ON_MESSAGE(kRetypeCellMessage, OnRetypeCell)
 END_MESSAGE_MAP()
 
 void CTaskFormView::DoDataExchange(CDataExchange* pDX) {
@@ -30,7 +42,10 @@ void CTaskFormView::DoDataExchange(CDataExchange* pDX) {
   ExchangeFields(pDX);
 }
 
-void CTaskFormView::NoteNewTaskRefused() { m_bNewTaskRefused = AppDataStore().IsReadOnly(); }
+void CTaskFormView::NoteNewTaskRefused() {
+  m_bNewTaskRefused = AppDataStore().IsReadOnly();
+  m_bNewTaskHeld = AppDataStore().LastFailureWasHeld();
+}
 
 bool CTaskFormView::NoteTyping() {
   if (m_bFilling) return false;
@@ -39,7 +54,10 @@ bool CTaskFormView::NoteTyping() {
 }
 
 BOOL CTaskFormView::StoreFields(bool relabel) {
-  if (!StoreTask(relabel)) return FALSE;
+  const bool storing = std::exchange(m_bStoring, true);
+  const BOOL stored = StoreTask(relabel);
+  m_bStoring = storing;
+  if (!stored) return FALSE;
   m_bEdited = false;
   return TRUE;
 }
@@ -54,20 +72,89 @@ void CTaskFormView::CommitGridEdits() {
 }
 
 bool CTaskFormView::MayClose() {
+  const HWND typedIn = ::GetFocus();
   m_refusedGrid = nullptr;
   CommitGridEdits();
-  const HWND refused = std::exchange(m_refusedGrid, nullptr);
-  if (!refused || !::IsWindow(refused) || pv::SessionEnding()) return true;
-  // Shown among the other forms (Close All, Exit), its grid on the cell.
+  HWND keep = std::exchange(m_refusedGrid, nullptr);
+  if (pv::SessionEnding()) return true;
+  // One refusal told at a time: the fields wait for the cell's correction.
+  if (!keep || !::IsWindow(keep)) keep = StoreFieldsBeforeClose(typedIn);
+  if (!keep) return true;
+  // Shown among the other forms (Close All, Exit), on the refused cell or
+  // field.
   if (CFrameWnd* frame = GetParentFrame()) frame->ActivateFrame();
-  ::SetFocus(refused);
+  ::SetFocus(keep);
   return false;
+}
+
+HWND CTaskFormView::StoreFieldsBeforeClose(HWND typedIn) {
+  if (!m_bEdited || m_bFilling || m_bExchanging || m_bStoring) return nullptr;
+  const auto keep = [&] {
+    if (typedIn && ::IsChild(m_hWnd, typedIn)) return typedIn;
+    const HWND first = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
+    return first ? first : m_hWnd;
+  };
+  if (!HasStoredTask() && std::exchange(m_bNewTaskHeld, false)) {
+    // The title's task was refused by another program's lock: tried once
+    // more before the form goes, and kept open on it while still held.
+    OnTitleChange();
+    if (!HasStoredTask()) return m_bNewTaskHeld ? keep() : nullptr;
+  }
+  if (!HasStoredTask()) return nullptr;
+  if (!UpdateData(TRUE)) return nullptr;
+  if (StoreFields(true)) return nullptr;
+  if (!AppDataStore().LastFailureWasHeld()) {
+    // Refused for good, and told: the form goes without trying again.
+    m_bEdited = false;
+    return nullptr;
+  }
+  return keep();
+}
+
+CTaskFormView::CellPlace CTaskFormView::PlaceOf(CTKReportRecord& record, int keyItem, const CTKReportColumn& column) {
+  CTKReportRecordItem* key = record.GetItem(keyItem);
+  return CellPlace{keyItem, key ? key->GetCaption(nullptr) : CString(), column.GetItemIndex()};
+}
+
+void CTaskFormView::RetypeCellLater(const CTKReportControl& grid, const CellPlace& place, const CString& text) {
+  if (!m_hWnd || place.key.IsEmpty()) return;
+  m_retype = RetypedCell{grid.GetSafeHwnd(), place, text};
+  PostMessage(kRetypeCellMessage);
+}
+
+LRESULT CTaskFormView::OnRetypeCell(WPARAM, LPARAM) {
+  const RetypedCell cell = std::exchange(m_retype, RetypedCell{});
+  auto* grid = dynamic_cast<CTKReportControl*>(CWnd::FromHandlePermanent(cell.grid));
+  if (!grid || !::IsChild(m_hWnd, cell.grid)) return 0;
+  // A cell opened since (Tab went on) is ended first; it and the refusal
+  // may have built the rows again: the row is found by its key.
+  grid->EditItem(nullptr);
+  CTKReportRows* rows = grid->GetBodyRows();
+  CTKReportRow* row = nullptr;
+  for (int i = 0; rows && i < rows->GetCount() && !row; ++i) {
+    CTKReportRecord* record = rows->GetAt(i)->GetRecord();
+    CTKReportRecordItem* key = record ? record->GetItem(cell.place.keyItem) : nullptr;
+    if (key && key->GetCaption(nullptr) == cell.place.key) row = rows->GetAt(i);
+  }
+  CTKReportColumn* column = grid->GetColumns()->Find(cell.place.item);
+  if (!row || !column) return 0;
+  grid->SetAllowEdit(TRUE);
+  grid->SetFocusedRow(row);
+  TK_REPORTRECORDITEM_ARGS args(grid, row, column);
+  if (!grid->EditItem(&args)) return 0;
+  CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+  if (!editor || !editor->m_hWnd) return 0;
+  editor->SetWindowText(cell.text);
+  const int length = editor->GetWindowTextLength();
+  editor->SendMessage(EM_SETSEL, length, length);
+  editor->SetFocus();
+  return 0;
 }
 
 void CTaskFormView::StoreTypedText(bool relabel) {
   // A refused field takes the focus back while the fields are read: that
   // leave is part of the same reading.
-  if (!HasStoredTask() || !m_bEdited || m_bFilling || m_bExchanging) return;
+  if (!HasStoredTask() || !m_bEdited || m_bFilling || m_bExchanging || m_bStoring) return;
   // The edits' limits keep every field within its length: reading them
   // back asks nothing.
   if (!UpdateData(TRUE)) return;

@@ -3,13 +3,20 @@
 // closes (also at exit), so nothing typed is lost to a close and at most
 // the field being typed in to a kill. A grid cell being typed in is kept
 // by Save and by the close as by leaving the cell; a cell refused as the
-// form is asked to close keeps it open on that cell. Each form names its
-// own fields in its message map and says how its task is stored.
+// form is asked to close keeps it open on that cell. What another
+// program's lock refused is kept where the user can try again: the fields
+// in the form, which stays open on them, and a cell's text in its editor.
+// Each form names its own fields in its message map and says how its task
+// is stored.
 #pragma once
 
 #include "app/data/datastore.h"
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afxdoc.h"
+
+class CTKReportColumn;
+class CTKReportControl;
+class CTKReportRecord;
 
 class CTaskFormView : public CFormView {
   DECLARE_DYNAMIC(CTaskFormView)
@@ -20,12 +27,18 @@ class CTaskFormView : public CFormView {
   void OnFieldChange();
   // EN_KILLFOCUS of every field.
   void OnFieldLeft();
+  // EN_CHANGE of the title: the first title that is not empty makes the
+  // new task.
+  virtual void OnTitleChange() = 0;
   // DTN_DATETIMECHANGE of the date picker.
   void OnDateChange(NMHDR* pNMHDR, LRESULT* pResult);
   void OnDestroy();
   // Asked before the form closes, while it is whole: the cell being typed
-  // in is applied. A refused cell (the refusal was shown) keeps the form
-  // open on its grid for the correction: false then. As the session ends
+  // in is applied, then the fields typed since they were last stored. A
+  // refused cell (the refusal was shown) keeps the form open on its grid
+  // for the correction, and fields refused by another program's lock keep
+  // it open on them to be tried again: false then. Fields the database
+  // refuses for good are not kept (the user was told). As the session ends
   // nobody is there to correct it, and the form closes all the same.
   bool MayClose();
 
@@ -57,17 +70,48 @@ class CTaskFormView : public CFormView {
   void CommitGridEdits();
   // A cell of the grid was refused, and the user told why.
   void NoteCellRefused(const CWnd& grid) { m_refusedGrid = grid.GetSafeHwnd(); }
+  // Where a refused cell is, taken before the box that tells the refusal
+  // (its row may be gone after it): the caption of the row's item
+  // `keyItem`, and the cell's item index.
+  struct CellPlace {
+    int keyItem = 0;
+    CString key;
+    int item = 0;
+  };
+  static CellPlace PlaceOf(CTKReportRecord& record, int keyItem, const CTKReportColumn& column);
+  // A cell's text refused by another program's lock, its row shown again as
+  // stored: once its edit has ended, the cell's editor opens again holding
+  // `text`, to be applied again (or Escape keeps what is stored). The row
+  // is found again then by its key. Asked after the box: its loop would
+  // open the editor while the refused edit is still ending.
+  void RetypeCellLater(const CTKReportControl& grid, const CellPlace& place, const CString& text);
   bool Filling() const { return m_bFilling; }
 
   DECLARE_MESSAGE_MAP()
 
  private:
   void StoreTypedText(bool relabel);
+  // The fields' store as the form is asked to close: the field to keep the
+  // form open on, or null when nothing is left to keep.
+  HWND StoreFieldsBeforeClose(HWND typedIn);
+  LRESULT OnRetypeCell(WPARAM, LPARAM);
+  struct RetypedCell {
+    HWND grid = nullptr;
+    CellPlace place;
+    CString text;
+  };
+  RetypedCell m_retype;
   bool m_bFilling = false;
+  // A store is running: a box telling its refusal takes the focus from
+  // the field, and that leave stores nothing more.
+  bool m_bStoring = false;
   bool m_bExchanging = false;
   // Typed since the task was last stored.
   bool m_bEdited = false;
   bool m_bNewTaskRefused = false;
+  // The new task's insert was refused by another program's lock: the
+  // title typed waits for it.
+  bool m_bNewTaskHeld = false;
   HWND m_refusedGrid = nullptr;
 };
 

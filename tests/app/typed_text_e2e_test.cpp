@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -658,14 +659,15 @@ void RawExecute(const std::string& path, const std::string& sql) {
   sqlite3_close_v2(db);
 }
 
-// Another program holding the database's write lock until Release.
+// Another program holding the database's write lock until Release, taken
+// by `begin`.
 class WriteLockHolder {
  public:
-  explicit WriteLockHolder(const std::string& path) {
+  explicit WriteLockHolder(const std::string& path, const char* begin = "BEGIN EXCLUSIVE") {
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     // Taken however long the program's own write (if any) takes to end.
     sqlite3_busy_timeout(db_, 60000);
-    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    held_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   bool Held() const { return held_; }
   ~WriteLockHolder() { Release(); }
@@ -702,8 +704,8 @@ void ExpectATabForEachForm(CMainFrame& frame) {
 }
 
 // How the user closes the form (or the program) while a cell is being
-// typed in.
-enum class Closing { CtrlF4, TabClosed, CloseAll, Exited, SessionEnded };
+// typed in; or saves it. Alt+F4's question is answered Yes.
+enum class Closing { CtrlF4, TabClosed, CloseAll, Exited, SessionEnded, Saved, AltF4 };
 
 void Close(ProgramRun& run, Closing closing) {
   switch (closing) {
@@ -721,6 +723,14 @@ void Close(ProgramRun& run, Closing closing) {
       break;
     case Closing::SessionEnded:
       run.EndSession();
+      break;
+    case Closing::Saved:
+      worktreetest::ClickRibbonCommand(run.Frame(), ID_TASK_SAVE, [&run] { run.Idle(); });
+      break;
+    case Closing::AltF4:
+      // As the window manager passes Alt+F4 on: the close command.
+      run.Frame().SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+      pv::test::PumpUntilIdle();
       break;
   }
 }
@@ -1009,13 +1019,32 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
     }
 }
 
+// While a box is up its own loop runs, as on the desktop: what was posted
+// before it is dispatched under it.
+class BoxesRunTheirLoop {
+ public:
+  BoxesRunTheirLoop() {
+    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& request) {
+      pv::test::PumpUntilIdle();
+      return previous_(request);
+    });
+  }
+  ~BoxesRunTheirLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
+  BoxesRunTheirLoop(const BoxesRunTheirLoop&) = delete;
+  BoxesRunTheirLoop& operator=(const BoxesRunTheirLoop&) = delete;
+
+ private:
+  pv::MessageBoxSink previous_;
+};
+
 // Another program holds the database's write lock while a cell is typed
 // in: the refusal is told once (not by the store and again by the form,
 // nor by a second reading of the refused rows), whether the cell is left
-// or the form closed; the cell shows again what is stored. The lock is
-// held on this thread until the key is taken, so the store's wait for it
-// always runs out.
-TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
+// or the form closed; the cell shows again what is stored, and what was
+// typed waits in its editor, open on it again; once the other program lets
+// go, the same ending stores it. The lock is held on this thread until the
+// key is taken, so the store's wait for it always runs out.
+TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnceAndKeptToTryAgain) {
   enum class Cell { IncomeAmount, ReminderText };
   const struct {
     const char* what;
@@ -1023,15 +1052,19 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
     const char* box;  // how the box's text begins
     const char* stored;
     Table kept;
+    const char* typed;
+    Table then;  // once tried again
   } cells[] = {
       {"an amount", Cell::IncomeAmount, "The change could not be stored: The database file '",
-       "select Item,income from financial", {{"Gift", "0"}}},
-      {"a reminder's text", Cell::ReminderText, "The database file '", "select content from remind", {{""}}},
+       "select Item,income from financial", {{"Gift", "0"}}, "120.75", {{"Gift", "120.75"}}},
+      {"a reminder's text", Cell::ReminderText, "The database file '", "select content from remind", {{""}},
+       "Call Bob", {{"Call Bob"}}},
   };
+  enum class Ending { CellLeft, Enter, CtrlF4 };
   const struct {
     const char* what;
-    bool close;
-  } endings[] = {{"the cell left", false}, {"Ctrl+F4", true}};
+    Ending how;
+  } endings[] = {{"the cell left", Ending::CellLeft}, {"Enter", Ending::Enter}, {"Ctrl+F4", Ending::CtrlF4}};
   for (const auto& c : cells)
     for (const auto& e : endings) {
       SCOPED_TRACE(std::string(c.what) + ", " + e.what);
@@ -1056,12 +1089,19 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
       CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
       ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
       boxes_.Clear();
-      {
-        WriteLockHolder other(folder.Database());
-        ASSERT_TRUE(other.Held());
-        if (e.close) run.Key(VK_F4, VK_CONTROL);
+      const BoxesRunTheirLoop loops;
+      // The second time a click goes into another field: two clicks on one
+      // place at once are a double click.
+      const auto end = [&](bool again) {
+        if (e.how == Ending::CtrlF4) run.Key(VK_F4, VK_CONTROL);
+        else if (e.how == Ending::Enter) run.Key(VK_RETURN);
         else if (c.cell == Cell::IncomeAmount) run.Key(VK_TAB);
-        else run.ClickField(*form, kind.place);
+        else run.ClickField(*form, again ? kind.personnel : kind.place);
+      };
+      {
+        WriteLockHolder other(folder.Database(), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.Held());
+        end(false);
       }
       ASSERT_EQ(boxes_.Shown().size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
       const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
@@ -1077,7 +1117,147 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
       ASSERT_EQ(stored.size(), 1u);
       for (size_t i = 0; i < stored[0].size(); ++i)
         EXPECT_EQ(Narrow(record->GetItem(static_cast<int>(i))->GetCaption(nullptr)), stored[0][i]) << i;
+      CTKReportInplaceEdit* again = grid->GetInplaceEdit();
+      ASSERT_TRUE(again && again->m_hWnd && ::GetFocus() == again->m_hWnd) << "what was typed is gone";
+      CString held;
+      again->GetWindowText(held);
+      EXPECT_EQ(Narrow(held), c.typed);
+      // The other program let go: the same ending stores it, with nothing to say.
+      boxes_.Clear();
+      end(true);
+
+      EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+      EXPECT_EQ(raw.Rows(c.stored), c.then);
+      if (e.how == Ending::CtrlF4) EXPECT_EQ(run.FormView(), nullptr);
     }
+}
+
+// The boxes shown, but for the close question Alt+F4 asks.
+std::vector<std::string> RefusalTexts(const pv::MessageBoxRecorder& boxes) {
+  std::vector<std::string> out;
+  for (const auto& b : boxes.Shown())
+    if (b.caption != u"Confirm Close") out.push_back(pv::Utf16ToUtf8(b.text));
+  return out;
+}
+
+// Fields typed into a task's form, refused by another program's lock as
+// the user closes or saves it: one box says so, and the form stays open on
+// what was typed, to be tried again; once the lock is gone the same close
+// stores it and the form goes. A title that has not made its task yet
+// (refused as it was typed) is tried again at the close the same way. A
+// change the database refuses for itself is told once and the form goes,
+// as a refused value cannot pass by trying again. As the session ends
+// nobody is there to try again: the program ends, the database whole.
+TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
+  enum class Typed { AddedToTitle, NewTaskTitle, RefusedForItself };
+  const struct {
+    const char* what;
+    const TaskForm* kind;
+    Typed typed;
+    Closing closing;
+  } cases[] = {
+      {"completed, X added to the title, Ctrl+F4", &kTaskForms[0], Typed::AddedToTitle, Closing::CtrlF4},
+      {"completed, X added to the title, tab's close", &kTaskForms[0], Typed::AddedToTitle, Closing::TabClosed},
+      {"completed, X added to the title, Close All", &kTaskForms[0], Typed::AddedToTitle, Closing::CloseAll},
+      {"completed, X added to the title, Save", &kTaskForms[0], Typed::AddedToTitle, Closing::Saved},
+      {"completed, X added to the title, Exit", &kTaskForms[0], Typed::AddedToTitle, Closing::Exited},
+      {"completed, X added to the title, Alt+F4", &kTaskForms[0], Typed::AddedToTitle, Closing::AltF4},
+      {"completed, X added to the title, session ended", &kTaskForms[0], Typed::AddedToTitle,
+       Closing::SessionEnded},
+      {"scheduled, X added to the title, Ctrl+F4", &kTaskForms[1], Typed::AddedToTitle, Closing::CtrlF4},
+      {"completed, a new task's title, Ctrl+F4", &kTaskForms[0], Typed::NewTaskTitle, Closing::CtrlF4},
+      {"scheduled, a new task's title, Close All", &kTaskForms[1], Typed::NewTaskTitle, Closing::CloseAll},
+      {"completed, a title the database refuses, Ctrl+F4", &kTaskForms[0], Typed::RefusedForItself,
+       Closing::CtrlF4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TaskForm& kind = *c.kind;
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    ProgramRun run;
+    ASSERT_TRUE(run.ok());
+    const char* const titles = "select tasktitle from task";
+    // What the database holds before the close, and what the field holds.
+    Table before{{"Fair"}};
+    std::string typed = "FairX";
+    CFormView* form = nullptr;
+    boxes_.Clear();
+    if (c.typed == Typed::NewTaskTitle) {
+      run.NewTaskOfNewWork(u"Garden", kind.command);
+      form = run.FormView();
+      ASSERT_NE(form, nullptr);
+      run.ClickField(*form, kind.title);
+      WriteLockHolder other(folder.Database(), "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.Held());
+      run.Type(u"F");
+      before = {};
+      typed = "F";
+      ASSERT_EQ(BoxTexts(boxes_).size(), 1u) << "the keystroke's refusal";
+    } else {
+      form = OpenFairTaskForm(run, kind);
+      ASSERT_NE(form, nullptr);
+      run.ClickField(*form, kind.personnel);  // the title stored as it is left
+      ASSERT_EQ(RawDb(folder.Database()).Rows(titles), before);
+      run.ClickField(*form, kind.title);
+      run.Key(VK_END);
+      run.Type(u"X");
+    }
+    const HWND title = form->GetDlgItem(kind.title)->GetSafeHwnd();
+    ASSERT_EQ(::GetFocus(), title);
+    {
+      std::optional<WriteLockHolder> other;
+      if (c.typed == Typed::RefusedForItself)
+        RawExecute(folder.Database(),
+                   "create trigger refuse before update on task begin select raise(abort, 'refused'); end");
+      else other.emplace(folder.Database(), "BEGIN IMMEDIATE");
+      if (other) ASSERT_TRUE(other->Held());
+      const BoxesRunTheirLoop loops;
+      boxes_.Clear();
+      if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);  // its question
+      Close(run, c.closing);
+    }
+    RawDb raw(folder.Database());
+    EXPECT_EQ(raw.Rows(titles), before) << "stored while held";
+    if (c.closing == Closing::SessionEnded) {
+      EXPECT_FALSE(run.Running());
+      continue;
+    }
+    // Told once.
+    const std::vector<std::string> told = RefusalTexts(boxes_);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    if (c.typed == Typed::RefusedForItself) {
+      EXPECT_NE(told[0].find("refused"), std::string::npos) << told[0];
+      EXPECT_EQ(run.FormView(), nullptr) << "the form stayed on a change that cannot pass";
+      continue;
+    }
+    EXPECT_NE(told[0].find("locked by another process"), std::string::npos) << told[0];
+    // The form whole and open on what was typed.
+    ASSERT_TRUE(run.Running()) << "the program ended";
+    ASSERT_EQ(run.FormView(), form) << "the form went";
+    CString shown;
+    form->GetDlgItem(kind.title)->GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown), typed);
+    EXPECT_EQ(::GetFocus(), title);
+    // Its tab names what is stored.
+    if (c.typed == Typed::AddedToTitle) EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
+    ExpectATabForEachForm(run.Frame());
+
+    // The other program let go: the same close stores it, with nothing to say.
+    boxes_.Clear();
+    if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);
+    Close(run, c.closing);
+    EXPECT_EQ(RefusalTexts(boxes_), std::vector<std::string>{});
+    EXPECT_EQ(raw.Rows(titles), (Table{{typed}}));
+    if (c.closing == Closing::Saved) {
+      EXPECT_EQ(run.FormView(), form);
+    } else if (c.closing == Closing::Exited || c.closing == Closing::AltF4) {
+      EXPECT_FALSE(run.Running());
+    } else {
+      EXPECT_EQ(run.FormView(), nullptr);
+      ExpectATabForEachForm(run.Frame());
+    }
+  }
 }
 
 }  // namespace
