@@ -11,6 +11,7 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpanecontext.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
@@ -309,13 +310,13 @@ CRect CTKDockingPaneMiniWnd::FitToWorkArea(CRect rc) {
   if (!monitor || !::GetMonitorInfoW(monitor, &info)) return rc;
   const CRect work(info.rcWork);
   const bool fits = rc.Width() <= work.Width() && rc.Height() <= work.Height();
-  // Its caption within reach of the pointer: the user put it there. A
-  // frame the user can neither drag nor double-click (a corner of it left
-  // on the screen, its caption above the work area or at its foot) has no
-  // command that brings it back.
+  // Its caption within reach, as much of it as a drag leaves inside the
+  // work area at least: the user put it there. A frame the user can neither
+  // drag nor double-click (less of it left on the screen, its caption
+  // above the work area) has no command that brings it back.
+  const int keep = CTKDockingPaneContext::kWorkAreaKeep;
   const int across = std::min<int>(rc.right, work.right) - std::max<int>(rc.left, work.left);
-  const bool reachable = rc.top >= work.top && rc.top + kCaptionReachHeight <= work.bottom &&
-                         across >= std::min<int>(kCaptionReachWidth, rc.Width());
+  const bool reachable = rc.top >= work.top && rc.top <= work.bottom - keep && across >= std::min<int>(keep, rc.Width());
   if (fits && reachable) return rc;
   // Off every screen, out of reach, or larger than the work area (stored
   // on a larger screen, its tabs and edges out of reach): into the nearest

@@ -276,7 +276,8 @@ class DesktopSession : public ::testing::Test {
     if (!tray) watcher.reset();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Window taskBar = 0;
-    if (desktop == Desktop::kTaskBar) ASSERT_NE(taskBar = StandInTaskBar(), 0u) << "the window manager took no task bar";
+    if (desktop == Desktop::kTaskBar)
+      ASSERT_NE(taskBar = StandInTaskBar(), 0u) << "the window manager took no task bar";
     DBusConnection* panel = nullptr;
     if (tray) {
       ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
@@ -928,7 +929,9 @@ std::vector<std::pair<int, int>> StoredFramePlaces(const std::string& registry) 
   std::istringstream in(registry);
   bool frame = false;
   int left = 0, top = 0;
-  const auto value = [](const std::string& line) { return static_cast<int>(std::stoul(line.substr(line.find(':') + 1), nullptr, 16)); };
+  const auto value = [](const std::string& line) {
+    return static_cast<int>(std::stoul(line.substr(line.find(':') + 1), nullptr, 16));
+  };
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("[")) {
       frame = false;
