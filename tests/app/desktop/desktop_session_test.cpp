@@ -956,9 +956,9 @@ std::vector<std::pair<int, int>> StoredFramePlaces(const std::string& registry) 
 // restore leave them where they were; the settings hold those places.
 TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAndARestart) {
   watcher.reset();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // the window manager at work by then
   const Window taskBar = StandInTaskBar();
   ASSERT_NE(taskBar, 0u) << "the window manager took no task bar";
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
   int fx = 0, fy = 0, fcx = 0, fcy = 0;
   ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
   ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
