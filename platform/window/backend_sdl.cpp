@@ -445,6 +445,29 @@ class SdlBackend : public Backend {
       if (Sdl()->GetKeyboardFocus() != sw) Sdl()->SetWindowInputFocus(sw);
     }
   }
+  // Where the display has a top-level window now (root coordinates), for a
+  // move SDL reported at `reported`. SDL reads a move off the display's
+  // configure notice, relative to the parent the window has when SDL gets
+  // to it: a notice sent while the window lay on the root (a move asked
+  // before it was mapped) and read after the window manager had put it in
+  // its frame counts the frame's place twice, and a floating pane shown
+  // again at 400,200 was taken to be at 800,400 (then stored there, and
+  // moved there by SDL's next request). The server's answer is the place;
+  // SDL is told it too, as it places the window from its own idea of it.
+  POINT DisplayPlace(Wnd* w, POINT reported) {
+    SDL_Window* sw = Find(w);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!x11_ || !sw || !Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return reported;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(x11_, info.info.x11.window, RootWindow(x11_, screen_), 0, 0, &x, &y, &child))
+      return reported;
+    int sx = 0, sy = 0;
+    Sdl()->GetWindowPosition(sw, &sx, &sy);
+    if (sx != x || sy != y) Sdl()->SetWindowPosition(sw, x, y);
+    return POINT{x, y};
+  }
   void WindowDestroyed(Wnd* w) override {
     shapes_.erase(w->hwnd);
     ownRestores_.erase(w->hwnd);
@@ -1067,9 +1090,11 @@ class SdlBackend : public Backend {
             if (Ui().input.active != h) FocusActiveWindow();
             break;
           case SDL_WINDOWEVENT_MOVED:
-            if (Wnd* w = FromHandleQuiet(h); w && (w->rect.left != e.window.data1 || w->rect.top != e.window.data2))
-              SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            if (Wnd* w = FromHandleQuiet(h)) {
+              const POINT at = DisplayPlace(w, POINT{e.window.data1, e.window.data2});
+              if (w->rect.left != at.x || w->rect.top != at.y)
+                SetWindowPos(h, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            }
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             DesktopResized(h, e.window.data1, e.window.data2);

@@ -11,6 +11,7 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpanecontext.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
@@ -308,12 +309,18 @@ CRect CTKDockingPaneMiniWnd::FitToWorkArea(CRect rc) {
   info.cbSize = sizeof(info);
   if (!monitor || !::GetMonitorInfoW(monitor, &info)) return rc;
   const CRect work(info.rcWork);
-  CRect overlap;
   const bool fits = rc.Width() <= work.Width() && rc.Height() <= work.Height();
-  if (fits && overlap.IntersectRect(rc, work)) return rc;  // some part shows: the user put it there
-  // Off every screen, or larger than the work area (stored on a larger
-  // screen, its tabs and edges out of reach): into the nearest work area,
-  // as much of it as fits.
+  // Its caption within reach, as much of it as a drag leaves inside the
+  // work area at least: the user put it there. A frame the user can neither
+  // drag nor double-click (less of it left on the screen, its caption
+  // above the work area) has no command that brings it back.
+  const int keep = CTKDockingPaneContext::kWorkAreaKeep;
+  const int across = std::min<int>(rc.right, work.right) - std::max<int>(rc.left, work.left);
+  const bool reachable = rc.top >= work.top && rc.top <= work.bottom - keep && across >= std::min<int>(keep, rc.Width());
+  if (fits && reachable) return rc;
+  // Off every screen, out of reach, or larger than the work area (stored
+  // on a larger screen, its tabs and edges out of reach): into the nearest
+  // work area, as much of it as fits.
   const int cx = std::min(rc.Width(), work.Width()), cy = std::min(rc.Height(), work.Height());
   const int x = std::clamp<int>(rc.left, work.left, work.right - cx);
   const int y = std::clamp<int>(rc.top, work.top, work.bottom - cy);

@@ -62,7 +62,9 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd,
   // The manager's action for every pane; TRUE when one refuses.
   BOOL NotifyActionForPanes(TKDockingPaneAction action);
   // Moves the frame (or the stored rectangle) into the nearest work area
-  // when it lies off every screen or is larger than that work area.
+  // when its caption is out of reach there (off every screen, its top edge
+  // above the work area, or less of it inside than a drag keeps) or when
+  // it is larger than that work area.
   static CRect FitToWorkArea(CRect rcScreen);
 
   CTKDockingPaneSplitterContainer* GetTopContainer() const { return m_pTopContainer; }

@@ -5,8 +5,9 @@
 // program reads it, stays the one session on its folder when started again
 // (its box on top and focused when two start at once), ends through its
 // normal exit when the desktop session ends whatever is open, answers the
-// close question's letters, keeps its frame active when a bar floats, and
-// takes its floating trees along when the window manager minimises it.
+// close question's letters, keeps its frame active when a bar floats,
+// takes its floating trees along when the window manager minimises it, and
+// brings its floating frames back where the user left them.
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/desktop/desktop_session.h"
 #include "tests/support/fake_status_watcher.h"
@@ -236,6 +239,25 @@ class DesktopSession : public ::testing::Test {
     return holds("_NET_WM_STATE_SKIP_TASKBAR") && holds("_NET_WM_STATE_SKIP_PAGER");
   }
 
+  // A window of another program's along the screen's foot, typed as a
+  // dock: what the program asks of a desktop, at each minimise, to know it
+  // has a task bar. 0 when the window manager took none.
+  Window StandInTaskBar() {
+    const int height = DisplayHeight(x.dpy(), DefaultScreen(x.dpy()));
+    const Window taskBar = x.PlainWindow("Task bar", 0, height - 30, DisplayWidth(x.dpy(), DefaultScreen(x.dpy())), 30);
+    if (!taskBar) return 0;
+    const Atom dock = XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(x.dpy(), taskBar, XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    XFlush(x.dpy());
+    if (!x.WaitFor([&] { return x.Listed(taskBar); }, 10)) return 0;
+    // Where a task bar lies: the window manager placed it as it places any
+    // window that names no place of its own.
+    XMoveWindow(x.dpy(), taskBar, 0, height - 30);
+    XFlush(x.dpy());
+    return taskBar;
+  }
+
   // Both trees floated by a double-click on "Work View"'s caption, then
   // minimised by the window manager (as a task bar asks, naming the main
   // window or, as the desktop's active window, the floating frame) and
@@ -248,24 +270,14 @@ class DesktopSession : public ::testing::Test {
   // or neither (the window stays as a caption strip at the screen's foot,
   // and a click on it brings it back).
   enum class Desktop { kTray, kTaskBar, kBare };
+
   void MinimiseByTheWindowManagerWithTheTreesFloating(Desktop desktop, const std::string& shots) {
     const bool tray = desktop == Desktop::kTray;
     if (!tray) watcher.reset();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Window taskBar = 0;
-    if (desktop == Desktop::kTaskBar) {
-      // A window of another program's along the screen's foot, typed as a
-      // dock: what the program asks of a desktop, at each minimise, to know
-      // it has a task bar.
-      const int height = DisplayHeight(x.dpy(), DefaultScreen(x.dpy()));
-      taskBar = x.PlainWindow("Task bar", 0, height - 30, DisplayWidth(x.dpy(), DefaultScreen(x.dpy())), 30);
-      ASSERT_NE(taskBar, 0u);
-      const Atom dock = XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE_DOCK", False);
-      XChangeProperty(x.dpy(), taskBar, XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
-      XFlush(x.dpy());
-      ASSERT_TRUE(x.WaitFor([&] { return x.Listed(taskBar); }, 10)) << "the window manager took no task bar";
-    }
+    if (desktop == Desktop::kTaskBar)
+      ASSERT_NE(taskBar = StandInTaskBar(), 0u) << "the window manager took no task bar";
     DBusConnection* panel = nullptr;
     if (tray) {
       ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
@@ -908,6 +920,127 @@ TEST_F(DesktopSession, WithoutANotificationAreaAWindowManagersMinimiseTakesTheFl
 
 TEST_F(DesktopSession, OnABareDesktopAWindowManagersMinimiseLeavesACaptionStripThatBringsEverythingBack) {
   MinimiseByTheWindowManagerWithTheTreesFloating(Desktop::kBare, "wm-minimise-bare");
+}
+
+// The floating frames' places as the settings hold them: {left, top} of
+// each stored floating frame, in the order stored.
+std::vector<std::pair<int, int>> StoredFramePlaces(const std::string& registry) {
+  std::vector<std::pair<int, int>> places;
+  std::istringstream in(registry);
+  bool frame = false;
+  int left = 0, top = 0;
+  const auto value = [](const std::string& line) {
+    return static_cast<int>(std::stoul(line.substr(line.find(':') + 1), nullptr, 16));
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("[")) {
+      frame = false;
+    } else if (line == "\"Type\"=dword:00000003") {
+      frame = true;
+    } else if (frame && line.starts_with("\"WindowRectLeftPos\"=dword:")) {
+      left = value(line);
+    } else if (frame && line.starts_with("\"WindowRectTopPos\"=dword:")) {
+      top = value(line);
+    } else if (frame && line.starts_with("\"TopContaner\"")) {
+      places.emplace_back(left, top);  // the frame's last key
+    }
+  }
+  return places;
+}
+
+// Two floating frames, "Work View" where the user dragged it and "Date View"
+// torn off it, on a desktop with a task bar: the task bar minimises the
+// Date View frame (the whole program goes) and the main window's entry
+// brings everything back. Each frame comes back where the user left it,
+// then and after each of two restarts, in which the same minimise and
+// restore leave them where they were; the settings hold those places.
+TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAndARestart) {
+  watcher.reset();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());  // the window manager at work by then
+  const Window taskBar = StandInTaskBar();
+  ASSERT_NE(taskBar, 0u) << "the window manager took no task bar";
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
+  ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the trees did not float";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  const auto place = [&](const char* title, int* px, int* py, int* pcx, int* pcy) {
+    const std::vector<Window> found = x.Windows(title);
+    return !found.empty() && x.Geometry(found.front(), px, py, pcx, pcy);
+  };
+  // A press, a drag in steps and a release, as a hand does it.
+  const auto drag = [&](int fromX, int fromY, int toX, int toY) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
+    for (int step = 1; step <= 10; ++step)
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
+                         std::to_string(fromY + (toY - fromY) * step / 10)}));
+    SleepMs(300);
+    ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
+  };
+  // The frame dragged by its caption to 400,200.
+  int px = 0, py = 0, pcx = 0, pcy = 0;
+  ASSERT_TRUE(place("Work View", &px, &py, &pcx, &pcy));
+  ASSERT_NO_FATAL_FAILURE(drag(px + 100, py + 8, 500, 208));
+  ASSERT_TRUE(x.WaitFor([&] { return place("Work View", &px, &py, &pcx, &pcy) && px == 400 && py == 200; }, 10))
+      << "the drag left the frame at " << px << "," << py;
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  // Its "Date View" tab, right of "Work View" at its foot, dragged out.
+  ASSERT_NO_FATAL_FAILURE(drag(px + 101, py + pcy - 18, px + 521, py + pcy + 126));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty(); }, 20)) << "the tab did not float";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  int dx = 0, dy = 0, dcx = 0, dcy = 0;
+  ASSERT_TRUE(place("Date View", &dx, &dy, &dcx, &dcy));
+  ASSERT_TRUE(place("Work View", &px, &py, &pcx, &pcy));
+  ASSERT_EQ(px, 400);
+  ASSERT_EQ(py, 200);
+  Shot("two-frames");
+  // Both frames where they are now, as the screen shows them.
+  const auto expectBoth = [&](const std::string& when) {
+    int x1 = 0, y1 = 0, cx1 = 0, cy1 = 0, x2 = 0, y2 = 0, cx2 = 0, cy2 = 0;
+    EXPECT_TRUE(x.WaitFor([&] { return place("Work View", &x1, &y1, &cx1, &cy1) && x1 == px && y1 == py; }, 10))
+        << when << ": the Work View frame is at " << x1 << "," << y1 << ", not at " << px << "," << py;
+    EXPECT_TRUE(x.WaitFor([&] { return place("Date View", &x2, &y2, &cx2, &cy2) && x2 == dx && y2 == dy; }, 10))
+        << when << ": the Date View frame is at " << x2 << "," << y2 << ", not at " << dx << "," << dy;
+  };
+  // The task bar minimises the Date View frame; the main window's entry
+  // brings everything back.
+  const auto minimiseAndRestore = [&](const std::string& when) {
+    ASSERT_TRUE(x.Xdo({"windowminimize", std::to_string(x.Windows("Date View").front())}));
+    ASSERT_TRUE(x.WaitFor([&] { return !FrameShown() && x.Windows("View").empty(); }, 20))
+        << when << ": the window and its frames stayed on the screen";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"windowactivate", std::to_string(frame)}));
+    ASSERT_TRUE(x.WaitFor([&] { return FrameShown() && x.Windows("View").size() == 2; }, 20))
+        << when << ": the window and its frames did not come back";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    expectBoth(when + ", minimised and back");
+  };
+  const auto quit = [&](const std::string& when) {
+    ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(frame)}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    Keys({"alt+F4"});
+    ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
+    ASSERT_TRUE(program.Wait(60)) << when << ": the program did not end";
+    const std::vector<std::pair<int, int>> stored = StoredFramePlaces(ReadAll(config.File("Pravenor/registry.txt")));
+    EXPECT_EQ(stored, (std::vector<std::pair<int, int>>{{px, py}, {dx, dy}})) << when << ": stored places";
+  };
+  ASSERT_NO_FATAL_FAILURE(minimiseAndRestore("the first session"));
+  Shot("two-frames-back");
+  ASSERT_NO_FATAL_FAILURE(quit("the first session"));
+  for (const char* when : {"the first restart", "the second restart"}) {
+    SCOPED_TRACE(when);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.WaitFor([&] { return x.Windows("View").size() == 2; }, 20)) << "the frames did not come back";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    expectBoth(std::string(when) + ", started");
+    Shot(std::string("two-frames-") + (when == std::string("the first restart") ? "restart-1" : "restart-2"));
+    for (int round = 1; round <= 2; ++round)
+      ASSERT_NO_FATAL_FAILURE(minimiseAndRestore(std::string(when) + ", round " + std::to_string(round)));
+    ASSERT_NO_FATAL_FAILURE(quit(when));
+  }
+  x.DestroyPlainWindow(taskBar);
 }
 
 // A named pipe where the settings file belongs (no program writes into

@@ -889,3 +889,68 @@ TEST(SdlSmoke, AShownWindowIsPaintedBeforeItsPaintMessagesAreHandled) {
   XCloseDisplay(reader);
   pv::test::UseHeadlessBackend();
 }
+
+namespace {
+// Our top-level window on the display, found by its title among the
+// root's children (no window manager runs here); 0 when none.
+Window DisplayWindowTitled(Display* dpy, const char* title) {
+  Window root = 0, parent = 0, found = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(dpy, children[i], &name) && name) {
+      if (std::string(name) == title) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+// A window moved while it lies on the root, then framed by a window manager
+// (put in a frame window where it was) before the display's word of the
+// move is read: the window stays where the display shows it. The word of
+// the move, taken relative to the frame it now has, said twice as far.
+TEST(SdlSmoke, AMoveReadAfterTheWindowManagerFramedTheWindowKeepsItsPlace) {
+  REQUIRE_DISPLAY();
+  HWND w = TrackedWindow();
+  SetWindowText(w, u"Framed");
+  pv::test::PumpUntilIdle();
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  const Window client = DisplayWindowTitled(manager, "Framed");
+  ASSERT_NE(client, 0u) << "the window is not on the display";
+
+  // Moved by the program; nothing read from the display yet.
+  SetWindowPos(w, nullptr, 400, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window manager's frame around it, where it is.
+  const Window frame = XCreateSimpleWindow(manager, DefaultRootWindow(manager), 400, 200, 200, 120, 0, 0, 0);
+  XMapWindow(manager, frame);
+  XReparentWindow(manager, client, frame, 0, 0);
+  XSync(manager, False);
+  // From now on the frame's manager hears the window's requests (a framed
+  // window asks to be moved; it is not moved inside its frame).
+  XSelectInput(manager, frame, SubstructureRedirectMask);
+  XSync(manager, False);
+
+  pv::test::PumpUntilIdle();
+  int x = 0, y = 0;
+  Window child = 0;
+  ASSERT_TRUE(XTranslateCoordinates(manager, client, DefaultRootWindow(manager), 0, 0, &x, &y, &child));
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 200);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 400);
+  EXPECT_EQ(r.top, 200);
+  EXPECT_EQ(r.right - r.left, 200);
+
+  DestroyWindow(w);
+  pv::test::PumpUntilIdle();
+  XDestroyWindow(manager, frame);
+  XCloseDisplay(manager);
+  pv::test::UseHeadlessBackend();
+}

@@ -94,7 +94,8 @@ TEST_F(FloatingLayoutTest, ALoadBringsTheFrameBack) {
 // A frame stored where no screen is (a monitor that went away) comes back
 // inside the nearest work area, at its size; one larger than the work
 // area is cut to it, its tabs in reach; a frame partly on screen stays
-// where the user put it.
+// where the user put it while as much of its caption is in reach as a drag
+// leaves, and comes inside when less is left to drag or double-click.
 TEST_F(FloatingLayoutTest, AFrameOffEveryScreenMovesIntoTheWorkArea) {
   struct Case {
     const char* what;
@@ -108,6 +109,10 @@ TEST_F(FloatingLayoutTest, AFrameOffEveryScreenMovesIntoTheWorkArea) {
       {"below, in the task bar's reach", 300, 900, 560, 1120, CRect(300, 540, 560, 760)},
       {"larger than the work area", 4000, 0, 6000, 2000, CRect(0, 0, 1280, 760)},
       {"partly on screen", 1200, 700, 1460, 920, CRect(1200, 700, 1460, 920)},
+      {"a corner on screen, 6 pixels of the caption", 1274, 754, 1534, 974, CRect(1020, 540, 1280, 760)},
+      {"the caption above the screen, the rest on it", -100, -30, 160, 190, CRect(0, 0, 260, 220)},
+      {"the caption's top at the work area's foot", 300, 755, 560, 975, CRect(300, 540, 560, 760)},
+      {"as much on screen as a drag leaves", 1270, 750, 1530, 970, CRect(1270, 750, 1530, 970)},
       {"taller than the work area, on screen", 300, 100, 560, 1300, CRect(300, 0, 560, 760)},
       {"wider than the work area, on screen", -100, 200, 1500, 420, CRect(0, 200, 1280, 420)},
   };
