@@ -419,14 +419,12 @@ std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKRe
 // record unmade, or its made variant item's (no sort priority). False for
 // any other value or item. `records`: the collection whose case rule the
 // comparison takes.
-bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records, bool* held) {
+bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records) {
   text.clear();
   if (record->AppendHeldText(index, text)) {
     *records = record->GetRecords();
-    *held = true;
     return true;
   }
-  *held = false;
   CTKReportRecordItem* item = record->GetItem(index);
   if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
   const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
@@ -476,8 +474,8 @@ std::uint64_t HashOfText(const TextBytes& t) {
   return h ^ (h >> 32);
 }
 
-// Sorts the rows by one column of texts the records hold unmade (some
-// rows' items made, holding strings), in the order ranking them gives
+// Sorts the rows by one column of texts the records hold unmade or their
+// made variant items hold, in the order ranking them gives
 // (CTKReportItemSortKeys over ReadHeldTexts). Titles repeat, so each
 // distinct text is collated once: the rows' texts told apart by a hash of
 // their units, each distinct text's first-level weights read into the
@@ -486,8 +484,8 @@ std::uint64_t HashOfText(const TextBytes& t) {
 // weights, texts of the same weights by the C library; then the rows by
 // their text's rank, equal texts (the collation's equal too) in record
 // order. No text is copied beyond the one read, no item made. False, the
-// rows untouched, when some row holds no such text, none is held unmade,
-// their collections differ in case, or some text has no weights of its own.
+// rows untouched, when some row holds no such text, their collections
+// differ in case, or some text has no weights of its own.
 template <class Row>
 bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
   using Entry = TK_REPORTSORTROOM::Entry;
@@ -496,8 +494,7 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   const int index = column->GetItemIndex();
   std::u16string& text = room.text;
   CTKReportRecords* records = nullptr;
-  bool held = false;
-  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records, &held)) return false;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records)) return false;
   const bool noCase = records && !records->IsCaseSensitive();
   const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
   const DWORD flags = noCase ? NORM_IGNORECASE : 0;
@@ -543,7 +540,7 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     return TextBytes{at, t.narrow ? t.length : t.length * std::size_t{2}, t.narrow != 0};
   };
   std::uint32_t distinct = 0;
-  bool anyHeld = false, inRecordOrder = true;
+  bool inRecordOrder = true;
   CTKReportRecords* lastRecords = records;
   for (std::size_t r = 0; r < n; ++r) {
     CTKReportRecord* record = rows[r]->GetRecord();
@@ -556,12 +553,11 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     std::uint32_t length = 0;
     if (viewed) {
       records = record->GetRecords();
-      held = true;
       length = view.length;
       bytes = {static_cast<const std::uint8_t*>(view.units), view.narrow ? length : length * std::size_t{2},
                view.narrow};
     } else {
-      if (!ReadRowText(record, index, text, &records, &held)) return false;
+      if (!ReadRowText(record, index, text, &records)) return false;
       if (text.size() > std::numeric_limits<std::uint32_t>::max() / 2) return false;
       length = static_cast<std::uint32_t>(text.size());
       // In the form a record holding it would show: one byte a unit when
@@ -573,7 +569,6 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
         bytes = {reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, false};
       }
     }
-    anyHeld = anyHeld || held;
     if (records != lastRecords) {
       if ((records && !records->IsCaseSensitive()) != noCase) return false;
       lastRecords = records;
@@ -612,8 +607,6 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     entries[r] = {d, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
     if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
   }
-  // Items all made: the items' own pass reads them.
-  if (!anyHeld) return false;
   // Each distinct text's first-level weights, read once.
   std::size_t used = weightsAt;
   for (std::uint32_t d = 0; d < distinct; ++d) {

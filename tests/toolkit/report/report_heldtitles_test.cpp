@@ -135,6 +135,26 @@ std::vector<int> Clicked(CTKReportControl& grid, BOOL increasing, bool* read = n
   return order;
 }
 
+// The records' indexes in the order of the merge sort calling CompareRows
+// (each pair as the items compare) on the grid's rows in record order,
+// sorted by the title.
+std::vector<int> ByCompareRows(CTKReportControl& grid, BOOL increasing) {
+  CTKReportColumn* column = grid.GetColumns()->Find(0);
+  column->SetSortIncreasing(increasing);
+  grid.GetColumns()->GetSortOrder()->Clear();
+  grid.GetColumns()->GetSortOrder()->Add(column);
+  std::vector<CTKReportRow*> rows;
+  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+  std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+    return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+  });
+  TKReportMergeSort(rows.data(), rows.size(),
+                    [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+  std::vector<int> order;
+  for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
+  return order;
+}
+
 // The titles held unmade that the click made items for.
 int MadeByTheClick(CTKReportControl& grid, const std::vector<Held>& held) {
   int made = 0;
@@ -166,10 +186,12 @@ std::vector<std::u16string> RepeatingTitles(unsigned seed, int count) {
 }
 
 // Titles that repeat sort, through the program's click, as the same titles
-// in made variant items sort, whether the records show them, copy them
-// out or had their items made (a row drawn), in any mix: under each
-// locale, with and without case, both ways, equal titles in record order;
-// the click reads them where the records hold them and makes no item.
+// in made variant items compare (the merge sort calling CompareRows),
+// whether the records show them, copy them out or had their items made (a
+// row drawn), in any mix, and all made: under each locale, with and
+// without case, both ways, equal titles in record order; the click reads
+// them where the records hold them, each distinct title collated once,
+// and makes no item.
 TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
   const std::vector<std::u16string> titles = RepeatingTitles(7, 700);
   const struct {
@@ -178,7 +200,8 @@ TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
   } mixes[] = {{{Held::Shown}, "all shown"},
                {{Held::Copied}, "all copied"},
                {{Held::Shown, Held::Copied, Held::Drawn, Held::Shown, Held::Drawn, Held::Copied, Held::Shown},
-                "shown, copied and drawn"}};
+                "shown, copied and drawn"},
+               {{Held::Made}, "all made"}};
   for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
     ASSERT_TRUE(pvtest::Installed(locale)) << locale;
     pvtest::UserLocaleScope user(locale);
@@ -190,7 +213,7 @@ TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
           const std::string what = std::string(locale) + ", " + mix.what + (caseSensitive ? "" : ", ignoring case") +
                                    (increasing ? ", increasing" : ", decreasing");
           bool read = false;
-          EXPECT_EQ(Clicked(*grid, increasing, &read), Clicked(*made, increasing)) << what;
+          EXPECT_EQ(Clicked(*grid, increasing, &read), ByCompareRows(*made, increasing)) << what;
           EXPECT_TRUE(read) << what;
         }
         EXPECT_EQ(MadeByTheClick(*grid, mix.held), 0) << locale << ", " << mix.what;
