@@ -471,23 +471,23 @@ std::uint64_t HashOfText(const TextBytes& t) {
     std::memcpy(&v, p, left);
     mix(v);
   }
-  return h ^ (h >> 32);
+  // The finish spreads every bit over the low ones the table is indexed by.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
 }
 
-// Sorts the rows by one column of texts the records hold unmade or their
-// made variant items hold, in the order ranking them gives
-// (CTKReportItemSortKeys over ReadHeldTexts). Titles repeat, so each
+// SortByHeldTexts for texts that repeat, as people's titles do: each
 // distinct text is collated once: the rows' texts told apart by a hash of
 // their units, each distinct text's first-level weights read into the
 // room, the distinct texts put in order by the four weights after those
 // every text shares, runs of the same four then by the rest of their
 // weights, texts of the same weights by the C library; then the rows by
 // their text's rank, equal texts (the collation's equal too) in record
-// order. No text is copied beyond the one read, no item made. False, the
-// rows untouched, when some row holds no such text, their collections
-// differ in case, or some text has no weights of its own.
+// order. False as SortByHeldTexts.
 template <class Row>
-bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+bool SortByDistinctTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const std::size_t n = static_cast<std::size_t>(count);
   if (n > std::numeric_limits<std::uint32_t>::max() / 4) return false;
@@ -728,6 +728,209 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   }
   room.indexesRead = true;
   return true;
+}
+
+// SortByHeldTexts for texts that seldom repeat: each row's text's
+// first-level weights read into the room, the rows put in order by the
+// four weights after those every text shares, runs of the same four then
+// by the rest of their weights, texts of the same weights by the C
+// library, equal texts in record order. False as SortByHeldTexts.
+template <class Row>
+bool SortByEachText(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  using Entry = TK_REPORTSORTROOM::Entry;
+  const std::size_t n = static_cast<std::size_t>(count);
+  const int index = column->GetItemIndex();
+  std::u16string& text = room.text;
+  CTKReportRecords* records = nullptr;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records)) return false;
+  const bool noCase = records && !records->IsCaseSensitive();
+  const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
+  const DWORD flags = noCase ? NORM_IGNORECASE : 0;
+  // The collation reads the letters beyond ASCII once for the sorts after.
+  if (!room.collation || !room.collation->Serves(lcid, flags))
+    room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
+  pv::CollatedTexts& collation = *room.collation;
+  // One region for the rows' entries, where each row's weights begin,
+  // titles of a few words at once and the radix sort's spare entries
+  // after them: a session's first sort faults none of it in 4 KiB at a
+  // time.
+  TK_REPORTSORTROOM::Weights& weights = room.weights;
+  constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
+  static_assert(sizeof(Entry) % alignof(Entry) == 0 && alignof(Entry) % alignof(std::uint32_t) == 0);
+  const std::size_t startsAt = n * kEntryWeights;
+  const std::size_t weightsAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
+  std::size_t used = weightsAt;
+  auto* entries = reinterpret_cast<Entry*>(weights.data);
+  auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+  bool inRecordOrder = true;
+  CTKReportRecords* lastRecords = records;
+  for (std::size_t r = 0; r < n; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    const int recordIndex = record->GetIndex();
+    if (recordIndex < 0) return false;
+    // Read where the record holds it when it shows it, else copied.
+    TK_HELDTEXT view;
+    const bool viewed = record->ViewHeldText(index, &view);
+    if (viewed) {
+      records = record->GetRecords();
+    } else if (!ReadRowText(record, index, text, &records)) {
+      return false;
+    }
+    if (records != lastRecords) {
+      if ((records && !records->IsCaseSensitive()) != noCase) return false;
+      lastRecords = records;
+    }
+    starts[r] = static_cast<std::uint32_t>(used);
+    for (;;) {
+      std::uint16_t* const out = weights.data + used;
+      const std::size_t room = weights.capacity - used;
+      std::size_t read = 0;
+      if (!viewed) {
+        read = collation.AppendFirstLevel(text, out, room);
+      } else if (view.narrow) {
+        const auto* units = static_cast<const std::uint8_t*>(view.units);
+        read = collation.AppendFirstLevel(std::span<const std::uint8_t>(units, view.length), out, room);
+      } else {
+        const auto* units = static_cast<const char16_t*>(view.units);
+        read = collation.AppendFirstLevel(std::u16string_view(units, view.length), out, room);
+      }
+      if (read == pv::CollatedTexts::kNoFirstLevel) return false;
+      if (read != pv::CollatedTexts::kShortOfRoom) {
+        used += read;
+        break;
+      }
+      const std::size_t units = viewed ? view.length : text.size();
+      if (!weights.Reserve(2 * weights.capacity + 3 * units, used)) return false;
+      entries = reinterpret_cast<Entry*>(weights.data);
+      starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+    }
+    if (used > std::numeric_limits<std::uint32_t>::max()) return false;
+    entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
+    if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
+  }
+  starts[n] = static_cast<std::uint32_t>(used);
+  const std::uint16_t* w = weights.data;
+  auto length = [starts](std::size_t r) { return static_cast<std::size_t>(starts[r + 1] - starts[r]); };
+  std::size_t shared = length(0);
+  for (std::size_t r = 1; r < n && shared > 0; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::uint16_t* first = w + starts[0];
+    const std::size_t limit = std::min(shared, length(r));
+    std::size_t k = 0;
+    while (k < limit && p[k] == first[k]) ++k;
+    shared = k;
+  }
+  // The four weights after the shared ones, a missing one as 0 (below
+  // every weight: a text that ends sorts first, as it does by its weights).
+  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::size_t len = length(r);
+    std::uint64_t key = 0;
+    for (std::size_t k = shared; k < shared + 4; ++k) key = (key << 16) | (k < len ? p[k] : 0u);
+    entries[r].key = increasing ? key : ~key;
+  }
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  // The spare entries in the region after the weights where they fit:
+  // backed there in huge pages, not faulted in 4 KiB at a time.
+  Entry* spare = nullptr;
+  {
+    const std::size_t at = (used + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    if (at + n * kEntryWeights <= weights.capacity) spare = reinterpret_cast<Entry*>(weights.data + at);
+    else spare = Room(room.spare, n);
+  }
+  TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
+  // Runs of the same key: the rest of the weights, then the texts.
+  std::u16string a, b;
+  auto compare = [&](const Entry& x, const Entry& y) {
+    const std::uint16_t* p = w + starts[x.position];
+    const std::uint16_t* q = w + starts[y.position];
+    const std::size_t np = length(x.position), nq = length(y.position);
+    for (std::size_t k = shared, end = std::min(np, nq); k < end; ++k)
+      if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
+    if (np != nq) return np < nq ? -1 : 1;
+    CTKReportRecords* ignored = nullptr;
+    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored);
+    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored);
+    return collation.CompareTexts(a, b);
+  };
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    bool same = true;
+    while (end < n && entries[end].key == entries[start].key) {
+      same = same && compare(entries[start], entries[end]) == 0;
+      ++end;
+    }
+    if (!same)
+      std::stable_sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
+        const int c = compare(x, y);
+        return increasing ? c < 0 : c > 0;
+      });
+    start = end;
+  }
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  // The rows put in place cycle by cycle: no spare row holders to fault in.
+  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t s = 0; s < n; ++s) {
+    if (entries[s].position == kPlaced || entries[s].position == s) continue;
+    Row held = std::move(rows[s]);
+    std::size_t j = s;
+    for (;;) {
+      const std::size_t from = entries[j].position;
+      entries[j].position = kPlaced;
+      if (from == s) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
+  room.indexesRead = true;
+  return true;
+}
+
+// Whether a column's texts repeat: of up to 1,024 rows spread over the
+// list, fewer than three in four hold a text of their own (told by its
+// hash). Telling every row's text apart costs a look-up in a table the
+// size of the list, which texts that seldom repeat do not repay.
+template <class Row>
+bool TextsRepeat(Row* rows, std::size_t n, int index) {
+  const std::size_t samples = std::min<std::size_t>(n, 1024);
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(samples);
+  std::u16string text;
+  for (std::size_t s = 0; s < samples; ++s) {
+    CTKReportRecord* record = rows[s * n / samples]->GetRecord();
+    TK_HELDTEXT view;
+    if (record->ViewHeldText(index, &view)) {
+      hashes.push_back(HashOfText({static_cast<const std::uint8_t*>(view.units),
+                                   view.narrow ? view.length : view.length * std::size_t{2}, view.narrow}));
+      continue;
+    }
+    CTKReportRecords* records = nullptr;
+    if (!ReadRowText(record, index, text, &records)) return false;
+    hashes.push_back(HashOfText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, false}));
+  }
+  std::sort(hashes.begin(), hashes.end());
+  const auto distinct = static_cast<std::size_t>(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+  return 4 * distinct < 3 * samples;
+}
+
+// Sorts the rows by one column of texts the records hold unmade or their
+// made variant items hold, in the order ranking them gives
+// (CTKReportItemSortKeys over ReadHeldTexts), equal texts in record order;
+// texts that repeat collated once each. No text is copied beyond the one
+// read, no item made. False, the rows untouched, when some row holds no
+// such text, their collections differ in case, or some text has no
+// weights of its own.
+template <class Row>
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  if (TextsRepeat(rows, static_cast<std::size_t>(count), column->GetItemIndex()))
+    return SortByDistinctTexts(rows, count, column, room);
+  return SortByEachText(rows, count, column, room);
 }
 
 // Sorts the rows by one column whose items order totally by a plain key

@@ -314,40 +314,47 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
 }
 
 // Rows whose records lie in collections of different case rules (a list
-// gathered from two grids, one ignoring case): the held-title sort leaves
-// them to their items, each compared under its own collection's rule, so
-// the order is that of the merge sort calling CompareRows, and their
-// items are made.
+// gathered from two grids, one ignoring case), their titles repeating or
+// mostly of their own: the held-title sort leaves them to their items,
+// each compared under its own collection's rule, so the order is that of
+// the merge sort calling CompareRows, and their items are made.
 TEST(HeldTitleSort, RowsOfCollectionsThatDifferInCaseSortAsTheirItemsCompare) {
   pvtest::UserLocaleScope user("en_US.UTF-8");
   const std::u16string words[] = {u"apple", u"Apple", u"APPLE", u"banana", u"Banana", u"cherry", u"CHERRY"};
-  std::mt19937 random(9);
-  std::vector<std::u16string> titles[2];
-  for (int i = 0; i < 60; ++i) titles[i % 2].push_back(words[random() % std::size(words)]);
-  // The second grid's records come after the first's in record order: it
-  // holds as many records before its own, with no rows.
-  std::vector<std::u16string> second(titles[0].size(), u"");
-  second.insert(second.end(), titles[1].begin(), titles[1].end());
-  const std::unique_ptr<CTKReportControl> grids[2] = {TitleGrid(titles[0], {Held::Shown}, FALSE),
-                                                      TitleGrid(second, {Held::Shown}, TRUE)};
-  for (std::size_t i = 0; i < titles[0].size(); ++i) grids[1]->GetRecords()->GetAt(static_cast<int>(i))->SetVisible(FALSE);
-  for (const auto& grid : grids) {
-    grid->RebuildRows();
-    grid->GetColumns()->GetSortOrder()->Add(grid->GetColumns()->Find(0));
+  for (int numbers : {0, 25}) {
+    std::mt19937 random(9);
+    std::vector<std::u16string> titles[2];
+    for (int i = 0; i < 60; ++i) {
+      std::u16string t = words[random() % std::size(words)];
+      if (numbers) t += u" " + std::u16string(1, static_cast<char16_t>(u'A' + random() % numbers));
+      titles[i % 2].push_back(t);
+    }
+    // The second grid's records come after the first's in record order: it
+    // holds as many records before its own, with no rows.
+    std::vector<std::u16string> second(titles[0].size(), u"");
+    second.insert(second.end(), titles[1].begin(), titles[1].end());
+    const std::unique_ptr<CTKReportControl> grids[2] = {TitleGrid(titles[0], {Held::Shown}, FALSE),
+                                                        TitleGrid(second, {Held::Shown}, TRUE)};
+    for (std::size_t i = 0; i < titles[0].size(); ++i)
+      grids[1]->GetRecords()->GetAt(static_cast<int>(i))->SetVisible(FALSE);
+    for (const auto& grid : grids) {
+      grid->RebuildRows();
+      grid->GetColumns()->GetSortOrder()->Add(grid->GetColumns()->Find(0));
+    }
+    std::vector<CTKReportRow*> rows;
+    for (std::size_t r = 0; r < titles[0].size() + titles[1].size(); ++r)
+      rows.push_back(grids[r % 2]->GetRows()->GetAt(static_cast<int>(r / 2)));
+    ASSERT_TRUE(std::find(rows.begin(), rows.end(), nullptr) == rows.end());
+    std::vector<CTKReportRow*> sorted = rows;
+    TKReportSortRowsKeyed(sorted.data(), static_cast<int>(sorted.size()));
+    std::vector<CTKReportRow*> expected = rows;
+    TKReportMergeSort(expected.data(), expected.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    EXPECT_EQ(sorted, expected) << (numbers ? "mostly their own" : "repeating");
+    int made = 0;
+    for (CTKReportRow* row : rows) made += static_cast<TitleRecord*>(row->GetRecord())->MadeItem(0) ? 1 : 0;
+    EXPECT_EQ(made, static_cast<int>(rows.size())) << (numbers ? "mostly their own" : "repeating");
   }
-  std::vector<CTKReportRow*> rows;
-  for (std::size_t r = 0; r < titles[0].size() + titles[1].size(); ++r)
-    rows.push_back(grids[r % 2]->GetRows()->GetAt(static_cast<int>(r / 2)));
-  ASSERT_TRUE(std::find(rows.begin(), rows.end(), nullptr) == rows.end());
-  std::vector<CTKReportRow*> sorted = rows;
-  TKReportSortRowsKeyed(sorted.data(), static_cast<int>(sorted.size()));
-  std::vector<CTKReportRow*> expected = rows;
-  TKReportMergeSort(expected.data(), expected.size(),
-                    [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
-  EXPECT_EQ(sorted, expected);
-  int made = 0;
-  for (CTKReportRow* row : rows) made += static_cast<TitleRecord*>(row->GetRecord())->MadeItem(0) ? 1 : 0;
-  EXPECT_EQ(made, static_cast<int>(rows.size()));
 }
 
 }  // namespace
