@@ -892,13 +892,15 @@ bool SortByEachText(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORT
   return true;
 }
 
-// Whether a column's texts repeat: of up to 1,024 rows spread over the
-// list, fewer than three in four hold a text of their own (told by its
-// hash). Telling every row's text apart costs a look-up in a table the
-// size of the list, which texts that seldom repeat do not repay.
+// Whether a column's texts repeat, each held by two rows or more on the
+// whole: read from the texts of up to 4,096 rows spread over the list (by
+// their hashes), whose pairs of equal texts tell how often a text comes
+// again (pairs × rows > samples², as for about n / 2 distinct texts of
+// even shares). Telling every row's text apart costs a look-up in a table
+// the size of the list, which texts that seldom repeat do not repay.
 template <class Row>
 bool TextsRepeat(Row* rows, std::size_t n, int index) {
-  const std::size_t samples = std::min<std::size_t>(n, 1024);
+  const std::size_t samples = std::min<std::size_t>(n, 4096);
   std::vector<std::uint64_t> hashes;
   hashes.reserve(samples);
   std::u16string text;
@@ -915,8 +917,14 @@ bool TextsRepeat(Row* rows, std::size_t n, int index) {
     hashes.push_back(HashOfText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, false}));
   }
   std::sort(hashes.begin(), hashes.end());
-  const auto distinct = static_cast<std::size_t>(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
-  return 4 * distinct < 3 * samples;
+  std::uint64_t pairs = 0;
+  for (std::size_t i = 0; i < samples;) {
+    std::size_t end = i + 1;
+    while (end < samples && hashes[end] == hashes[i]) ++end;
+    pairs += static_cast<std::uint64_t>(end - i) * (end - i - 1) / 2;
+    i = end;
+  }
+  return pairs * n > static_cast<std::uint64_t>(samples) * (samples - 1);
 }
 
 // Sorts the rows by one column of texts the records hold unmade or their

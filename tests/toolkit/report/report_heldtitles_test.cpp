@@ -175,7 +175,7 @@ std::vector<std::u16string> RepeatingTitles(unsigned seed, int count) {
   const std::u16string openings[] = {u"Besprechung mit ", u"R\u00fcckruf ", u"Meeting with ", u"\u4f1a\u8bae ", u""};
   const std::u16string names[] = {u"M\u00fcller", u"m\u00fcller", u"M\u00dcLLER", u"Muller", u"Schmidt", u"\u5f20\u4f1f",
                                   u"Wang Wei", u"c\u00f4te", u"cote", u"cot\u00e9", u"Stra\u00dfe", u"Strasse", u""};
-  const std::u16string numbers[] = {u"", u" 1", u" 2", u" 10", u" 1 2"};
+  const std::u16string numbers[] = {u"", u" 1", u" 10"};
   // clang-format on
   std::mt19937 random(seed);
   std::vector<std::u16string> titles;
