@@ -132,12 +132,15 @@ const char* const kNames[][30] = {
 
 std::string UserLikeTitle(int taid, TitleLanguage language, TitleShape shape) {
   if (shape != TitleShape::TaskNumber) {
-    // The task's picks spread by a multiplicative hash of its id.
-    const std::uint32_t h = static_cast<std::uint32_t>(taid) * 2654435761u;
+    // The task's picks from a mix of its id (the three independent).
+    std::uint64_t h = static_cast<std::uint64_t>(taid) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
     const auto k = static_cast<std::size_t>(language);
-    const std::uint32_t numbers = shape == TitleShape::About1200 ? 10 : 240;
-    return std::string(kOpenings[k][h % 4]) + kNames[k][(h >> 8) % 30] + " " +
-           std::to_string(1 + (h >> 16) % numbers);
+    const std::uint64_t numbers = shape == TitleShape::About1200 ? 10 : 240;
+    return std::string(kOpenings[k][h % 4]) + kNames[k][(h >> 16) % 30] + " " +
+           std::to_string(1 + (h >> 32) % numbers);
   }
   const std::string title = "Task " + std::to_string(taid);
   switch (language) {

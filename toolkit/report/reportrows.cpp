@@ -893,19 +893,30 @@ bool SortByEachText(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORT
 }
 
 // Whether a column's texts repeat, each held by two rows or more on the
-// whole: read from the texts of up to 4,096 rows spread over the list (by
-// their hashes), whose pairs of equal texts tell how often a text comes
-// again (pairs × rows > samples², as for about n / 2 distinct texts of
-// even shares). Telling every row's text apart costs a look-up in a table
-// the size of the list, which texts that seldom repeat do not repay.
+// whole: read from the texts of up to 4,096 rows drawn from the list (by
+// their hashes; every row when there are no more), whose pairs of equal
+// texts tell how often a text comes again (pairs × rows > samples², as
+// for about n / 2 distinct texts of even shares). Telling every row's text
+// apart costs a look-up in a table the size of the list, which texts that
+// seldom repeat do not repay. The rows are drawn at random places (a fixed
+// sequence): texts made in a pattern repeat with a period a regular
+// stride can miss.
 template <class Row>
 bool TextsRepeat(Row* rows, std::size_t n, int index) {
   const std::size_t samples = std::min<std::size_t>(n, 4096);
   std::vector<std::uint64_t> hashes;
   hashes.reserve(samples);
   std::u16string text;
+  std::uint64_t draw = 0x2545F4914F6CDD1Dull;
   for (std::size_t s = 0; s < samples; ++s) {
-    CTKReportRecord* record = rows[s * n / samples]->GetRecord();
+    std::size_t at = s;
+    if (samples < n) {
+      draw ^= draw << 13;
+      draw ^= draw >> 7;
+      draw ^= draw << 17;
+      at = static_cast<std::size_t>(draw % n);
+    }
+    CTKReportRecord* record = rows[at]->GetRecord();
     TK_HELDTEXT view;
     if (record->ViewHeldText(index, &view)) {
       hashes.push_back(HashOfText({static_cast<const std::uint8_t*>(view.units),
