@@ -139,8 +139,7 @@ std::string UserLikeTitle(int taid, TitleLanguage language, TitleShape shape) {
     h ^= h >> 31;
     const auto k = static_cast<std::size_t>(language);
     const std::uint64_t numbers = shape == TitleShape::About1200 ? 10 : 240;
-    return std::string(kOpenings[k][h % 4]) + kNames[k][(h >> 16) % 30] + " " +
-           std::to_string(1 + (h >> 32) % numbers);
+    return std::string(kOpenings[k][h % 4]) + kNames[k][(h >> 16) % 30] + " " + std::to_string(1 + (h >> 32) % numbers);
   }
   const std::string title = "Task " + std::to_string(taid);
   switch (language) {
@@ -170,7 +169,10 @@ std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
     const int count = BenchSize(tasks);
     for (int taid = 1; taid <= count; ++taid) {
       const TaskTexts t = TextsOf(taid, options.texts);
-      texts.Text(1, UserLikeTitle(taid, options.titles, options.shape)).Text(2, t.people).Text(3, t.place).Text(4, t.brief);
+      texts.Text(1, UserLikeTitle(taid, options.titles, options.shape))
+          .Text(2, t.people)
+          .Text(3, t.place)
+          .Text(4, t.brief);
       texts.Int(5, taid).Step();
       const bool completed = taid % 2 == 0;  // as MakeWorksAndTasks types them
       if (completed) {

@@ -245,8 +245,7 @@ constexpr const char* kSideVariable = "PRAVENOR_BENCH_TITLE_SORT_SIDE";
 void FreshRounds(benchmark::State& state) {
   char folder[] = "/tmp/pv-title-sort-XXXXXX";
   if (!mkdtemp(folder)) return state.SkipWithError("no folder for the fresh rounds");
-  const std::string name =
-      "BM_TitleSortClick/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
+  const std::string name = "BM_TitleSortClick/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
   std::vector<double> ours, countRatios, libcRatios;
   for (int round = 0; round < BenchIterations(5); ++round) {
     const int cpu = RoundCpu();

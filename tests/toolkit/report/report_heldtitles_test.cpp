@@ -131,7 +131,8 @@ std::vector<int> Clicked(CTKReportControl& grid, BOOL increasing, bool* read = n
   }
   grid.ReSortRows();
   std::vector<int> order;
-  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) order.push_back(grid.GetRows()->GetAt(i)->GetRecord()->GetIndex());
+  for (int i = 0; i < grid.GetRows()->GetCount(); ++i)
+    order.push_back(grid.GetRows()->GetAt(i)->GetRecord()->GetIndex());
   return order;
 }
 
@@ -287,7 +288,8 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
   // clang-format on
   for (const auto& l : locales) {
     locale_t loc = BuildLocale(l.name, l.lcid);
-    if (!loc) PV_MISSING_TOOL(std::string("localedef could not build ") + l.name + ".UTF-8 (the locale sources are missing)");
+    if (!loc)
+      PV_MISSING_TOOL(std::string("localedef could not build ") + l.name + ".UTF-8 (the locale sources are missing)");
     pvtest::UserLocaleScope user((std::string(l.name) + ".UTF-8").c_str());
     // Each title a few times over, in no order.
     std::vector<std::u16string> titles;
@@ -301,7 +303,8 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
         std::vector<int> expected(titles.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-          const int r = wcscoll_l(wide[static_cast<std::size_t>(a)].c_str(), wide[static_cast<std::size_t>(b)].c_str(), loc);
+          const int r =
+              wcscoll_l(wide[static_cast<std::size_t>(a)].c_str(), wide[static_cast<std::size_t>(b)].c_str(), loc);
           return increasing ? r < 0 : r > 0;
         });
         const std::string what = std::string(l.name) + (held == Held::Shown ? ", shown" : ", copied") +
