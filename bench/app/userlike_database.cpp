@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -109,7 +110,37 @@ TaskTexts TextsOf(int taid, UserTexts kind) {
 
 }  // namespace
 
-std::string UserLikeTitle(int taid, TitleLanguage language) {
+// Openings and names of the titles that repeat, per language.
+// clang-format off
+const char* const kOpenings[][4] = {
+    {"Meeting with ", "Call ", "Visit ", "Quote for "},
+    {"Besprechung mit ", "Rückruf ", "Termin bei ", "Angebot für "},
+    {"会议 ", "回电 ", "拜访 ", "报价 "},
+};
+const char* const kNames[][30] = {
+    {"Smith", "Johnson", "Williams", "Brown", "Jones", "Miller", "Davis", "García", "Rodriguez", "Wilson",
+     "Martinez", "Anderson", "Taylor", "Thomas", "Hernández", "Moore", "Martin", "Jackson", "Thompson", "White",
+     "López", "Lee", "González", "Harris", "Clark", "Lewis", "Robinson", "Walker", "Pérez", "Hall"},
+    {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz", "Hoffmann",
+     "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf", "Schröder", "Neumann", "Schwarz", "Zimmermann",
+     "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Schmitz", "Krause", "Meißner"},
+    {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强", "周杰", "吴刚",
+     "徐丽", "孙涛", "胡军", "朱琳", "高峰", "林洁", "何勇", "郭敏", "马超", "罗斌",
+     "梁红", "宋佳", "郑凯", "谢婷", "韩雪", "唐亮", "冯涛", "于洋", "董平", "Wang Wei"},
+};
+// clang-format on
+
+std::string UserLikeTitle(int taid, TitleLanguage language, TitleShape shape) {
+  if (shape != TitleShape::TaskNumber) {
+    // The task's picks from a mix of its id (the three independent).
+    std::uint64_t h = static_cast<std::uint64_t>(taid) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const auto k = static_cast<std::size_t>(language);
+    const std::uint64_t numbers = shape == TitleShape::About1200 ? 10 : 240;
+    return std::string(kOpenings[k][h % 4]) + kNames[k][(h >> 16) % 30] + " " + std::to_string(1 + (h >> 32) % numbers);
+  }
   const std::string title = "Task " + std::to_string(taid);
   switch (language) {
     case TitleLanguage::German: return title + " mit Müller";
@@ -138,7 +169,10 @@ std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
     const int count = BenchSize(tasks);
     for (int taid = 1; taid <= count; ++taid) {
       const TaskTexts t = TextsOf(taid, options.texts);
-      texts.Text(1, UserLikeTitle(taid, options.titles)).Text(2, t.people).Text(3, t.place).Text(4, t.brief);
+      texts.Text(1, UserLikeTitle(taid, options.titles, options.shape))
+          .Text(2, t.people)
+          .Text(3, t.place)
+          .Text(4, t.brief);
       texts.Int(5, taid).Step();
       const bool completed = taid % 2 == 0;  // as MakeWorksAndTasks types them
       if (completed) {

@@ -29,17 +29,28 @@ enum class TitleLanguage {
   Chinese,  // "会议 Task N": CJK letters first
 };
 
+// How the tasks' titles recur. Titles people write repeat: an opening
+// ("Besprechung mit ", "Meeting with ", "会议 "), a name and a number, in
+// the language of TitleLanguage; these hold no "Task" (every one holds a
+// space).
+enum class TitleShape {
+  TaskNumber,  // each title its own, as TitleLanguage says
+  About1200,   // a number of ten: about 1,200 distinct titles, each about 80 times at 10^5
+  About29000,  // a number of 240: about 29,000 distinct titles
+};
+
 struct UserLikeOptions {
   UserTexts texts = UserTexts::Realistic;
   TitleLanguage titles = TitleLanguage::English;
+  TitleShape shape = TitleShape::TaskNumber;
 };
 
 // A fresh program folder (see FreshFolder) whose database holds `tasks`
 // tasks and a tenth as many works, and the rows above.
 std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options = {});
 
-// Task `taid`'s title in `language`, as the database holds it (UTF-8).
-std::string UserLikeTitle(int taid, TitleLanguage language);
+// Task `taid`'s title in `language` and `shape`, as the database holds it (UTF-8).
+std::string UserLikeTitle(int taid, TitleLanguage language, TitleShape shape = TitleShape::TaskNumber);
 
 // A copy of the database of `folder` in a folder of its own, named after it
 // with `suffix` (emptied first), for another process to start on while this

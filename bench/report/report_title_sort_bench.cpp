@@ -1,21 +1,28 @@
 // A header click on a column of 10^5 titles as users write them, in the
-// user's locale: "Task N mit Müller" and umlauts anywhere (de_DE), French
-// accents (fr_FR), "会议 Task N" and Han characters anywhere (zh_CN),
-// accented loan words (en_US), and plain "Task N" (en_US) for reference.
-// The titles are made here, a few of them twice and some differing only in
-// case. Ours: the click on a column of variant items holding the titles
-// (the enquiry's title column: collated by the locale, ReSortRows). Beside
-// it, in the same grid, the click on a column of text items holding the
-// same titles (the count form's text sort: code unit by code unit,
-// "x_count", goal at most 2), and a stable sort of the titles as wide
-// strings by wcscoll_l under the locale (the C library's collation,
-// "x_libc"). The three take turns at going first; each side is timed by
-// the thread's CPU time, the counters are the medians of the rounds'
-// ratios and "ms", "count_ms", "libc_ms" the medians of the times. Then
-// each side in a fresh process, its click the session's first sort (the
-// grid made untimed first), the three on one processor turning order each
-// round: "first_x_count", "first_x_libc" and the worst round's
-// "first_x_count_max".
+// user's locale. Each title set (the first argument) comes in four shapes
+// (the second): 0 titles made of a language's words around a number in any
+// position, a few of them twice and some in upper case: "Task N mit
+// Müller" and umlauts anywhere (de_DE), French accents (fr_FR), "会议 Task
+// N" and Han characters anywhere (zh_CN), accented loan words (en_US),
+// and plain "Task N" (en_US); 1 titles that repeat as people's do, an
+// opening ("Besprechung mit ", "Rückruf ", "会议 "...), a name and a
+// number of ten, about 1,200 distinct, each about 80 times ("Task N" with
+// N of a thousand, each about 100 times); 2 the same with a number of 240,
+// about 29,000 distinct; 3 the same openings and names with the row's own
+// number, every title distinct. The records are in no order. Ours: the
+// click on a column of variant items holding the titles (the enquiry's
+// title column: collated by the locale, ReSortRows). Beside it, in the
+// same grid, the click on a column of text items holding the same titles
+// (the count form's text sort: code unit by code unit, "x_count", goal at
+// most 2), and a stable sort of the titles as wide strings by wcscoll_l
+// under the locale (the C library's collation, "x_libc"). The three take
+// turns at going first; each side is timed by the thread's CPU time, the
+// counters are the medians of the rounds' ratios and "ms", "count_ms",
+// "libc_ms" the medians of the times. Then each side in a fresh process,
+// its click the session's first sort (the grid made untimed first), the
+// three on one processor turning order each round: "first_x_count",
+// "first_x_libc" and the worst round's "first_x_count_max"; "distinct" the
+// distinct titles.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -27,6 +34,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,31 +58,72 @@ struct TitleSet {
   const char* locale;
   // Word lists the titles are made of; the number goes between them.
   std::vector<const char16_t*> words;
+  // Titles that repeat: an opening, then a name.
+  std::vector<const char16_t*> openings;
+  std::vector<const char16_t*> names;
 };
 
 // clang-format off
 const TitleSet kSets[] = {
-    {"en_US.UTF-8", {u"Task"}},
+    {"en_US.UTF-8", {u"Task"}, {u"Task "}, {u""}},
     {"de_DE.UTF-8", {u"Task", u"mit", u"M\u00fcller", u"\u00dcbergabe", u"f\u00fcr", u"J\u00fcrgen", u"Stra\u00dfe",
-                     u"\u00c4nderung", u"Gr\u00f6\u00dfe", u"m\u00fcller", u"Aufgabe", u"\u00f6l"}},
+                     u"\u00c4nderung", u"Gr\u00f6\u00dfe", u"m\u00fcller", u"Aufgabe", u"\u00f6l"},
+     {u"Besprechung mit ", u"R\u00fcckruf ", u"Termin bei ", u"Angebot f\u00fcr "},
+     {u"M\u00fcller", u"Schmidt", u"Schneider", u"Fischer", u"Weber", u"Meyer", u"Wagner", u"Becker", u"Schulz",
+      u"Hoffmann", u"Sch\u00e4fer", u"Koch", u"Bauer", u"Richter", u"Klein", u"Wolf", u"Schr\u00f6der", u"Neumann",
+      u"Schwarz", u"Zimmermann", u"Braun", u"Kr\u00fcger", u"Hofmann", u"Hartmann", u"Lange", u"Schmitt", u"Werner",
+      u"Schmitz", u"Krause", u"Mei\u00dfner"}},
     {"fr_FR.UTF-8", {u"T\u00e2che", u"r\u00e9union", u"\u00e9l\u00e8ve", u"caf\u00e9", u"Caf\u00e9", u"No\u00ebl",
-                     u"gar\u00e7on", u"\u00e0", u"\u0153uvre", u"c\u00f4te", u"cote", u"Task", u"\u00c9t\u00e9"}},
+                     u"gar\u00e7on", u"\u00e0", u"\u0153uvre", u"c\u00f4te", u"cote", u"Task", u"\u00c9t\u00e9"},
+     {u"R\u00e9union avec ", u"Rappeler ", u"Rendez-vous chez ", u"Devis pour "},
+     {u"Dubois", u"Lef\u00e8vre", u"Martin", u"Bernard", u"Thomas", u"Petit", u"Durand", u"Leroy", u"Moreau",
+      u"Simon", u"Laurent", u"Lefebvre", u"Michel", u"Garcia", u"David", u"Bertrand", u"Roux", u"Vincent",
+      u"Fournier", u"Morel", u"Girard", u"Andr\u00e9", u"Mercier", u"Dupont", u"Lambert", u"Bonnet",
+      u"Fran\u00e7ois", u"Martinez", u"Legrand", u"Garnier"}},
     {"zh_CN.UTF-8", {u"\u4f1a\u8bae", u"Task", u"\u9879\u76ee", u"\u5f20\u4e09", u"\u674e\u56db", u"\u5317\u4eac",
-                     u"\u8fdb\u5ea6", u"\u62a5\u544a", u"\u5ba2\u6237", u"\u8ba1\u5212"}},
+                     u"\u8fdb\u5ea6", u"\u62a5\u544a", u"\u5ba2\u6237", u"\u8ba1\u5212"},
+     {u"\u4f1a\u8bae ", u"\u56de\u7535 ", u"\u62dc\u8bbf ", u"\u62a5\u4ef7 "},
+     {u"\u5f20\u4f1f", u"\u738b\u82b3", u"\u674e\u5a1c", u"\u5218\u6d0b", u"\u9648\u9759", u"\u6768\u78ca",
+      u"\u8d75\u654f", u"\u9ec4\u5f3a", u"\u5468\u6770", u"\u5434\u521a", u"\u5f90\u4e3d", u"\u5b59\u6d9b",
+      u"\u80e1\u519b", u"\u6731\u7433", u"\u9ad8\u5cf0", u"\u6797\u6d01", u"\u4f55\u52c7", u"\u90ed\u654f",
+      u"\u9a6c\u8d85", u"\u7f57\u658c", u"\u6881\u7ea2", u"\u5b8b\u4f73", u"\u90d1\u51ef", u"\u8c22\u5a77",
+      u"\u97e9\u96ea", u"\u5510\u4eae", u"\u51af\u6d9b", u"\u4e8e\u6d0b", u"\u8463\u5e73", u"Wang Wei"}},
     {"en_US.UTF-8", {u"Task", u"caf\u00e9", u"r\u00e9sum\u00e9", u"na\u00efve", u"Se\u00f1or", u"fa\u00e7ade",
-                     u"\u00dcber", u"review", u"Review"}},
+                     u"\u00dcber", u"review", u"Review"},
+     {u"Meeting with ", u"Call ", u"Visit ", u"Quote for "},
+     {u"Smith", u"Johnson", u"Williams", u"Brown", u"Jones", u"Miller", u"Davis", u"Garc\u00eda", u"Rodriguez",
+      u"Wilson", u"Martinez", u"Anderson", u"Taylor", u"Thomas", u"Hern\u00e1ndez", u"Moore", u"Martin", u"Jackson",
+      u"Thompson", u"White", u"L\u00f3pez", u"Lee", u"Gonz\u00e1lez", u"Harris", u"Clark", u"Lewis", u"Robinson",
+      u"Walker", u"P\u00e9rez", u"Hall"}},
 };
 // clang-format on
 
-// `n` titles of set `k`, shuffled: plain "Task N" for the first set; else
-// two or three words with the number in any position, some titles twice,
-// some in upper case.
-std::vector<std::u16string> MakeTitles(int k, int n) {
+// The shapes of a title set (the benchmark's second argument).
+enum Shape { kWords = 0, kAbout1200 = 1, kAbout29000 = 2, kOpeningsUnique = 3 };
+
+// `n` titles of set `k` in `shape`, shuffled. kWords: plain "Task N" for
+// the first set; else two or three words with the number in any
+// position, some titles twice, some in upper case. The others: an opening,
+// a name and a number (of ten, of 240 or the row's own); for "Task N", N
+// of a thousand or of 29,000.
+std::vector<std::u16string> MakeTitles(int k, int shape, int n) {
   std::vector<std::u16string> titles;
   titles.reserve(static_cast<std::size_t>(n));
-  std::mt19937 random(static_cast<unsigned>(17 + k));
+  std::mt19937 random(static_cast<unsigned>(17 + k + 100 * shape));
   const TitleSet& set = kSets[k];
   for (int i = 0; i < n; ++i) {
+    if (shape != kWords) {
+      const unsigned numbers = shape == kAbout1200 ? 10 : shape == kAbout29000 ? 240 : 0;
+      std::u16string t = set.openings[random() % set.openings.size()];
+      t += set.names[random() % set.names.size()];
+      const unsigned number = numbers == 0 ? static_cast<unsigned>(i)
+                              : k == 0     ? random() % (numbers == 10 ? 1000 : 29000)
+                                           : 1 + random() % numbers;
+      if (!t.empty() && t.back() != u' ') t += u' ';
+      t += pv::Utf8ToUtf16(std::to_string(number));
+      titles.push_back(t);
+      continue;
+    }
     const std::u16string number = pv::Utf8ToUtf16(std::to_string(i));
     if (k == 0) {
       titles.push_back(u"Task " + number);
@@ -176,7 +225,7 @@ constexpr const char* kSideVariable = "PRAVENOR_BENCH_TITLE_SORT_SIDE";
   const char* named = std::getenv(kSideVariable);
   const int side = named ? std::atoi(named) : kOurs;
   UserLocaleIs(kSets[k].locale);
-  const std::vector<std::u16string> titles = MakeTitles(k, BenchSize(100000));
+  const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
   FreshRound round;
   if (side == kLibc) {
     LibcSort libc(titles, kSets[k].locale);
@@ -196,7 +245,7 @@ constexpr const char* kSideVariable = "PRAVENOR_BENCH_TITLE_SORT_SIDE";
 void FreshRounds(benchmark::State& state) {
   char folder[] = "/tmp/pv-title-sort-XXXXXX";
   if (!mkdtemp(folder)) return state.SkipWithError("no folder for the fresh rounds");
-  const std::string name = "BM_TitleSortClick/" + std::to_string(state.range(0));
+  const std::string name = "BM_TitleSortClick/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
   std::vector<double> ours, countRatios, libcRatios;
   for (int round = 0; round < BenchIterations(5); ++round) {
     const int cpu = RoundCpu();
@@ -230,7 +279,7 @@ void BM_TitleSortClick(benchmark::State& state) {
   if (FreshRoundOut()) FirstClickOfTheSession(state);
   const int k = static_cast<int>(state.range(0));
   UserLocaleIs(kSets[k].locale);
-  const std::vector<std::u16string> titles = MakeTitles(k, BenchSize(100000));
+  const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
   CTKReportControl* grid = MakeGrid(titles);
   LibcSort libc(titles, kSets[k].locale);
   if (!libc.loc) {
@@ -267,15 +316,19 @@ void BM_TitleSortClick(benchmark::State& state) {
   state.counters["libc_ms"] = Median(libcMs);
   state.counters["x_count"] = Median(countRatios);
   state.counters["x_libc"] = Median(libcRatios);
+  state.counters["distinct"] = static_cast<double>(std::set<std::u16string>(titles.begin(), titles.end()).size());
   delete grid;
   FreshRounds(state);
 }
-// 0: "Task N" (en_US), 1: German, 2: French, 3: Chinese, 4: English with
-// accented loan words.
-BENCHMARK(BM_TitleSortClick)
-    ->DenseRange(0, 4)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(BenchIterations(5));
+// Title sets: 0 "Task N" (en_US), 1 German, 2 French, 3 Chinese, 4 English
+// with accented loan words; each in the four shapes (Shape), "Task N" in
+// the first three.
+void TitleSortShapes(benchmark::internal::Benchmark* b) {
+  for (int shape : {kWords, kAbout1200, kAbout29000, kOpeningsUnique})
+    for (int k = 0; k < 5; ++k)
+      if (k > 0 || shape != kOpeningsUnique) b->Args({k, shape});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+BENCHMARK(BM_TitleSortClick)->Apply(TitleSortShapes);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -418,14 +419,12 @@ std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKRe
 // record unmade, or its made variant item's (no sort priority). False for
 // any other value or item. `records`: the collection whose case rule the
 // comparison takes.
-bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records, bool* held) {
+bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records) {
   text.clear();
   if (record->AppendHeldText(index, text)) {
     *records = record->GetRecords();
-    *held = true;
     return true;
   }
-  *held = false;
   CTKReportRecordItem* item = record->GetItem(index);
   if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
   const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
@@ -435,25 +434,315 @@ bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKRe
   return true;
 }
 
-// Sorts the rows by one column of texts the records hold unmade (some
-// rows' items made, holding strings), in the order ranking them gives
-// (CTKReportItemSortKeys over ReadHeldTexts): each text's first-level
-// weights read once into the room, the rows put in order by the four
-// weights after those every text shares, runs of the same four then by
-// the rest of their weights, texts of the same weights by the C library,
-// equal texts in record order. No text is copied beyond the one read, no
-// item made. False, the rows untouched, when some row holds no such text,
-// none is held unmade, their collections differ in case, or some text has
-// no weights of its own.
+// One distinct text of a held-title sort: where it lies (in its record, or
+// copied into the sort's pool when the record only copies) and its form:
+// one byte a unit when every unit fits one, else UTF-16.
+struct DistinctText {
+  std::uintptr_t where = 0;  // the units, or their offset in the pool when copied
+  std::uint32_t length = 0;  // code units
+  std::uint8_t narrow = 0;
+  std::uint8_t copied = 0;
+};
+static_assert(sizeof(DistinctText) == 16);
+
+// The bytes of a text as the distinct texts are told apart by.
+struct TextBytes {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;  // bytes
+  bool narrow = false;
+};
+
+std::uint64_t HashOfText(const TextBytes& t) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (static_cast<std::uint64_t>(t.size) << 1 | (t.narrow ? 1u : 0u)) * kMultiplier;
+  const std::uint8_t* p = t.bytes;
+  std::size_t left = t.size;
+  auto mix = [&h](std::uint64_t v) {
+    h = (h ^ v) * kMultiplier;
+    h ^= h >> 29;
+  };
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    mix(v);
+  }
+  if (left) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, left);
+    mix(v);
+  }
+  // The finish spreads every bit over the low ones the table is indexed by.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+// SortByHeldTexts for texts that repeat, as people's titles do: each
+// distinct text is collated once: the rows' texts told apart by a hash of
+// their units, each distinct text's first-level weights read into the
+// room, the distinct texts put in order by the four weights after those
+// every text shares, runs of the same four then by the rest of their
+// weights, texts of the same weights by the C library; then the rows by
+// their text's rank, equal texts (the collation's equal too) in record
+// order. False as SortByHeldTexts.
 template <class Row>
-bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+bool SortByDistinctTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  using Entry = TK_REPORTSORTROOM::Entry;
+  const std::size_t n = static_cast<std::size_t>(count);
+  if (n > std::numeric_limits<std::uint32_t>::max() / 4) return false;
+  const int index = column->GetItemIndex();
+  std::u16string& text = room.text;
+  CTKReportRecords* records = nullptr;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records)) return false;
+  const bool noCase = records && !records->IsCaseSensitive();
+  const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
+  const DWORD flags = noCase ? NORM_IGNORECASE : 0;
+  // The collation reads the letters beyond ASCII once for the sorts after.
+  if (!room.collation || !room.collation->Serves(lcid, flags))
+    room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
+  pv::CollatedTexts& collation = *room.collation;
+  // One region for the rows' entries, the distinct texts, the table that
+  // finds them, where each one's weights begin, their entries in order
+  // (then the rows'), and their weights after those: a session's first
+  // sort faults none of it in 4 KiB at a time.
+  TK_REPORTSORTROOM::Weights& weights = room.weights;
+  std::size_t tableSize = 16;
+  while (tableSize < 2 * n) tableSize *= 2;
+  constexpr std::size_t kUnit = sizeof(std::uint16_t);
+  const std::size_t textsAt = n * sizeof(Entry);
+  const std::size_t tableAt = textsAt + n * sizeof(DistinctText);
+  const std::size_t startsAt = tableAt + tableSize * sizeof(std::uint64_t);
+  const std::size_t sortedAt = startsAt + ((n + 1) * sizeof(std::uint32_t) + 7) / 8 * 8;
+  const std::size_t weightsAt = (sortedAt + n * sizeof(Entry)) / kUnit;
+  static_assert(sizeof(Entry) % 8 == 0 && alignof(Entry) <= 8 && alignof(DistinctText) <= 8);
+  if (!weights.Reserve(weightsAt + n * 24, 0)) return false;
+  Entry* entries = nullptr;
+  DistinctText* texts = nullptr;
+  std::uint64_t* table = nullptr;
+  std::uint32_t* starts = nullptr;
+  Entry* sorted = nullptr;
+  auto lay = [&] {
+    auto* base = reinterpret_cast<std::uint8_t*>(weights.data);
+    entries = reinterpret_cast<Entry*>(base);
+    texts = reinterpret_cast<DistinctText*>(base + textsAt);
+    table = reinterpret_cast<std::uint64_t*>(base + tableAt);
+    starts = reinterpret_cast<std::uint32_t*>(base + startsAt);
+    sorted = reinterpret_cast<Entry*>(base + sortedAt);
+  };
+  lay();
+  std::fill(table, table + tableSize, std::uint64_t{0});
+  // Texts of records that only copy them: the distinct ones kept here.
+  std::vector<std::uint8_t> pool;
+  std::vector<std::uint8_t> narrowed;
+  auto bytesOf = [&pool](const DistinctText& t) {
+    const auto* at = t.copied ? pool.data() + t.where : reinterpret_cast<const std::uint8_t*>(t.where);
+    return TextBytes{at, t.narrow ? t.length : t.length * std::size_t{2}, t.narrow != 0};
+  };
+  std::uint32_t distinct = 0;
+  bool inRecordOrder = true;
+  CTKReportRecords* lastRecords = records;
+  for (std::size_t r = 0; r < n; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    const int recordIndex = record->GetIndex();
+    if (recordIndex < 0) return false;
+    // Read where the record holds it when it shows it, else copied.
+    TK_HELDTEXT view;
+    const bool viewed = record->ViewHeldText(index, &view);
+    TextBytes bytes;
+    std::uint32_t length = 0;
+    if (viewed) {
+      records = record->GetRecords();
+      length = view.length;
+      bytes = {static_cast<const std::uint8_t*>(view.units), view.narrow ? length : length * std::size_t{2},
+               view.narrow};
+    } else {
+      if (!ReadRowText(record, index, text, &records)) return false;
+      if (text.size() > std::numeric_limits<std::uint32_t>::max() / 2) return false;
+      length = static_cast<std::uint32_t>(text.size());
+      // In the form a record holding it would show: one byte a unit when
+      // every unit fits one.
+      if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; })) {
+        narrowed.assign(text.begin(), text.end());
+        bytes = {narrowed.data(), narrowed.size(), true};
+      } else {
+        bytes = {reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, false};
+      }
+    }
+    if (records != lastRecords) {
+      if ((records && !records->IsCaseSensitive()) != noCase) return false;
+      lastRecords = records;
+    }
+    // The distinct text it is, found by its hash or added.
+    const std::uint64_t hash = HashOfText(bytes);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::uint32_t d = 0;
+    for (std::size_t slot = hash & (tableSize - 1);; slot = (slot + 1) & (tableSize - 1)) {
+      const std::uint64_t found = table[slot];
+      if (found == 0) {
+        d = distinct++;
+        DistinctText& t = texts[d];
+        t.length = length;
+        t.narrow = bytes.narrow ? 1 : 0;
+        t.copied = viewed ? 0 : 1;
+        if (viewed) {
+          t.where = reinterpret_cast<std::uintptr_t>(bytes.bytes);
+        } else {
+          // UTF-16 units on a two-byte boundary.
+          if (!bytes.narrow && pool.size() % 2) pool.push_back(0);
+          t.where = pool.size();
+          pool.insert(pool.end(), bytes.bytes, bytes.bytes + bytes.size);
+        }
+        table[slot] = static_cast<std::uint64_t>(tag) << 32 | (d + 1);
+        break;
+      }
+      if (static_cast<std::uint32_t>(found >> 32) != tag) continue;
+      const TextBytes other = bytesOf(texts[static_cast<std::uint32_t>(found) - 1]);
+      if (other.narrow == bytes.narrow && other.size == bytes.size &&
+          (bytes.size == 0 || std::memcmp(other.bytes, bytes.bytes, bytes.size) == 0)) {
+        d = static_cast<std::uint32_t>(found) - 1;
+        break;
+      }
+    }
+    entries[r] = {d, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
+    if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
+  }
+  // Each distinct text's first-level weights, read once.
+  std::size_t used = weightsAt;
+  for (std::uint32_t d = 0; d < distinct; ++d) {
+    starts[d] = static_cast<std::uint32_t>(used);
+    for (;;) {
+      const TextBytes t = bytesOf(texts[d]);
+      std::uint16_t* const out = weights.data + used;
+      const std::size_t room = weights.capacity - used;
+      std::size_t read = 0;
+      if (t.narrow) {
+        read = collation.AppendFirstLevel(std::span<const std::uint8_t>(t.bytes, t.size), out, room);
+      } else {
+        read = collation.AppendFirstLevel(
+            std::u16string_view(reinterpret_cast<const char16_t*>(t.bytes), texts[d].length), out, room);
+      }
+      if (read == pv::CollatedTexts::kNoFirstLevel) return false;
+      if (read != pv::CollatedTexts::kShortOfRoom) {
+        used += read;
+        break;
+      }
+      if (!weights.Reserve(2 * weights.capacity + 3 * std::size_t{texts[d].length}, used)) return false;
+      lay();
+    }
+    if (used > std::numeric_limits<std::uint32_t>::max()) return false;
+  }
+  starts[distinct] = static_cast<std::uint32_t>(used);
+  const std::uint16_t* w = weights.data;
+  auto length = [starts](std::uint32_t d) { return static_cast<std::size_t>(starts[d + 1] - starts[d]); };
+  std::size_t shared = length(0);
+  for (std::uint32_t d = 1; d < distinct && shared > 0; ++d) {
+    const std::uint16_t* p = w + starts[d];
+    const std::uint16_t* first = w + starts[0];
+    const std::size_t limit = std::min(shared, length(d));
+    std::size_t k = 0;
+    while (k < limit && p[k] == first[k]) ++k;
+    shared = k;
+  }
+  // The distinct texts by the four weights after the shared ones, a
+  // missing one as 0 (below every weight: a text that ends sorts first, as
+  // it does by its weights).
+  for (std::uint32_t d = 0; d < distinct; ++d) {
+    const std::uint16_t* p = w + starts[d];
+    const std::size_t len = length(d);
+    std::uint64_t key = 0;
+    for (std::size_t k = shared; k < shared + 4; ++k) key = (key << 16) | (k < len ? p[k] : 0u);
+    sorted[d] = {key, d, d};
+  }
+  // The table's room is free now: the radix sort's spare entries.
+  static_assert(sizeof(Entry) == 2 * sizeof(std::uint64_t));
+  TKReportRadixSort(sorted, reinterpret_cast<Entry*>(table), distinct, [](const Entry& e) { return e.key; });
+  // Runs of the same key: the rest of the weights, then the texts.
+  std::u16string a, b;
+  auto widen = [&bytesOf, &texts](std::uint32_t d, std::u16string& out) {
+    const TextBytes t = bytesOf(texts[d]);
+    if (t.narrow) out.assign(t.bytes, t.bytes + t.size);
+    else out.assign(reinterpret_cast<const char16_t*>(t.bytes), texts[d].length);
+  };
+  auto compare = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint16_t* p = w + starts[x];
+    const std::uint16_t* q = w + starts[y];
+    const std::size_t np = length(x), nq = length(y);
+    for (std::size_t k = shared, end = std::min(np, nq); k < end; ++k)
+      if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
+    if (np != nq) return np < nq ? -1 : 1;
+    widen(x, a);
+    widen(y, b);
+    return collation.CompareTexts(a, b);
+  };
+  for (std::uint32_t start = 0; start < distinct;) {
+    std::uint32_t end = start + 1;
+    while (end < distinct && sorted[end].key == sorted[start].key) ++end;
+    // Texts the collation holds equal take one rank: their order here is
+    // of no account.
+    if (end - start > 1)
+      std::sort(sorted + start, sorted + end,
+                [&](const Entry& x, const Entry& y) { return compare(x.position, y.position) < 0; });
+    start = end;
+  }
+  // Each distinct text's rank, in the table's room; the rows' counts after.
+  auto* rank = reinterpret_cast<std::uint32_t*>(table);
+  std::uint32_t ranks = 0;
+  for (std::uint32_t i = 0; i < distinct; ++i) {
+    if (i > 0 && (sorted[i].key != sorted[i - 1].key || compare(sorted[i - 1].position, sorted[i].position) != 0))
+      ++ranks;
+    rank[sorted[i].position] = ranks;
+  }
+  ++ranks;
+  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  std::uint32_t* place = rank + distinct;
+  std::fill(place, place + ranks + 1, 0u);
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::uint32_t k = rank[entries[r].key];
+    entries[r].key = increasing ? k : ranks - 1 - k;
+    ++place[entries[r].key + 1];
+  }
+  for (std::uint32_t k = 0; k < ranks; ++k) place[k + 1] += place[k];
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& x, const Entry& y) { return x.index < y.index; });
+  // By rank, each rank's rows in record order.
+  for (std::size_t r = 0; r < n; ++r) sorted[place[entries[r].key]++] = entries[r];
+  entries = sorted;
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  // The rows put in place cycle by cycle: no spare row holders to fault in.
+  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t s = 0; s < n; ++s) {
+    if (entries[s].position == kPlaced || entries[s].position == s) continue;
+    Row moved = std::move(rows[s]);
+    std::size_t j = s;
+    for (;;) {
+      const std::size_t from = entries[j].position;
+      entries[j].position = kPlaced;
+      if (from == s) {
+        rows[j] = std::move(moved);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
+  room.indexesRead = true;
+  return true;
+}
+
+// SortByHeldTexts for texts that seldom repeat: each row's text's
+// first-level weights read into the room, the rows put in order by the
+// four weights after those every text shares, runs of the same four then
+// by the rest of their weights, texts of the same weights by the C
+// library, equal texts in record order. False as SortByHeldTexts.
+template <class Row>
+bool SortByEachText(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const std::size_t n = static_cast<std::size_t>(count);
   const int index = column->GetItemIndex();
   std::u16string& text = room.text;
   CTKReportRecords* records = nullptr;
-  bool held = false;
-  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records, &held)) return false;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records)) return false;
   const bool noCase = records && !records->IsCaseSensitive();
   const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
   const DWORD flags = noCase ? NORM_IGNORECASE : 0;
@@ -474,7 +763,7 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   std::size_t used = weightsAt;
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
-  bool anyHeld = false, inRecordOrder = true;
+  bool inRecordOrder = true;
   CTKReportRecords* lastRecords = records;
   for (std::size_t r = 0; r < n; ++r) {
     CTKReportRecord* record = rows[r]->GetRecord();
@@ -485,11 +774,9 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     const bool viewed = record->ViewHeldText(index, &view);
     if (viewed) {
       records = record->GetRecords();
-      held = true;
-    } else if (!ReadRowText(record, index, text, &records, &held)) {
+    } else if (!ReadRowText(record, index, text, &records)) {
       return false;
     }
-    anyHeld = anyHeld || held;
     if (records != lastRecords) {
       if ((records && !records->IsCaseSensitive()) != noCase) return false;
       lastRecords = records;
@@ -522,8 +809,6 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
     if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
   }
-  // Items all made: the items' own pass reads them.
-  if (!anyHeld) return false;
   starts[n] = static_cast<std::uint32_t>(used);
   const std::uint16_t* w = weights.data;
   auto length = [starts](std::size_t r) { return static_cast<std::size_t>(starts[r + 1] - starts[r]); };
@@ -566,9 +851,8 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
       if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
     if (np != nq) return np < nq ? -1 : 1;
     CTKReportRecords* ignored = nullptr;
-    bool unused = false;
-    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored, &unused);
-    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored, &unused);
+    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored);
+    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored);
     return collation.CompareTexts(a, b);
   };
   for (std::size_t start = 0; start < n;) {
@@ -606,6 +890,66 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   }
   room.indexesRead = true;
   return true;
+}
+
+// Whether a column's texts repeat, each held by two rows or more on the
+// whole: read from the texts of up to 4,096 rows drawn from the list (by
+// their hashes; every row when there are no more), whose pairs of equal
+// texts tell how often a text comes again (pairs × rows > samples², as
+// for about n / 2 distinct texts of even shares). Telling every row's text
+// apart costs a look-up in a table the size of the list, which texts that
+// seldom repeat do not repay. The rows are drawn at random places (a fixed
+// sequence): texts made in a pattern repeat with a period a regular
+// stride can miss.
+template <class Row>
+bool TextsRepeat(Row* rows, std::size_t n, int index) {
+  const std::size_t samples = std::min<std::size_t>(n, 4096);
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(samples);
+  std::u16string text;
+  std::uint64_t draw = 0x2545F4914F6CDD1Dull;
+  for (std::size_t s = 0; s < samples; ++s) {
+    std::size_t at = s;
+    if (samples < n) {
+      draw ^= draw << 13;
+      draw ^= draw >> 7;
+      draw ^= draw << 17;
+      at = static_cast<std::size_t>(draw % n);
+    }
+    CTKReportRecord* record = rows[at]->GetRecord();
+    TK_HELDTEXT view;
+    if (record->ViewHeldText(index, &view)) {
+      hashes.push_back(HashOfText({static_cast<const std::uint8_t*>(view.units),
+                                   view.narrow ? view.length : view.length * std::size_t{2}, view.narrow}));
+      continue;
+    }
+    CTKReportRecords* records = nullptr;
+    if (!ReadRowText(record, index, text, &records)) return false;
+    hashes.push_back(HashOfText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, false}));
+  }
+  std::sort(hashes.begin(), hashes.end());
+  std::uint64_t pairs = 0;
+  for (std::size_t i = 0; i < samples;) {
+    std::size_t end = i + 1;
+    while (end < samples && hashes[end] == hashes[i]) ++end;
+    pairs += static_cast<std::uint64_t>(end - i) * (end - i - 1) / 2;
+    i = end;
+  }
+  return pairs * n > static_cast<std::uint64_t>(samples) * (samples - 1);
+}
+
+// Sorts the rows by one column of texts the records hold unmade or their
+// made variant items hold, in the order ranking them gives
+// (CTKReportItemSortKeys over ReadHeldTexts), equal texts in record order;
+// texts that repeat collated once each. No text is copied beyond the one
+// read, no item made. False, the rows untouched, when some row holds no
+// such text, their collections differ in case, or some text has no
+// weights of its own.
+template <class Row>
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  if (TextsRepeat(rows, static_cast<std::size_t>(count), column->GetItemIndex()))
+    return SortByDistinctTexts(rows, count, column, room);
+  return SortByEachText(rows, count, column, room);
 }
 
 // Sorts the rows by one column whose items order totally by a plain key

@@ -92,6 +92,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1003,8 +1004,11 @@ CTKReportControl* EnquiryGrid(CountSession& s) {
   return search ? &search->m_wndResults : nullptr;
 }
 
-// The enquiry of every task opened in the session: its grid, or null.
-CTKReportControl* EveryTaskEnquiry(CountSession& s) { return OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr; }
+// The enquiry of every task opened in the session (of every title holding
+// `keyword`): its grid, or null.
+CTKReportControl* EveryTaskEnquiry(CountSession& s, const char16_t* keyword = u"Task") {
+  return OpenEnquiry(s, keyword) > 0 ? EnquiryGrid(s) : nullptr;
+}
 
 // The set-up the title-click pairs share: the session started, the count
 // form's Search run when asked (its grid the baseline's), the enquiry of
@@ -1177,17 +1181,35 @@ BENCHMARK(BM_EnquirySortByTitle)->Apply(EnquirySizes);
 
 // ---- the title header click on titles users write ----------------------------------------------
 
-// The enquiry's titles in a language, sorted under the user's locale.
+// The enquiry's titles in a language and shape, sorted under the user's
+// locale; the keyword every one of them holds ("Task", or a space between
+// the words of titles that repeat).
 struct TitleLocale {
   TitleLanguage titles;
   const char* locale;
+  TitleShape shape = TitleShape::TaskNumber;
+  const char16_t* keyword = u"Task";
 };
+// clang-format off
 constexpr TitleLocale kTitleLocales[] = {
     {TitleLanguage::English, "en_US.UTF-8"},
     {TitleLanguage::German, "de_DE.UTF-8"},
     {TitleLanguage::Chinese, "zh_CN.UTF-8"},
     {TitleLanguage::German, "fr_FR.UTF-8"},
+    {TitleLanguage::German, "de_DE.UTF-8", TitleShape::About1200, u" "},
+    {TitleLanguage::German, "de_DE.UTF-8", TitleShape::About29000, u" "},
+    {TitleLanguage::Chinese, "zh_CN.UTF-8", TitleShape::About1200, u" "},
+    {TitleLanguage::Chinese, "zh_CN.UTF-8", TitleShape::About29000, u" "},
+    {TitleLanguage::English, "en_US.UTF-8", TitleShape::About1200, u" "},
+    {TitleLanguage::English, "en_US.UTF-8", TitleShape::About29000, u" "},
+    {TitleLanguage::German, "fr_FR.UTF-8", TitleShape::About1200, u" "},
+    {TitleLanguage::German, "fr_FR.UTF-8", TitleShape::About29000, u" "},
 };
+// clang-format on
+constexpr int kTitleSets = static_cast<int>(std::size(kTitleLocales));
+
+// The enquiry's columns a click sorts by: the title, the people.
+constexpr int kEnquiryColumns[] = {kEnquiryTitleItem, kEnquiryTitleItem + 1};
 
 // The user's locale for the program's collation (and the rest of it).
 void UserLocaleIs(const char* name) {
@@ -1195,18 +1217,21 @@ void UserLocaleIs(const char* name) {
   setenv("LANG", name, 1);
 }
 
-// The count form's text sort on the enquiry's titles: a grid of text
+// The count form's text sort on a column of the enquiry: a grid of text
 // items (compared code unit by code unit, as the count form's item column
-// sorts) holding every task's title, read from the file with raw SQLite in
-// the enquiry's order.
-std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
+// sorts) holding every listed task's value of the enquiry's `item`, read
+// from the file with raw SQLite in the enquiry's order.
+std::unique_ptr<CTKReportControl> EnquiryColumnAsTextItems(const std::string& folder, const char16_t* keyword,
+                                                           int item) {
   sqlite3* db = RawOpen(folder + "/qty.tgd");
   auto grid = std::make_unique<CTKReportControl>();
   grid->AddColumn(new CTKReportColumn(kCountItemItem, u"Item", 100));
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (EveryTaskSelect()).c_str(), -1, &st, nullptr);
+  sqlite3_prepare_v2(db, (std::string(kEnquirySelect) + "?").c_str(), -1, &st, nullptr);
+  const std::string pattern = "%" + pv::Utf16ToUtf8(keyword) + "%";
+  sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_STATIC);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, 3));
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, item));
     auto* record = new CTKReportRecord();
     record->AddItem(new CTKReportRecordItemText(CString(text ? text : u"")));
     grid->AddRecord(record);
@@ -1218,39 +1243,45 @@ std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
 }
 
 // In a fresh process: the enquiry of every task opened (untimed) and the
-// first click on its title header timed (side 0), or the same titles as a
-// grid of text items made (untimed) and its first click timed (side 1).
+// first click on its column's header timed (side 0), or the same values as
+// a grid of text items made (untimed) and its first click timed (side 1).
 [[noreturn]] void TitleSortRoundOfTheSession(const benchmark::State& state) {
   const SortSide side = FreshSortSide();
-  UserLocaleIs(kTitleLocales[state.range(1)].locale);
+  const TitleLocale& set = kTitleLocales[state.range(1)];
+  const int item = kEnquiryColumns[state.range(2)];
+  UserLocaleIs(set.locale);
   FreshRound round;
   CountSession s(FreshRoundData(), FirstForm::None);
   std::unique_ptr<CTKReportControl> count;
   CTKReportControl* grid = nullptr;
-  int item = kEnquiryTitleItem;
+  int clicked = item;
   if (s.ok && side == SortSide::Count) {
-    count = TitlesAsTextItems(FreshRoundData());
+    count = EnquiryColumnAsTextItems(FreshRoundData(), set.keyword, item);
     grid = count.get();
-    item = kCountItemItem;
+    clicked = kCountItemItem;
   } else if (s.ok) {
-    grid = EveryTaskEnquiry(s);
+    grid = EveryTaskEnquiry(s, set.keyword);
   }
   if (grid) {
     const double start = ThreadSeconds();
-    ClickHeader(*grid, item);
+    ClickHeader(*grid, clicked);
     round.cpuSeconds = ThreadSeconds() - start;
     round.ok = grid->GetRows()->GetCount() > 0;
   }
   EndFreshRound(round);
 }
 
-// BM_EnquirySortTitles/tasks/k: the user-like database with titles in
-// the language of kTitleLocales[k] (0 English under en_US, 1 German under
-// de_DE, 2 Chinese under zh_CN, 3 German under fr_FR), the user's locale
-// set. Ours: the first click on the enquiry's title header (every task
-// listed, its rows' items not made before), the rows unsorted again
-// between rounds; against the first click on a grid of text items holding
-// the same titles, the count form's text sort ("x_count", goal at most 2;
+// BM_EnquirySortTitles/tasks/k/c: the user-like database with titles in
+// the language and shape of kTitleLocales[k] ("Task N": 0 English under
+// en_US, 1 German under de_DE, 2 Chinese under zh_CN, 3 German under
+// fr_FR; titles that repeat, about 1,200 and about 29,000 distinct: 4, 5
+// German under de_DE, 6, 7 Chinese under zh_CN, 8, 9 English under en_US,
+// 10, 11 German under fr_FR), the user's locale set. Ours: the first click
+// on the header of the enquiry's column c (0 the title, 1 the people: a
+// few names over and over), every task listed (its rows' items not made
+// before), the rows unsorted again between rounds; against the first
+// click on a grid of text items holding the same values, the count form's
+// text sort ("x_count", goal at most 2;
 // "ms", "count_ms" the medians), the two taking turns. Then each in a
 // fresh process, the session's first sort, the two on one processor
 // taking turns ("first_x_count", "first_x_count_max", "first_ms",
@@ -1258,13 +1289,17 @@ std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
 // clicks made, a share of the rows.
 void BM_EnquirySortTitles(benchmark::State& state) {
   if (FreshRoundOut()) TitleSortRoundOfTheSession(state);
-  UserLocaleIs(kTitleLocales[state.range(1)].locale);
+  const TitleLocale& set = kTitleLocales[state.range(1)];
+  const int item = kEnquiryColumns[state.range(2)];
+  UserLocaleIs(set.locale);
   UserLikeOptions options;
-  options.titles = kTitleLocales[state.range(1)].titles;
+  options.titles = set.titles;
+  options.shape = set.shape;
   CountSession s(static_cast<int>(state.range(0)), options);
-  CTKReportControl* enquiry = ListEveryTask(state, s, false);
-  if (!enquiry) return;
-  const std::unique_ptr<CTKReportControl> count = TitlesAsTextItems(s.folder);
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  CTKReportControl* enquiry = EveryTaskEnquiry(s, set.keyword);
+  if (!enquiry) return state.SkipWithError("the enquiry did not open");
+  const std::unique_ptr<CTKReportControl> count = EnquiryColumnAsTextItems(s.folder, set.keyword, item);
   std::vector<double> ratios, oursCpu, countCpu;
   int turn = 0;
   for (auto _ : state) {
@@ -1276,7 +1311,7 @@ void BM_EnquirySortTitles(benchmark::State& state) {
       seconds = ThreadSeconds() - start;
     };
     for (int k = 0; k < 2; ++k) {
-      if ((turn + k) % 2 == 0) click(*enquiry, kEnquiryTitleItem, ours);
+      if ((turn + k) % 2 == 0) click(*enquiry, item, ours);
       else click(*count, kCountItemItem, theirs);
     }
     ++turn;
@@ -1291,16 +1326,20 @@ void BM_EnquirySortTitles(benchmark::State& state) {
   CTKReportRecords* records = enquiry->GetRecords();
   for (int i = 0; i < records->GetCount(); ++i) {
     auto* record = dynamic_cast<CSearchRecord*>(records->GetAt(i));
-    if (!record || !record->HoldsValue(kEnquiryTitleItem)) ++titleItems;
+    if (!record || !record->HoldsValue(item)) ++titleItems;
   }
   state.counters["title_items_per_row"] = records->GetCount() ? titleItems / records->GetCount() : 0;
+  std::set<std::u16string> distinct;
+  for (int i = 0; i < count->GetRecords()->GetCount(); ++i)
+    distinct.insert(std::u16string(count->GetRecords()->GetAt(i)->GetItem(0)->GetCaption(nullptr).GetString()));
+  state.counters["distinct"] = static_cast<double>(distinct.size());
   state.counters["x_count"] = Median(ratios);
   state.counters["ms"] = Median(oursCpu) * 1e3;
   state.counters["count_ms"] = Median(countCpu) * 1e3;
   const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
   if (folder.empty()) return state.SkipWithError("the database could not be copied");
-  const std::string name =
-      "BM_EnquirySortTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
+  const std::string name = "BM_EnquirySortTitles/" + std::to_string(state.range(0)) + "/" +
+                           std::to_string(state.range(1)) + "/" + std::to_string(state.range(2));
   std::vector<double> first, firstCount, firstRatios;
   for (int round = 0; round < BenchIterations(7); ++round) {
     const int cpu = RoundCpu();
@@ -1329,11 +1368,13 @@ void BM_EnquirySortTitles(benchmark::State& state) {
     state.counters["first_x_count_max"] = *std::max_element(firstRatios.begin(), firstRatios.end());
   }
 }
-// 10^5 tasks in each language and locale; the once-run in CI takes 10^3
-// German titles under de_DE.
+// 10^5 tasks in each language, shape and locale, the title clicked; the
+// people clicked on German titles under de_DE. The once-run in CI takes
+// 10^3 German titles under de_DE, "Task N" and repeating.
 void EnquirySortTitleSizes(benchmark::internal::Benchmark* b) {
-  for (int k = 0; k < 4; ++k)
-    if (!BenchOnce() || k == 1) b->Args({BenchOnce() ? 1000 : 100000, k});
+  for (int k = 0; k < kTitleSets; ++k)
+    if (!BenchOnce() || k == 1 || k == 4) b->Args({BenchOnce() ? 1000 : 100000, k, 0});
+  if (!BenchOnce()) b->Args({100000, 1, 1});
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 }
 BENCHMARK(BM_EnquirySortTitles)->Apply(EnquirySortTitleSizes);

@@ -1,0 +1,363 @@
+// A header click on a column of titles the records hold unmade, as the
+// enquiry's records hold theirs: titles that repeat, letters that collate
+// as one in the user's locale, and rows whose collections differ in case.
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/base/localedata.h"
+#include "platform/framework/afx.h"
+#include "tests/support/locale_env.h"
+#include "tests/support/required_tool.h"
+#include "toolkit/report/reportcolumn.h"
+#include "toolkit/report/reportcontrol.h"
+#include "toolkit/report/reportitemtypes.h"
+#include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
+#include "toolkit/report/reportrows.h"
+#include "toolkit/report/reportsort.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_HELDTITLES_TEST_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_HELDTITLES_TEST_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+COleVariant TextValue(const std::u16string& t) {
+  COleVariant value;
+  value.vt = VT_BSTR;
+  value.bstrVal = ::SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+  return value;
+}
+
+// How a record holds its title.
+enum class Held {
+  Shown,   // where it holds it (one byte a letter when every letter fits one, else UTF-16)
+  Copied,  // copied out only
+  Drawn,   // shown, but its item made before the click (a row drawn)
+  Made,    // a plain record with its variant item
+};
+
+// A record of a long list holding one title, its variant item made when
+// first asked for.
+class TitleRecord : public CTKReportRecord {
+ public:
+  TitleRecord(const std::u16string& title, bool shows) : title_(title), shows_(shows) {
+    narrow_ = std::all_of(title.begin(), title.end(), [](char16_t c) { return c < 0x100; });
+    if (narrow_) bytes_.assign(title.begin(), title.end());
+    DeferItems(1);
+  }
+  bool AppendHeldText(int nIndex, std::u16string& text) const override {
+    if (nIndex != 0 || MadeItem(0)) return false;
+    text.append(title_);
+    return true;
+  }
+  bool ViewHeldText(int nIndex, TK_HELDTEXT* text) const override {
+    if (!shows_ || nIndex != 0 || MadeItem(0)) return false;
+    text->units = narrow_ ? static_cast<const void*>(bytes_.data()) : static_cast<const void*>(title_.data());
+    text->length = static_cast<std::uint32_t>(title_.size());
+    text->narrow = narrow_;
+    return true;
+  }
+  using CTKReportRecord::MadeItem;
+
+ protected:
+  CTKReportRecordItem* MakeItem(int) override { return new CTKReportRecordItemVariant(TextValue(title_)); }
+
+ private:
+  std::u16string title_;
+  std::vector<std::uint8_t> bytes_;
+  bool shows_ = false;
+  bool narrow_ = false;
+};
+
+// A grid of one title column, the records holding `titles` as `held` says
+// for each (the last kind for the rest), rows in record order.
+std::unique_ptr<CTKReportControl> TitleGrid(const std::vector<std::u16string>& titles, std::vector<Held> held,
+                                            BOOL caseSensitive = TRUE) {
+  auto grid = std::make_unique<CTKReportControl>();
+  grid->AddColumn(new CTKReportColumn(0, u"Title", 100));
+  grid->GetRecords()->SetCaseSensitive(caseSensitive);
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const Held kind = held[std::min(i, held.size() - 1)];
+    if (kind == Held::Made) {
+      grid->AddRecord(new CTKReportRecord)->AddItem(new CTKReportRecordItemVariant(TextValue(titles[i])));
+      continue;
+    }
+    CTKReportRecord* record = grid->AddRecord(new TitleRecord(titles[i], kind != Held::Copied));
+    if (kind == Held::Drawn) record->GetItem(0);
+  }
+  grid->RebuildRows();
+  return grid;
+}
+
+// A click on the title header (increasing or not): the records' indexes
+// in the rows' new order. `read` (when given) tells whether the sort read
+// the titles where the records hold them, each collated once (it then
+// leaves the sorted indexes in its room), or left them to the comparison.
+std::vector<int> Clicked(CTKReportControl& grid, BOOL increasing, bool* read = nullptr) {
+  CTKReportColumn* column = grid.GetColumns()->Find(0);
+  column->SetSortIncreasing(increasing);
+  grid.GetColumns()->GetSortOrder()->Clear();
+  grid.GetColumns()->GetSortOrder()->Add(column);
+  if (read) {
+    // The click's own sort, in a room of the test's: the rows in record order.
+    std::vector<CTKReportRow*> rows;
+    for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+    std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+      return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+    });
+    TK_REPORTSORTROOM room;
+    TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+    *read = room.indexesRead;
+  }
+  grid.ReSortRows();
+  std::vector<int> order;
+  for (int i = 0; i < grid.GetRows()->GetCount(); ++i)
+    order.push_back(grid.GetRows()->GetAt(i)->GetRecord()->GetIndex());
+  return order;
+}
+
+// The records' indexes in the order of the merge sort calling CompareRows
+// (each pair as the items compare) on the grid's rows in record order,
+// sorted by the title.
+std::vector<int> ByCompareRows(CTKReportControl& grid, BOOL increasing) {
+  CTKReportColumn* column = grid.GetColumns()->Find(0);
+  column->SetSortIncreasing(increasing);
+  grid.GetColumns()->GetSortOrder()->Clear();
+  grid.GetColumns()->GetSortOrder()->Add(column);
+  std::vector<CTKReportRow*> rows;
+  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+  std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+    return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+  });
+  TKReportMergeSort(rows.data(), rows.size(),
+                    [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+  std::vector<int> order;
+  for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
+  return order;
+}
+
+// The titles held unmade that the click made items for.
+int MadeByTheClick(CTKReportControl& grid, const std::vector<Held>& held) {
+  int made = 0;
+  for (int i = 0; i < grid.GetRecords()->GetCount(); ++i) {
+    const Held kind = held[std::min(static_cast<std::size_t>(i), held.size() - 1)];
+    auto* record = dynamic_cast<TitleRecord*>(grid.GetRecords()->GetAt(i));
+    if (record && (kind == Held::Shown || kind == Held::Copied) && record->MadeItem(0)) ++made;
+  }
+  return made;
+}
+
+// Titles as people write them, which repeat: an opening, a name, sometimes
+// a number; the same title in other cases and accents (the same
+// first-level weights, told apart by the library), none at all. Each is
+// drawn many times over, in no order.
+std::vector<std::u16string> RepeatingTitles(unsigned seed, int count) {
+  // clang-format off
+  const std::u16string openings[] = {u"Besprechung mit ", u"R\u00fcckruf ", u"Meeting with ", u"\u4f1a\u8bae ", u""};
+  const std::u16string names[] = {u"M\u00fcller", u"m\u00fcller", u"M\u00dcLLER", u"Muller", u"Schmidt", u"\u5f20\u4f1f",
+                                  u"Wang Wei", u"c\u00f4te", u"cote", u"cot\u00e9", u"Stra\u00dfe", u"Strasse", u""};
+  const std::u16string numbers[] = {u"", u" 1", u" 10"};
+  // clang-format on
+  std::mt19937 random(seed);
+  std::vector<std::u16string> titles;
+  for (int i = 0; i < count; ++i)
+    titles.push_back(openings[random() % std::size(openings)] + names[random() % std::size(names)] +
+                     numbers[random() % std::size(numbers)]);
+  return titles;
+}
+
+// Titles that repeat sort, through the program's click, as the same titles
+// in made variant items compare (the merge sort calling CompareRows),
+// whether the records show them, copy them out or had their items made (a
+// row drawn), in any mix, and all made: under each locale, with and
+// without case, both ways, equal titles in record order; the click reads
+// them where the records hold them, each distinct title collated once,
+// and makes no item.
+TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
+  const std::vector<std::u16string> titles = RepeatingTitles(7, 700);
+  const struct {
+    std::vector<Held> held;
+    const char* what;
+  } mixes[] = {{{Held::Shown}, "all shown"},
+               {{Held::Copied}, "all copied"},
+               {{Held::Shown, Held::Copied, Held::Drawn, Held::Shown, Held::Drawn, Held::Copied, Held::Shown},
+                "shown, copied and drawn"},
+               {{Held::Made}, "all made"}};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    for (BOOL caseSensitive : {TRUE, FALSE}) {
+      const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made}, caseSensitive);
+      for (const auto& mix : mixes) {
+        const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, mix.held, caseSensitive);
+        for (BOOL increasing : {TRUE, FALSE}) {
+          const std::string what = std::string(locale) + ", " + mix.what + (caseSensitive ? "" : ", ignoring case") +
+                                   (increasing ? ", increasing" : ", decreasing");
+          bool read = false;
+          EXPECT_EQ(Clicked(*grid, increasing, &read), ByCompareRows(*made, increasing)) << what;
+          EXPECT_TRUE(read) << what;
+        }
+        EXPECT_EQ(MadeByTheClick(*grid, mix.held), 0) << locale << ", " << mix.what;
+      }
+    }
+  }
+}
+
+// A locale the set-up does not install, built from its sources with
+// localedef and made the program's for `lcid` (the C library reads it
+// from LOCPATH when first made); its collation, or null when it could not
+// be built. The program keeps it for the rest of the process.
+locale_t BuildLocale(const char* name, LCID lcid) {
+  char folder[] = "/tmp/pv-heldtitles-XXXXXX";
+  if (!mkdtemp(folder)) return nullptr;
+  const std::string locale = std::string(name) + ".UTF-8";
+  const std::string command =
+      "localedef -i " + std::string(name) + " -f UTF-8 '" + folder + "/" + locale + "' >/dev/null 2>&1";
+  [[maybe_unused]] const int status = std::system(command.c_str());  // warnings give 1
+  locale_t loc = nullptr;
+  if (std::filesystem::exists(std::string(folder) + "/" + locale + "/LC_COLLATE")) {
+    const char* old = std::getenv("LOCPATH");
+    const std::string saved = old ? old : "";
+    setenv("LOCPATH", folder, 1);
+#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
+    __lsan_disable();  // the library keeps its copy of the path list
+#endif
+    const pv::LocaleData* data = pv::FindLocaleData(lcid);
+#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
+    __lsan_enable();
+#endif
+    if (old) setenv("LOCPATH", saved.c_str(), 1);
+    else unsetenv("LOCPATH");
+    loc = data ? data->cLocale : nullptr;
+  }
+  std::filesystem::remove_all(folder);
+  return loc;
+}
+
+// Letters that collate as one in the user's locale: Czech "ch" (a letter
+// after "h"; printable ASCII side by side) and Croatian "dž" (a letter
+// after "d", its second letter beyond ASCII). A Czech or
+// Croatian user's click on titles holding them sorts as the C library
+// does (wcscoll_l), shown or copied, both ways, equal titles in record
+// order: the held-title sort, which reads the titles where the records
+// hold them, leaves them to the library when a pair, or the stretch around
+// letters beyond ASCII, weighs otherwise than its letters. (Single words:
+// a space or a hyphen weighs nothing at the first level in these locales,
+// and titles holding one are left to the comparison before any pair is
+// looked at.)
+TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0)
+    PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
+  // clang-format off
+  const struct {
+    const char* name;
+    LCID lcid;
+    std::vector<std::u16string> titles;
+  } locales[] = {
+      // "ch" among ASCII letters only: the pair's check decides.
+      {"cs_CZ", 0x0405,
+       {u"chata", u"Chata", u"CHATA", u"cHata", u"hrad", u"Hrad", u"cihla", u"czech", u"ich", u"ih", u"chalupa",
+        u"Chrudim", u"Task1chata", u"Task1hrad", u"Task1i", u"caj", u"\u010daj", u"reka", u"\u0159eka"}},
+      // "dž" and letters beyond ASCII beside it, no pair of ASCII letters
+      // that is one: the stretch's check decides.
+      {"hr_HR", 0x041A,
+       {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"d\u4f1a", u"\u0111ak", u"dan",
+        u"lopta", u"no\u017e", u"Task1d\u017eep", u"Task1d\u0436em", u"Task1dz", u"\u010dev\u0161id\u017eep",
+        u"\u010dev\u0161id\u0436em"}},
+  };
+  // clang-format on
+  for (const auto& l : locales) {
+    locale_t loc = BuildLocale(l.name, l.lcid);
+    if (!loc)
+      PV_MISSING_TOOL(std::string("localedef could not build ") + l.name + ".UTF-8 (the locale sources are missing)");
+    pvtest::UserLocaleScope user((std::string(l.name) + ".UTF-8").c_str());
+    // Each title a few times over, in no order.
+    std::vector<std::u16string> titles;
+    std::mt19937 random(3);
+    for (int i = 0; i < 160; ++i) titles.push_back(l.titles[random() % l.titles.size()]);
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : titles) wide.emplace_back(t.begin(), t.end());
+    for (Held held : {Held::Shown, Held::Copied}) {
+      const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+      for (BOOL increasing : {TRUE, FALSE}) {
+        std::vector<int> expected(titles.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+          const int r =
+              wcscoll_l(wide[static_cast<std::size_t>(a)].c_str(), wide[static_cast<std::size_t>(b)].c_str(), loc);
+          return increasing ? r < 0 : r > 0;
+        });
+        const std::string what = std::string(l.name) + (held == Held::Shown ? ", shown" : ", copied") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        EXPECT_EQ(Clicked(*grid, increasing), expected) << what;
+      }
+      EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << l.name;
+    }
+  }
+}
+
+// Rows whose records lie in collections of different case rules (a list
+// gathered from two grids, one ignoring case), their titles repeating or
+// mostly of their own: the held-title sort leaves them to their items,
+// each compared under its own collection's rule, so the order is that of
+// the merge sort calling CompareRows, and their items are made.
+TEST(HeldTitleSort, RowsOfCollectionsThatDifferInCaseSortAsTheirItemsCompare) {
+  pvtest::UserLocaleScope user("en_US.UTF-8");
+  const std::u16string words[] = {u"apple", u"Apple", u"APPLE", u"banana", u"Banana", u"cherry", u"CHERRY"};
+  for (int numbers : {0, 25}) {
+    std::mt19937 random(9);
+    std::vector<std::u16string> titles[2];
+    for (int i = 0; i < 60; ++i) {
+      std::u16string t = words[random() % std::size(words)];
+      if (numbers) t += u" " + std::u16string(1, static_cast<char16_t>(u'A' + random() % numbers));
+      titles[i % 2].push_back(t);
+    }
+    // The second grid's records come after the first's in record order: it
+    // holds as many records before its own, with no rows.
+    std::vector<std::u16string> second(titles[0].size(), u"");
+    second.insert(second.end(), titles[1].begin(), titles[1].end());
+    const std::unique_ptr<CTKReportControl> grids[2] = {TitleGrid(titles[0], {Held::Shown}, FALSE),
+                                                        TitleGrid(second, {Held::Shown}, TRUE)};
+    for (std::size_t i = 0; i < titles[0].size(); ++i)
+      grids[1]->GetRecords()->GetAt(static_cast<int>(i))->SetVisible(FALSE);
+    for (const auto& grid : grids) {
+      grid->RebuildRows();
+      grid->GetColumns()->GetSortOrder()->Add(grid->GetColumns()->Find(0));
+    }
+    std::vector<CTKReportRow*> rows;
+    for (std::size_t r = 0; r < titles[0].size() + titles[1].size(); ++r)
+      rows.push_back(grids[r % 2]->GetRows()->GetAt(static_cast<int>(r / 2)));
+    ASSERT_TRUE(std::find(rows.begin(), rows.end(), nullptr) == rows.end());
+    std::vector<CTKReportRow*> sorted = rows;
+    TKReportSortRowsKeyed(sorted.data(), static_cast<int>(sorted.size()));
+    std::vector<CTKReportRow*> expected = rows;
+    TKReportMergeSort(expected.data(), expected.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    EXPECT_EQ(sorted, expected) << (numbers ? "mostly their own" : "repeating");
+    int made = 0;
+    for (CTKReportRow* row : rows) made += static_cast<TitleRecord*>(row->GetRecord())->MadeItem(0) ? 1 : 0;
+    EXPECT_EQ(made, static_cast<int>(rows.size())) << (numbers ? "mostly their own" : "repeating");
+  }
+}
+
+}  // namespace
