@@ -478,6 +478,32 @@ std::uint64_t HashOfText(const TextBytes& t) {
   return h;
 }
 
+// The rows moved to the places their sorted entries give (each entry's
+// position is the row's place before the sort), their records' indexes
+// left in the room: cycle by cycle, so no spare row holders are faulted in.
+template <class Row>
+void PutRowsInSortedPlaces(Row* rows, TK_REPORTSORTROOM::Entry* entries, std::size_t n, TK_REPORTSORTROOM& room) {
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t s = 0; s < n; ++s) {
+    if (entries[s].position == kPlaced || entries[s].position == s) continue;
+    Row held = std::move(rows[s]);
+    std::size_t j = s;
+    for (;;) {
+      const std::size_t from = entries[j].position;
+      entries[j].position = kPlaced;
+      if (from == s) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
+  room.indexesRead = true;
+}
+
 // SortByHeldTexts for texts that repeat, as people's titles do: each
 // distinct text is collated once: the rows' texts told apart by a hash of
 // their units, each distinct text's first-level weights read into the
@@ -707,26 +733,7 @@ bool SortByDistinctTexts(Row* rows, int count, CTKReportColumn* column, TK_REPOR
   // By rank, each rank's rows in record order.
   for (std::size_t r = 0; r < n; ++r) sorted[place[entries[r].key]++] = entries[r];
   entries = sorted;
-  room.sortedIndexes.resize(n);
-  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
-  // The rows put in place cycle by cycle: no spare row holders to fault in.
-  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t s = 0; s < n; ++s) {
-    if (entries[s].position == kPlaced || entries[s].position == s) continue;
-    Row moved = std::move(rows[s]);
-    std::size_t j = s;
-    for (;;) {
-      const std::size_t from = entries[j].position;
-      entries[j].position = kPlaced;
-      if (from == s) {
-        rows[j] = std::move(moved);
-        break;
-      }
-      rows[j] = std::move(rows[from]);
-      j = from;
-    }
-  }
-  room.indexesRead = true;
+  PutRowsInSortedPlaces(rows, entries, n, room);
   return true;
 }
 
@@ -869,26 +876,7 @@ bool SortByEachText(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORT
       });
     start = end;
   }
-  room.sortedIndexes.resize(n);
-  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
-  // The rows put in place cycle by cycle: no spare row holders to fault in.
-  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t s = 0; s < n; ++s) {
-    if (entries[s].position == kPlaced || entries[s].position == s) continue;
-    Row held = std::move(rows[s]);
-    std::size_t j = s;
-    for (;;) {
-      const std::size_t from = entries[j].position;
-      entries[j].position = kPlaced;
-      if (from == s) {
-        rows[j] = std::move(held);
-        break;
-      }
-      rows[j] = std::move(rows[from]);
-      j = from;
-    }
-  }
-  room.indexesRead = true;
+  PutRowsInSortedPlaces(rows, entries, n, room);
   return true;
 }
 
