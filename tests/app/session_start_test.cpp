@@ -183,15 +183,20 @@ TEST(SessionStart, ADataFolderTheUserMayNotWriteIsNamedAndTheStartEnds) {
     for (const char* folder : {"mine", "mine/config", "theirs"})
       ASSERT_EQ(::mkdir(base.File(folder).c_str(), 0755), 0);
     const std::string data = base.File(c.data);
-    if (c.there) ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    if (c.there) {
+      ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    }
     // "mine" is the user's; "theirs" and what is in it another's (as root,
     // root's for nobody; as a user, the user's made read-only).
     if (root) {
       ASSERT_NO_FATAL_FAILURE(GiveToNobody(base.File("mine")));
       ASSERT_EQ(::chown(base.File("mine").c_str(), kSessionStartNobody, kSessionStartNobody), 0);
     } else {
-      for (const std::string& f : {data, base.File("theirs")})
-        if (std::filesystem::exists(f)) ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
+      for (const std::string& f : {data, base.File("theirs")}) {
+        if (std::filesystem::exists(f)) {
+          ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
+        }
+      }
     }
     const std::string log = base.File("log.txt");
     const std::string config = base.File("mine/config");

@@ -1128,7 +1128,9 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnceAndKeptToTryAgai
 
       EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
       EXPECT_EQ(raw.Rows(c.stored), c.then);
-      if (e.how == Ending::CtrlF4) EXPECT_EQ(run.FormView(), nullptr);
+      if (e.how == Ending::CtrlF4) {
+        EXPECT_EQ(run.FormView(), nullptr);
+      }
     }
 }
 
@@ -1211,7 +1213,9 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
         RawExecute(folder.Database(),
                    "create trigger refuse before update on task begin select raise(abort, 'refused'); end");
       else other.emplace(folder.Database(), "BEGIN IMMEDIATE");
-      if (other) ASSERT_TRUE(other->Held());
+      if (other) {
+        ASSERT_TRUE(other->Held());
+      }
       const BoxesRunTheirLoop loops;
       boxes_.Clear();
       if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);  // its question
@@ -1240,7 +1244,9 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
     EXPECT_EQ(Narrow(shown), typed);
     EXPECT_EQ(::GetFocus(), title);
     // Its tab names what is stored.
-    if (c.typed == Typed::AddedToTitle) EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
+    if (c.typed == Typed::AddedToTitle) {
+      EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
+    }
     ExpectATabForEachForm(run.Frame());
 
     // The other program let go: the same close stores it, with nothing to say.

@@ -276,8 +276,9 @@ class DesktopSession : public ::testing::Test {
     if (!tray) watcher.reset();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Window taskBar = 0;
-    if (desktop == Desktop::kTaskBar)
+    if (desktop == Desktop::kTaskBar) {
       ASSERT_NE(taskBar = StandInTaskBar(), 0u) << "the window manager took no task bar";
+    }
     DBusConnection* panel = nullptr;
     if (tray) {
       ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
