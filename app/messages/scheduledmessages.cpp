@@ -106,7 +106,11 @@ std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
     DWORD bytes = sizeof data - sizeof(WCHAR);
     const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
     if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS || type != REG_SZ || !IsNote(CString(name))) continue;
+    // A name or text too long for a note is passed over; any other
+    // failure (the key gone meanwhile) answers the same for every index.
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) break;
+    if (type != REG_SZ || !IsNote(CString(name))) continue;
     notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
   }
   RegCloseKey(key);
