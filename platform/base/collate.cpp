@@ -272,6 +272,7 @@ struct CollatedTexts::OtherLetters {
       letter.count = static_cast<std::uint8_t>(scratch.size());
       letter.state = State::kPlain;
       weights.insert(weights.end(), scratch.begin(), scratch.end());
+      for (const std::uint16_t w : scratch) largest = std::max(largest, w);
     }
     return letter;
   }
@@ -307,6 +308,7 @@ struct CollatedTexts::OtherLetters {
   locale_t loc;
   std::vector<std::unique_ptr<Letter[]>> pages;
   std::vector<std::uint16_t> weights;
+  std::uint16_t largest = 0;  // of `weights`
   std::unordered_map<std::wstring, bool, ViewHash, std::equal_to<>> stretches;
   std::vector<std::uint16_t> scratch, expected;
   std::wstring wide;
@@ -725,6 +727,15 @@ std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint1
 
 std::size_t CollatedTexts::AppendFirstLevel(std::span<const std::uint8_t> text, std::uint16_t* out, std::size_t room) {
   return AppendLevelOf(text, out, room);
+}
+
+std::uint16_t CollatedTexts::LargestWeightRead() const {
+  std::uint16_t largest = m_otherLetters ? m_otherLetters->largest : 0;
+  if (!m_firstLevel) return largest;
+  for (char32_t c = CollationFirstLevel::kFirst; c < CollationFirstLevel::kEnd; ++c)
+    if (m_firstLevel->Has(c))
+      for (const std::uint16_t w : m_firstLevel->Of(c)) largest = std::max(largest, w);
+  return largest;
 }
 
 int CollatedTexts::CompareTexts(std::u16string_view a, std::u16string_view b) const {

@@ -81,6 +81,10 @@ class CollatedTexts {
   // The same for a text of one byte a code unit (U+0000..U+00FF), read
   // where it lies: each unit's weights one look-up.
   std::size_t AppendFirstLevel(std::span<const std::uint8_t> text, std::uint16_t* out, std::size_t room);
+  // The largest first-level weight unit AppendFirstLevel has written so
+  // far (or could write for a printable ASCII character): none it wrote
+  // is larger.
+  std::uint16_t LargestWeightRead() const;
   // -1, 0 or 1 as Compare answers for the two texts once added.
   int CompareTexts(std::u16string_view a, std::u16string_view b) const;
   // Whether this collates as one made now for `lcid` and `flags` would.

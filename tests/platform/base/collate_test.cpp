@@ -422,3 +422,29 @@ TEST(CollatedTexts, OneByteTextsHaveTheWeightsOfTheirUtf16) {
     }
   }
 }
+
+// No weight a collation writes is larger than the largest it says it has
+// read, whatever it read before: ASCII, letters beyond it (Han characters
+// weigh far above Latin letters in a Latin locale), letters out of the
+// Basic Multilingual Plane (read whole), one byte a letter or UTF-16.
+TEST(CollatedTexts, NoWeightWrittenIsLargerThanTheLargestRead) {
+  const std::u16string texts[] = {u"Task 12 mit M\u00fcller", u"\u4f1a\u8bae Task 7", u"caf\u00e9 \u00e9l\u00e8ve",
+                                  u"\u5f20\u4f1f", u"x\U0001F600y", u"\u0416\u0435\u043d\u044f", u"zz"};
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
+      pv::CollatedTexts collation(l.lcid, flags);
+      for (const std::u16string& t : texts) {
+        std::vector<std::uint16_t> out(3 * t.size() + 8);
+        std::size_t n = collation.AppendFirstLevel(std::u16string_view(t), out.data(), out.size());
+        if (std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; })) {
+          std::vector<std::uint8_t> narrow(t.begin(), t.end());
+          n = collation.AppendFirstLevel(std::span<const std::uint8_t>(narrow), out.data(), out.size());
+        }
+        ASSERT_NE(n, pv::CollatedTexts::kNoFirstLevel) << l.name << ": " << ToUtf8(t);
+        const std::uint16_t written = *std::max_element(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_LE(written, collation.LargestWeightRead()) << l.name << ", flags " << flags << ": " << ToUtf8(t);
+      }
+    }
+  }
+}

@@ -223,6 +223,46 @@ TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
   }
 }
 
+// Titles each their own that share an opening and differ after it in
+// letters of any script (a Han character weighs far above a Latin letter
+// in a Latin locale, and a key that packs a few weights at once must leave
+// it room), some in the opening's other case: through the program's click, shown or copied, the
+// rows in record order or not, both ways, they sort as the same titles in
+// made variant items compare, read where the records hold them.
+TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
+  // Letters of both scripts mixed after the opening, then the task's number.
+  const char16_t letters[] = {u'a', u'm', u'z', u'\u00fc', u'E', u'\u4f1a', u'\u8bae', u'\u5f20', u'\u4f1f', u'\u4e2d'};
+  std::mt19937 random(5);
+  std::vector<std::u16string> titles;
+  for (int n = 0; n < 400; ++n) {
+    std::u16string t = n % 7 == 0 ? u"TASK 77 " : u"Task 77 ";
+    for (int k = 0; k < 4; ++k) t += letters[random() % std::size(letters)];
+    titles.push_back(t + u" " + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) +
+                     std::u16string(1, static_cast<char16_t>(u'0' + n / 10 % 10)) +
+                     std::u16string(1, static_cast<char16_t>(u'0' + n / 100)));
+  }
+  std::sort(titles.begin(), titles.end());
+  ASSERT_EQ(std::unique(titles.begin(), titles.end()), titles.end());
+  std::shuffle(titles.begin(), titles.end(), std::mt19937(5));
+  for (const char* locale : {"de_DE.UTF-8", "en_US.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made});
+    for (Held held : {Held::Shown, Held::Copied}) {
+      const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+      for (BOOL increasing : {TRUE, FALSE, TRUE}) {
+        // The third click finds the rows in the second's order.
+        const std::string what = std::string(locale) + (held == Held::Shown ? ", shown" : ", copied") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        bool read = false;
+        EXPECT_EQ(Clicked(*grid, increasing, &read), ByCompareRows(*made, increasing)) << what;
+        EXPECT_TRUE(read) << what;
+      }
+      EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << locale;
+    }
+  }
+}
+
 // A locale the set-up does not install, built from its sources with
 // localedef and made the program's for `lcid` (the C library reads it
 // from LOCPATH when first made); its collation, or null when it could not
