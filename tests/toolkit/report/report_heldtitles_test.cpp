@@ -226,9 +226,10 @@ TEST(HeldTitleSort, RepeatingTitlesSortAsTheirItems) {
 // Titles each their own that share an opening and differ after it in
 // letters of any script (a Han character weighs far above a Latin letter
 // in a Latin locale, and a key that packs a few weights at once must leave
-// it room), some in the opening's other case: through the program's click, shown or copied, the
-// rows in record order or not, both ways, they sort as the same titles in
-// made variant items compare, read where the records hold them.
+// it room), some in the opening's other case: through the program's
+// click, shown or copied, the rows in record order or not, both ways,
+// they sort as the same titles in made variant items compare and as the
+// C library collates them (wcscoll_l), read where the records hold them.
 TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
   // Letters of both scripts mixed after the opening, then the task's number.
   const char16_t letters[] = {u'a', u'm', u'z', u'\u00fc', u'E', u'\u4f1a', u'\u8bae', u'\u5f20', u'\u4f1f', u'\u4e2d'};
@@ -248,18 +249,32 @@ TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
     ASSERT_TRUE(pvtest::Installed(locale)) << locale;
     pvtest::UserLocaleScope user(locale);
     const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made});
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : titles) wide.emplace_back(t.begin(), t.end());
     for (Held held : {Held::Shown, Held::Copied}) {
       const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
       for (BOOL increasing : {TRUE, FALSE, TRUE}) {
         // The third click finds the rows in the second's order.
         const std::string what = std::string(locale) + (held == Held::Shown ? ", shown" : ", copied") +
                                  (increasing ? ", increasing" : ", decreasing");
+        std::vector<int> library(titles.size());
+        std::iota(library.begin(), library.end(), 0);
+        std::stable_sort(library.begin(), library.end(), [&](int x, int y) {
+          const int r =
+              wcscoll_l(wide[static_cast<std::size_t>(x)].c_str(), wide[static_cast<std::size_t>(y)].c_str(), loc);
+          return increasing ? r < 0 : r > 0;
+        });
         bool read = false;
-        EXPECT_EQ(Clicked(*grid, increasing, &read), ByCompareRows(*made, increasing)) << what;
+        const std::vector<int> clicked = Clicked(*grid, increasing, &read);
+        EXPECT_EQ(clicked, ByCompareRows(*made, increasing)) << what;
+        EXPECT_EQ(clicked, library) << what;
         EXPECT_TRUE(read) << what;
       }
       EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << locale;
     }
+    freelocale(loc);
   }
 }
 
