@@ -156,6 +156,20 @@ std::vector<int> ByCompareRows(CTKReportControl& grid, BOOL increasing) {
   return order;
 }
 
+// The titles' indexes in the order of a stable sort by the C library's
+// collation under `loc` (wcscoll_l), increasing or not.
+std::vector<int> ByLibrary(const std::vector<std::u16string>& titles, locale_t loc, BOOL increasing) {
+  std::vector<std::wstring> wide;
+  for (const std::u16string& t : titles) wide.emplace_back(t.begin(), t.end());
+  std::vector<int> order(titles.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const int r = wcscoll_l(wide[static_cast<std::size_t>(a)].c_str(), wide[static_cast<std::size_t>(b)].c_str(), loc);
+    return increasing ? r < 0 : r > 0;
+  });
+  return order;
+}
+
 // The titles held unmade that the click made items for.
 int MadeByTheClick(CTKReportControl& grid, const std::vector<Held>& held) {
   int made = 0;
@@ -251,25 +265,16 @@ TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
     const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made});
     locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
     ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
-    std::vector<std::wstring> wide;
-    for (const std::u16string& t : titles) wide.emplace_back(t.begin(), t.end());
     for (Held held : {Held::Shown, Held::Copied}) {
       const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
       for (BOOL increasing : {TRUE, FALSE, TRUE}) {
         // The third click finds the rows in the second's order.
         const std::string what = std::string(locale) + (held == Held::Shown ? ", shown" : ", copied") +
                                  (increasing ? ", increasing" : ", decreasing");
-        std::vector<int> library(titles.size());
-        std::iota(library.begin(), library.end(), 0);
-        std::stable_sort(library.begin(), library.end(), [&](int x, int y) {
-          const int r =
-              wcscoll_l(wide[static_cast<std::size_t>(x)].c_str(), wide[static_cast<std::size_t>(y)].c_str(), loc);
-          return increasing ? r < 0 : r > 0;
-        });
         bool read = false;
         const std::vector<int> clicked = Clicked(*grid, increasing, &read);
         EXPECT_EQ(clicked, ByCompareRows(*made, increasing)) << what;
-        EXPECT_EQ(clicked, library) << what;
+        EXPECT_EQ(clicked, ByLibrary(titles, loc, increasing)) << what;
         EXPECT_TRUE(read) << what;
       }
       EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << locale;
@@ -350,21 +355,12 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
     std::vector<std::u16string> titles;
     std::mt19937 random(3);
     for (int i = 0; i < 160; ++i) titles.push_back(l.titles[random() % l.titles.size()]);
-    std::vector<std::wstring> wide;
-    for (const std::u16string& t : titles) wide.emplace_back(t.begin(), t.end());
     for (Held held : {Held::Shown, Held::Copied}) {
       const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
       for (BOOL increasing : {TRUE, FALSE}) {
-        std::vector<int> expected(titles.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-          const int r =
-              wcscoll_l(wide[static_cast<std::size_t>(a)].c_str(), wide[static_cast<std::size_t>(b)].c_str(), loc);
-          return increasing ? r < 0 : r > 0;
-        });
         const std::string what = std::string(l.name) + (held == Held::Shown ? ", shown" : ", copied") +
                                  (increasing ? ", increasing" : ", decreasing");
-        EXPECT_EQ(Clicked(*grid, increasing), expected) << what;
+        EXPECT_EQ(Clicked(*grid, increasing), ByLibrary(titles, loc, increasing)) << what;
       }
       EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << l.name;
     }
