@@ -503,6 +503,15 @@ struct HeldColumn {
     }
     return true;
   }
+  // A sort row's text (Read) and its record's index, when it has one and
+  // takes the column's case rule.
+  bool ReadRow(CTKReportRecord* record, int index, std::u16string& text, TextPlace* place, std::uint32_t* recordIndex) {
+    const int at = record->GetIndex();
+    CTKReportRecords* records = nullptr;
+    if (at < 0 || !Read(record, index, text, place, &records) || !TakesCaseRule(records, false)) return false;
+    *recordIndex = static_cast<std::uint32_t>(at);
+    return true;
+  }
 };
 
 // The collation a held-title sort of the column reads its weights with:
@@ -683,13 +692,10 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   std::uint32_t distinct = 0;
   bool inRecordOrder = true;
   for (std::size_t r = 0; r < n; ++r) {
-    CTKReportRecord* record = rows[r]->GetRecord();
-    const int recordIndex = record->GetIndex();
-    if (recordIndex < 0) return false;
     TextPlace place;
-    CTKReportRecords* records = nullptr;
+    std::uint32_t recordIndex = 0;
     const std::size_t pooled = held.pool.size();
-    if (!held.Read(record, index, text, &place, &records) || !held.TakesCaseRule(records, false)) return false;
+    if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     // The distinct text it is, found by its hash or added.
     const TextBytes bytes = held.BytesOf(place);
     const std::uint64_t hash = HashOfText(bytes);
@@ -712,7 +718,7 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
         break;
       }
     }
-    entries[r] = {d, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
+    entries[r] = {d, static_cast<std::uint32_t>(r), recordIndex};
     if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
   }
   // Each distinct text's first-level weights, read once.
@@ -801,20 +807,15 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   std::u16string& text = room.text;
   bool inRecordOrder = true;
   for (std::size_t r = 0; r < n; ++r) {
-    CTKReportRecord* record = rows[r]->GetRecord();
-    const int recordIndex = record->GetIndex();
-    if (recordIndex < 0) return false;
     TextPlace place;
-    CTKReportRecords* records = nullptr;
-    if (!held.Read(record, index, text, &place, &records) || !held.TakesCaseRule(records, false)) return false;
+    std::uint32_t recordIndex = 0;
+    if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
     if (!AppendWeights(collation, held.BytesOf(place), place.length, weights, used)) return false;
     // Copied texts are needed no more once read.
     if (place.copied) held.pool.clear();
-    reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r),
-                                                 static_cast<std::uint32_t>(recordIndex)};
-    if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= static_cast<std::uint32_t>(recordIndex))
-      inRecordOrder = false;
+    reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r), recordIndex};
+    if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= recordIndex) inRecordOrder = false;
   }
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);

@@ -20,16 +20,6 @@
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PV_COLLATE_TEST_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PV_COLLATE_TEST_LEAKS_CHECKED 1
-#endif
-#endif
-#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -291,28 +281,8 @@ TEST(CollatedTexts, TextsWithZerosInsideCompareTheirPiecesInTurn) {
 TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
   if (std::system("command -v localedef >/dev/null 2>&1") != 0)
     PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
-  char folder[] = "/tmp/pv-collate-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string built = std::string(folder) + "/cs_CZ.UTF-8";
-  const std::string command = "localedef -i cs_CZ -f UTF-8 '" + built + "' >/dev/null 2>&1";
-  [[maybe_unused]] const int status = std::system(command.c_str());  // warnings give 1
   locale_t loc = nullptr;
-  if (std::filesystem::exists(built + "/LC_COLLATE")) {
-    // The C library looks in LOCPATH while the locale is made.
-    const char* old = std::getenv("LOCPATH");
-    const std::string saved = old ? old : "";
-    setenv("LOCPATH", folder, 1);
-#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
-    __lsan_disable();  // the library keeps its copy of the path list
-#endif
-    loc = newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", static_cast<locale_t>(nullptr));
-#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
-    __lsan_enable();
-#endif
-    if (old) setenv("LOCPATH", saved.c_str(), 1);
-    else unsetenv("LOCPATH");
-  }
-  std::filesystem::remove_all(folder);
+  pvtest::WithBuiltLocale("cs_CZ", [&] { loc = newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", static_cast<locale_t>(nullptr)); });
   if (!loc) PV_MISSING_TOOL("localedef could not build cs_CZ.UTF-8 (the locale sources are missing)");
   // clang-format off
   std::vector<std::u16string> texts = {

@@ -20,6 +20,7 @@
 #include "platform/framework/afx.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
+#include "report_sort_test_support.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportitemtypes.h"
@@ -28,16 +29,6 @@
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportsort.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PV_HELDTITLES_TEST_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PV_HELDTITLES_TEST_LEAKS_CHECKED 1
-#endif
-#endif
-#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -114,17 +105,9 @@ std::unique_ptr<CTKReportControl> TitleGrid(const std::vector<std::u16string>& t
 // the titles where the records hold them, each collated once (it then
 // leaves the sorted indexes in its room), or left them to the comparison.
 std::vector<int> Clicked(CTKReportControl& grid, BOOL increasing, bool* read = nullptr) {
-  CTKReportColumn* column = grid.GetColumns()->Find(0);
-  column->SetSortIncreasing(increasing);
-  grid.GetColumns()->GetSortOrder()->Clear();
-  grid.GetColumns()->GetSortOrder()->Add(column);
+  std::vector<CTKReportRow*> rows = pvtest::SortByFirstColumn(grid, increasing);
   if (read) {
     // The click's own sort, in a room of the test's: the rows in record order.
-    std::vector<CTKReportRow*> rows;
-    for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
-    std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
-      return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
-    });
     TK_REPORTSORTROOM room;
     TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
     *read = room.indexesRead;
@@ -140,15 +123,7 @@ std::vector<int> Clicked(CTKReportControl& grid, BOOL increasing, bool* read = n
 // (each pair as the items compare) on the grid's rows in record order,
 // sorted by the title.
 std::vector<int> ByCompareRows(CTKReportControl& grid, BOOL increasing) {
-  CTKReportColumn* column = grid.GetColumns()->Find(0);
-  column->SetSortIncreasing(increasing);
-  grid.GetColumns()->GetSortOrder()->Clear();
-  grid.GetColumns()->GetSortOrder()->Add(column);
-  std::vector<CTKReportRow*> rows;
-  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
-  std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
-    return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
-  });
+  std::vector<CTKReportRow*> rows = pvtest::SortByFirstColumn(grid, increasing);
   TKReportMergeSort(rows.data(), rows.size(),
                     [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
   std::vector<int> order;
@@ -288,29 +263,11 @@ TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
 // from LOCPATH when first made); its collation, or null when it could not
 // be built. The program keeps it for the rest of the process.
 locale_t BuildLocale(const char* name, LCID lcid) {
-  char folder[] = "/tmp/pv-heldtitles-XXXXXX";
-  if (!mkdtemp(folder)) return nullptr;
-  const std::string locale = std::string(name) + ".UTF-8";
-  const std::string command =
-      "localedef -i " + std::string(name) + " -f UTF-8 '" + folder + "/" + locale + "' >/dev/null 2>&1";
-  [[maybe_unused]] const int status = std::system(command.c_str());  // warnings give 1
   locale_t loc = nullptr;
-  if (std::filesystem::exists(std::string(folder) + "/" + locale + "/LC_COLLATE")) {
-    const char* old = std::getenv("LOCPATH");
-    const std::string saved = old ? old : "";
-    setenv("LOCPATH", folder, 1);
-#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
-    __lsan_disable();  // the library keeps its copy of the path list
-#endif
+  pvtest::WithBuiltLocale(name, [&] {
     const pv::LocaleData* data = pv::FindLocaleData(lcid);
-#ifdef PV_HELDTITLES_TEST_LEAKS_CHECKED
-    __lsan_enable();
-#endif
-    if (old) setenv("LOCPATH", saved.c_str(), 1);
-    else unsetenv("LOCPATH");
     loc = data ? data->cLocale : nullptr;
-  }
-  std::filesystem::remove_all(folder);
+  });
   return loc;
 }
 

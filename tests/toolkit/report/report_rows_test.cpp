@@ -12,6 +12,7 @@
 #include <random>
 
 #include "report_engine_support.h"
+#include "report_sort_test_support.h"
 #include "tests/support/locale_env.h"
 #include "toolkit/report/reportsort.h"
 
@@ -414,15 +415,7 @@ struct HeldAndMade {
   }
   // The record indexes of `grid`'s tree sorted by the title, in `room`.
   static std::vector<int> Sorted(CTKReportControl& grid, BOOL increasing, TK_REPORTSORTROOM* room) {
-    CTKReportColumn* column = grid.GetColumns()->Find(0);
-    column->SetSortIncreasing(increasing);
-    grid.GetColumns()->GetSortOrder()->Clear();
-    grid.GetColumns()->GetSortOrder()->Add(column);
-    std::vector<CTKReportRow*> rows;
-    for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
-    std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
-      return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
-    });
+    std::vector<CTKReportRow*> rows = pvtest::SortByFirstColumn(grid, increasing);
     TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, room);
     std::vector<int> order;
     for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
