@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ namespace {
 
 using remindtest::At;
 using remindtest::Moment;
+using remindtest::Narrow;
 
 // The application's side of today's list, as the program keeps it.
 class ListApp : public CWinApp, public CReminderListOwner {
