@@ -15,6 +15,7 @@
 #include "platform/base/clock.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/unansweredtexts.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/winctl.h"
@@ -348,7 +349,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now) {
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
@@ -364,12 +365,13 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
       if (t < now && !notes->IsHeld(r.rid, t)) latest = t;
     });
     if (!latest) continue;
+    CReminderMessenger::Accepted noted = [notes, rid = r.rid, when = *latest] {
+      notes->NoteHeld(rid, when);
+      KeepNotesNow();
+    };
+    if (unanswered) noted = unanswered->Queued(r.rid, *latest, std::move(noted));
     messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui),
-                              [notes, rid = r.rid, when = *latest] {
-                                notes->NoteHeld(rid, when);
-                                KeepNotesNow();
-                              });
+                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted));
     ++texts;
   }
   return texts;
