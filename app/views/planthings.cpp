@@ -209,6 +209,7 @@ void CPlanThingsView::LoadTask() {
 }
 
 void CPlanThingsView::BindAttachments() {
+  RenewRecordset(m_pAttachmentRecordset);
   if (!AppDataStore().OpenRecordset(u"select filename,extendionname,taid from files where taid=?",
                                     {_variant_t(static_cast<long>(m_nTaskId))}, m_pAttachmentRecordset))
     return;

@@ -82,14 +82,8 @@ void Prompt(HWND owner, const CString& text) {
 }
 
 // Closes a recordset that is open and makes a fresh one.
-void Renew(_RecordsetPtr& recordset) {
-  CloseIfOpen(recordset);
-  recordset = nullptr;
-  recordset.CreateInstance(u"ADODB.Recordset");
-}
-
 void Bind(CFileReportControl& grid, _RecordsetPtr& recordset, const char16_t* query, int taskId) {
-  Renew(recordset);
+  RenewRecordset(recordset);
   if (!AppDataStore().OpenRecordset(query, {Long(taskId)}, recordset)) return;
   CTKReportDataManager* manager = grid.GetOrCreateDataManager();
   manager->SetDataSource(recordset);
