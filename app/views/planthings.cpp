@@ -406,6 +406,10 @@ void CPlanThingsView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
 }
 
 void CPlanThingsView::OnDeleteAttachment() {
+  // A rename still open ends first, stored or refused for its own reason:
+  // ended by the delete itself it would be stored into a row already gone.
+  // The row deleted is the focused one as it is after that.
+  m_wndAttachments.EditItem(nullptr);
   DeleteFocusedRecord(&m_wndAttachments);
   BindAttachments();
 }

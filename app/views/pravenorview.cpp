@@ -420,6 +420,10 @@ void CPravenorView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
 }
 
 void CPravenorView::OnDeleteAttachment() {
+  // A rename still open ends first, stored or refused for its own reason:
+  // ended by the delete itself it would be stored into a row already gone.
+  // The row deleted is the focused one as it is after that.
+  m_attachmentGrid.EditItem(nullptr);
   DeleteFocusedRecord(&m_attachmentGrid);
   BindAttachments();
 }

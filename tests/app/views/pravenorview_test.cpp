@@ -502,6 +502,43 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
   }
 }
 
+// Delete with a rename open whose name may be stored: the rename is stored
+// without a word before the row goes, so nothing says the name could not
+// be stored, and the copy keeps the new name.
+TEST_F(CompletedFormTest, DeleteWithAGoodRenameOpenSaysNothing) {
+  const fs::path folder = fs::path(folder_.Path()) / "Attachment";
+  const int taid = AddTask(work_, u"Review", 1);
+  RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
+  fs::create_directories(folder);
+  std::ofstream(folder / "note.txt") << "note";
+  Refill();
+  CPravenorView& view = OpenExisting(taid);
+  Frame().ShowWindow(SW_MAXIMIZE);
+  Frame().MDIMaximize(Frame().MDIGetActive());
+  Pump();
+  CFileReportControl& grid = view.m_attachmentGrid;
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+  CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
+  grid.ClientToScreen(&at);
+  pv::test::MouseMove(at.x, at.y);
+  pv::test::Click(at.x, at.y);
+  Pump();
+  Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_RENAME);
+  Pump();
+  ASSERT_TRUE(grid.IsEditMode());
+  Key(VK_END);
+  for (int i = 0; i < 4; ++i) Key(VK_BACK);
+  TypeKeys(u"budget");
+  boxes_.Clear();
+  Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_DELETE);
+  Pump();
+  EXPECT_TRUE(boxes_.Shown().empty()) << (boxes_.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes_.Last().text));
+  EXPECT_EQ(grid.GetBodyRows()->GetCount(), 0);
+  EXPECT_TRUE(Rows("select * from files").empty());
+  EXPECT_EQ(Read(folder / "budget.txt"), "note");
+}
+
 TEST_F(CompletedFormTest, AnExistingTasksGridsShowItsIncomeRowsAndAttachmentOnScreen) {
   const int taid = AddTask(work_, u"Sale", 1);
   const std::string t = std::to_string(taid);
