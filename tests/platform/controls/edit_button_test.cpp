@@ -245,6 +245,36 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
   }
 }
 
+// Half of a pair typed without the other half is no character: a second
+// half alone, or a first half followed by anything but its second, leaves
+// nothing of itself in the text; what is typed around it goes in.
+TEST_F(EditTest, AHalfOfAPairTypedAloneIsLeftOut) {
+  const char16_t lead = 0xD83D, trail = 0xDE00;
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    std::u16string after;
+    int changes;  // EN_CHANGE sent
+  } cases[] = {
+      {"a second half alone", {trail}, u"ab", 0},
+      {"a second half between letters", {u'x', trail, u'y'}, u"abxy", 2},
+      {"two second halves", {trail, trail}, u"ab", 0},
+      {"a first half, then a letter, then a second half", {lead, u'x', trail}, u"abx", 1},
+      {"a first half at the end", {u'x', lead}, u"abx", 1},
+      {"a whole pair after a lone second half", {trail, lead, trail}, u"ab\U0001F600", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(ES_AUTOHSCROLL, u"ab");
+    ::SendMessage(e, EM_SETSEL, 2, 2);
+    Type(c.typed);
+    EXPECT_EQ(Text(e), c.after);
+    EXPECT_EQ(Count(100, EN_CHANGE), c.changes);
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+}
+
 // The caret, Backspace, Delete, a click and a selection set by a program
 // step over a pair as one character: none of them leaves half of it.
 TEST_F(EditTest, APairIsSteppedOverWholeByTheCaretDeletionAClickAndASelection) {
