@@ -637,4 +637,56 @@ TEST_F(CompletedFormTest, TabInTheIncomeGridMovesFromCellToCellAndLeavesAtItsEnd
             (Table{{"wages", "250", "0", "May"}, {"Seed", "12", "0", "x"}}));
 }
 
+// An amount the cell cannot take (beyond what the column's single precision
+// holds, or no number at all) is not dropped without a word: it is refused
+// as other refused cells are, saying why, and the cell shows the stored
+// amount again. An amount it can take is stored without a word.
+TEST_F(CompletedFormTest, AnAmountTheColumnCannotHoldIsRefusedSayingWhy) {
+  const int taid = AddTask(work_, u"Sale", 1);
+  Refill();
+  CPravenorView& view = OpenExisting(taid);
+  Frame().ShowWindow(SW_SHOW);
+  CFileReportControl& grid = view.m_incomeGrid;
+  struct Case {
+    const char* what;
+    int tabs;  // from the new item's name to its amount
+    std::u16string typed;
+    const char* told;  // the one box; none when null
+    Table stored;      // income and expenditure of the new item
+  } const cases[] = {
+      {"an income of 41 nines", 1, std::u16string(41, u'9'),
+       "The change could not be stored: The value is out of range for the field 'income' (SINGLE).", {{"0", "0"}}},
+      {"an expenditure beyond the range", 2, u"-5e39",
+       "The change could not be stored: The value is out of range for the field 'expenditure' (SINGLE).",
+       {{"0", "0"}}},
+      {"an income that is no number", 1, u"12 pounds",
+       "The change could not be stored: Data type mismatch: the value cannot be stored in the field 'income' "
+       "(SINGLE).",
+       {{"0", "0"}}},
+      {"an income it holds", 1, u"12.50", nullptr, {{"12.5", "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.OnAddIncomeExpenditure();  // the new item's name open
+    Pump();
+    const int fiid = std::stoi(Rows("select max(fiid) from financial")[0][0]);
+    for (int i = 0; i < c.tabs; ++i) Key(VK_TAB);
+    boxes_.Clear();
+    TypeKeys(c.typed);
+    Key(VK_TAB);
+    if (c.told) {
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.told);
+      // The refused cell shows what is stored.
+      ASSERT_NE(grid.GetFocusedRow(), nullptr);
+      EXPECT_EQ(Narrow(grid.GetFocusedRow()->GetRecord()->GetItem(c.tabs)->GetCaption(nullptr)), "0");
+    } else {
+      EXPECT_TRUE(boxes_.Shown().empty()) << pv::Utf16ToUtf8(boxes_.Last().text);
+    }
+    EXPECT_EQ(Rows("select income,expenditure from financial where fiid=" + std::to_string(fiid)), c.stored);
+    grid.EditItem(nullptr);
+    Pump();
+  }
+}
+
 }  // namespace
