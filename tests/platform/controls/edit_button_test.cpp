@@ -245,6 +245,60 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
   }
 }
 
+// A character the user sees as one, of several code points (a flag, a
+// letter and its accent, emoji joined into one), is taken whole by the
+// limit or not at all, however it comes: pasted at once, or typed and
+// committed one code point at a time, when the part typed first goes
+// again. A character begun before the typing (stored, or typed before the
+// caret moved) keeps what it has.
+TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
+  enum class Way { Typed, Committed, Pasted };
+  const std::u16string d = u"\U0001F1E9", e = u"\U0001F1EA", s = u"\U0001F1F8";  // regional indicators
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";   // 8 units
+  struct Case {
+    const char* what;
+    std::u16string before;
+    UINT limit;
+    Way way;
+    std::u16string input;
+    std::u16string after;
+  } cases[] = {
+      {"a flag pasted across the limit", u"abc", 5, Way::Pasted, d + e, u"abc"},
+      {"a flag typed across the limit", u"abc", 5, Way::Typed, d + e, u"abc"},
+      {"a flag typed with room", u"a", 5, Way::Typed, d + e, u"a" + d + e},
+      {"a letter and its accent committed across the limit", u"abcd", 5, Way::Committed, u"e\u0301", u"abcd"},
+      {"a letter and its accent typed, then a letter", u"abc", 5, Way::Typed, u"e\u0301x", u"abce\u0301"},
+      {"emoji joined into one, pasted across the limit", u"ab", 9, Way::Pasted, u"x" + family, u"abx"},
+      {"emoji joined into one, committed across the limit", u"ab", 9, Way::Committed, u"x" + family, u"abx"},
+      {"the second indicator of a flag stored before the caret", u"ab" + d, 6, Way::Pasted, e + s, u"ab" + d + e},
+      {"the second indicator typed after a stored first", u"ab" + d, 6, Way::Typed, e, u"ab" + d + e},
+      {"an accent typed onto a stored letter at the limit", u"abcde", 5, Way::Typed, u"\u0301", u"abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND edit = Edit(ES_AUTOHSCROLL, c.before.c_str());
+    ::SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+    ::SendMessage(edit, EM_SETSEL, c.before.size(), static_cast<LPARAM>(c.before.size()));
+    switch (c.way) {
+      case Way::Typed:
+        Type(c.input);
+        break;
+      case Way::Committed:
+        pv::test::ImeCommit(c.input);
+        PumpUntilIdle();
+        break;
+      case Way::Pasted:
+        SetClipboard(edit, c.input);
+        Key('V', FCONTROL);
+        break;
+    }
+    EXPECT_EQ(Text(edit), c.after);
+    EXPECT_EQ(Sel(edit), std::make_pair(static_cast<DWORD>(c.after.size()), static_cast<DWORD>(c.after.size())));
+    ::DestroyWindow(edit);
+    PumpUntilIdle();
+  }
+}
+
 // Half of a pair typed without the other half is no character: a second
 // half alone, or a first half followed by anything but its second, leaves
 // nothing of itself in the text; what is typed around it goes in.
