@@ -118,6 +118,20 @@ class PlanInputTest : public viewstest::ViewsTest {
     Frame().SendMessage(WM_COMMAND, id);
     pv::test::PumpUntilIdle();
   }
+  // A click on the row's name, Modify, and a name of `length` characters
+  // typed over: the rename open with `typed` in its editor, not applied.
+  void TypeRename(CFileReportControl& grid, int row, std::size_t length, std::u16string_view typed) {
+    const CPoint at = CellCentre(grid, row, 0);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    Command(ID_ATTACHMENT_RENAME);
+    ASSERT_TRUE(grid.IsEditMode());
+    pv::test::KeyPress(VK_END);
+    for (std::size_t i = 0; i < length; ++i) pv::test::KeyPress(VK_BACK);
+    pv::test::TypeText(typed);
+    pv::test::PumpUntilIdle();
+  }
   fs::path Attachments() { return fs::path(folder_.Path()) / "Attachment"; }
   viewstest::RawDb Raw() { return viewstest::RawDb(folder_.Database()); }
 
@@ -204,16 +218,7 @@ TEST_F(PlanInputTest, ModifyAskedAgainWhileARefusedRenameIsOpenEditsTheRowAsItIs
   CFileReportControl& grid = view->m_wndAttachments;
   Drop(grid, Source("note.txt", "note"));
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
-  const CPoint at = CellCentre(grid, 0, 0);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  pv::test::PumpUntilIdle();
-  Command(ID_ATTACHMENT_RENAME);
-  ASSERT_TRUE(grid.IsEditMode());
-  pv::test::KeyPress(VK_END);
-  for (int i = 0; i < 4; ++i) pv::test::KeyPress(VK_BACK);
-  pv::test::TypeText(u"a/b");
-  pv::test::PumpUntilIdle();
+  ASSERT_NO_FATAL_FAILURE(TypeRename(grid, 0, 4, u"a/b"));
   boxes_.Clear();
   Command(ID_ATTACHMENT_RENAME);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
@@ -255,16 +260,7 @@ TEST_F(PlanInputTest, DeleteWithARenameOpenEndsTheRenameBeforeTheRowGoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    const CPoint at = CellCentre(grid, RowNamed(grid, c.row), 0);
-    pv::test::MouseMove(at.x, at.y);
-    pv::test::Click(at.x, at.y);
-    pv::test::PumpUntilIdle();
-    Command(ID_ATTACHMENT_RENAME);
-    ASSERT_TRUE(grid.IsEditMode());
-    pv::test::KeyPress(VK_END);
-    for (int i = 0; i < 4; ++i) pv::test::KeyPress(VK_BACK);
-    pv::test::TypeText(c.typed);
-    pv::test::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(TypeRename(grid, RowNamed(grid, c.row), 4, c.typed));
     boxes_.Clear();
     Command(ID_ATTACHMENT_DELETE);
     if (c.told) {

@@ -103,6 +103,33 @@ class CompletedFormTest : public viewstest::ViewsTest {
     return (dir / name).string();
   }
 
+  // A task "Review" with one attachment, note.txt: its row and its copy.
+  int AddTaskWithNote() {
+    const int taid = AddTask(work_, u"Review", 1);
+    RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
+    const fs::path folder = fs::path(folder_.Path()) / "Attachment";
+    fs::create_directories(folder);
+    std::ofstream(folder / "note.txt") << "note";
+    Refill();
+    return taid;
+  }
+  // A click on the first row's name, Modify, and "note" typed over: the
+  // rename open with `typed` in its editor, not applied.
+  void TypeOverNote(CFileReportControl& grid, std::u16string_view typed) {
+    CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+    CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
+    grid.ClientToScreen(&at);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    Pump();
+    Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_RENAME);
+    Pump();
+    ASSERT_TRUE(grid.IsEditMode());
+    Key(VK_END);
+    for (int i = 0; i < 4; ++i) Key(VK_BACK);
+    TypeKeys(typed);
+  }
+
   static std::string CellName(CFileReportControl& grid) {
     return Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr));
   }
@@ -441,11 +468,7 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
   const fs::path folder = fs::path(folder_.Path()) / "Attachment";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int taid = AddTask(work_, u"Review", 1);
-    RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
-    fs::create_directories(folder);
-    std::ofstream(folder / "note.txt") << "note";
-    Refill();
+    const int taid = AddTaskWithNote();
     if (c.closeOtherFirst) OpenExisting(other_);
     CPravenorView& view = OpenExisting(taid);
     Frame().ShowWindow(SW_MAXIMIZE);
@@ -457,17 +480,7 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
       Frame().SendMessage(WM_COMMAND, id);
       Pump();
     };
-    CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
-    CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
-    grid.ClientToScreen(&at);
-    pv::test::MouseMove(at.x, at.y);
-    pv::test::Click(at.x, at.y);
-    Pump();
-    command(ID_ATTACHMENT_RENAME);
-    ASSERT_TRUE(grid.IsEditMode());
-    Key(VK_END);
-    for (int i = 0; i < 4; ++i) Key(VK_BACK);
-    TypeKeys(u"a/b");
+    ASSERT_NO_FATAL_FAILURE(TypeOverNote(grid, u"a/b"));
     boxes_.Clear();
     if (c.closeOtherFirst) {
       command(ID_WINDOW_CLOSE_OTHER);
@@ -507,29 +520,13 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
 // be stored, and the copy keeps the new name.
 TEST_F(CompletedFormTest, DeleteWithAGoodRenameOpenSaysNothing) {
   const fs::path folder = fs::path(folder_.Path()) / "Attachment";
-  const int taid = AddTask(work_, u"Review", 1);
-  RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
-  fs::create_directories(folder);
-  std::ofstream(folder / "note.txt") << "note";
-  Refill();
-  CPravenorView& view = OpenExisting(taid);
+  CPravenorView& view = OpenExisting(AddTaskWithNote());
   Frame().ShowWindow(SW_MAXIMIZE);
   Frame().MDIMaximize(Frame().MDIGetActive());
   Pump();
   CFileReportControl& grid = view.m_attachmentGrid;
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
-  CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
-  CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
-  grid.ClientToScreen(&at);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  Pump();
-  Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_RENAME);
-  Pump();
-  ASSERT_TRUE(grid.IsEditMode());
-  Key(VK_END);
-  for (int i = 0; i < 4; ++i) Key(VK_BACK);
-  TypeKeys(u"budget");
+  ASSERT_NO_FATAL_FAILURE(TypeOverNote(grid, u"budget"));
   boxes_.Clear();
   Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_DELETE);
   Pump();

@@ -12,14 +12,17 @@ namespace {
 // "a", U+1F600 (D83D DE00), "b": its boundaries are 0, 1, 3 and 4.
 const std::u16string kSmile = u"a\U0001F600b";
 
+// A text cut by a limit of `units` units keeps its first `whole` units.
+struct LimitCase {
+  const char* what;
+  std::u16string text;
+  std::size_t units;
+  std::size_t whole;
+};
+
 TEST(Utf16Characters, ALimitInUnitsKeepsAPairWholeOrLeavesItOut) {
   ASSERT_EQ(kSmile.size(), 4u);
-  struct Case {
-    const char* what;
-    std::u16string text;
-    std::size_t units;
-    std::size_t whole;
-  } cases[] = {
+  const LimitCase cases[] = {
       {"nothing", kSmile, 0, 0},
       {"before the pair", kSmile, 1, 1},
       {"between its halves", kSmile, 2, 1},
@@ -32,7 +35,7 @@ TEST(Utf16Characters, ALimitInUnitsKeepsAPairWholeOrLeavesItOut) {
       {"a lone second half is a unit of its own", u"\xDE00\xDE00", 1, 1},
       {"BMP text is cut where asked", u"abcdef", 4, 4},
   };
-  for (const Case& c : cases) {
+  for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pv::WholeCharacterUnits(c.text, c.units), c.whole);
     EXPECT_EQ(pv::SplitsPair(c.text, c.units), c.whole != c.units && c.units < c.text.size());
@@ -45,12 +48,7 @@ TEST(Utf16Characters, ALimitKeepsACharacterAsTheUserSeesItWholeOrLeavesItOut) {
   const std::u16string flagDE = u"\U0001F1E9\U0001F1EA";  // two regional indicators, 4 units
   const std::u16string flagFR = u"\U0001F1EB\U0001F1F7";
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // joined by ZWJ, 8 units
-  struct Case {
-    const char* what;
-    std::u16string text;
-    std::size_t units;
-    std::size_t whole;
-  } cases[] = {
+  const LimitCase cases[] = {
       {"a flag cut after its first indicator", flagDE, 2, 0},
       {"a flag cut inside its second indicator", flagDE, 3, 0},
       {"a flag whole", flagDE, 4, 4},
@@ -75,7 +73,7 @@ TEST(Utf16Characters, ALimitKeepsACharacterAsTheUserSeesItWholeOrLeavesItOut) {
       {"a consonant and its spacing vowel sign", u"\u0915\u093E", 1, 0},
       {"a joiner between a letter and an emoji joins nothing", u"a\u200D\U0001F600", 2, 2},
   };
-  for (const Case& c : cases) {
+  for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pv::WholeCharacterUnits(c.text, c.units), c.whole);
   }

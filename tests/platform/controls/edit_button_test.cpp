@@ -32,6 +32,24 @@ class EditTest : public ControlTest {
     else KeyPress(vk);
     PumpUntilIdle();
   }
+  // How text reaches the edit: typed key by key, committed by an input
+  // method, or pasted with Ctrl+V.
+  enum class Way { Typed, Committed, Pasted };
+  void Enter(HWND e, Way way, std::u16string_view input) {
+    switch (way) {
+      case Way::Typed:
+        Type(input);
+        break;
+      case Way::Committed:
+        pv::test::ImeCommit(input);
+        PumpUntilIdle();
+        break;
+      case Way::Pasted:
+        SetClipboard(e, input);
+        Key('V', FCONTROL);
+        break;
+    }
+  }
   static void SetClipboard(HWND owner, std::u16string_view t) {
     ASSERT_TRUE(::OpenClipboard(owner));
     ::EmptyClipboard();
@@ -179,7 +197,6 @@ TEST_F(EditTest, LimitRefusesTypedAndPastedTextBeyondItButNotSetText) {
 // keyboard and an input method send it) or pasted, the limit takes it
 // whole or not at all, and no half of it is ever left in the text.
 TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
-  enum class Way { Typed, Committed, Pasted };
   const std::u16string smile = u"\U0001F600";  // D83D DE00
   struct Case {
     const char* what;
@@ -220,19 +237,7 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
     HWND e = Edit(c.style, c.before);
     ::SendMessage(e, EM_LIMITTEXT, c.limit, 0);
     ::SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
-    switch (c.way) {
-      case Way::Typed:
-        Type(c.input);
-        break;
-      case Way::Committed:
-        pv::test::ImeCommit(c.input);
-        PumpUntilIdle();
-        break;
-      case Way::Pasted:
-        SetClipboard(e, c.input);
-        Key('V', FCONTROL);
-        break;
-    }
+    Enter(e, c.way, c.input);
     EXPECT_EQ(Text(e), c.after);
     EXPECT_EQ(Count(100, EN_MAXTEXT), c.maxText);
     // A refused pair changes nothing, not even the selection it would replace.
@@ -252,7 +257,6 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
 // again. A character begun before the typing (stored, or typed before the
 // caret moved) keeps what it has.
 TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
-  enum class Way { Typed, Committed, Pasted };
   const std::u16string d = u"\U0001F1E9", e = u"\U0001F1EA", s = u"\U0001F1F8";  // regional indicators
   const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";   // 8 units
   struct Case {
@@ -279,19 +283,7 @@ TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
     HWND edit = Edit(ES_AUTOHSCROLL, c.before.c_str());
     ::SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
     ::SendMessage(edit, EM_SETSEL, c.before.size(), static_cast<LPARAM>(c.before.size()));
-    switch (c.way) {
-      case Way::Typed:
-        Type(c.input);
-        break;
-      case Way::Committed:
-        pv::test::ImeCommit(c.input);
-        PumpUntilIdle();
-        break;
-      case Way::Pasted:
-        SetClipboard(edit, c.input);
-        Key('V', FCONTROL);
-        break;
-    }
+    Enter(edit, c.way, c.input);
     EXPECT_EQ(Text(edit), c.after);
     EXPECT_EQ(Sel(edit), std::make_pair(static_cast<DWORD>(c.after.size()), static_cast<DWORD>(c.after.size())));
     ::DestroyWindow(edit);
