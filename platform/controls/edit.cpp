@@ -37,9 +37,9 @@ struct EditState {
   bool canUndo = false;
   std::u16string undoText;
   size_t undoAnchor = 0, undoCaret = 0;
-  bool typing = false;  // consecutive typed characters join one undo step
+  bool typing = false;   // consecutive typed characters join one undo step
   size_t typedFrom = 0;  // where those typed characters begin
-  char16_t lead = 0;    // a typed pair's first half, waiting for its second
+  char16_t lead = 0;     // a typed pair's first half, waiting for its second
   HFONT font = nullptr;
   int leftMargin = 1, rightMargin = 1;
   int scrollX = 0;    // single-line horizontal scroll in pixels

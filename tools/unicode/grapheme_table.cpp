@@ -15,20 +15,34 @@ namespace {
 // The names of pv::GraphemeKind (platform/base/grapheme.cpp), by ICU's value.
 const char* KindName(int gcb) {
   switch (gcb) {
-    case U_GCB_CONTROL: return "Control";
-    case U_GCB_CR: return "CR";
-    case U_GCB_EXTEND: return "Extend";
-    case U_GCB_L: return "L";
-    case U_GCB_LF: return "LF";
-    case U_GCB_LV: return "LV";
-    case U_GCB_LVT: return "LVT";
-    case U_GCB_T: return "T";
-    case U_GCB_V: return "V";
-    case U_GCB_SPACING_MARK: return "SpacingMark";
-    case U_GCB_PREPEND: return "Prepend";
-    case U_GCB_REGIONAL_INDICATOR: return "RegionalIndicator";
-    case U_GCB_ZWJ: return "ZWJ";
-    default: return nullptr;
+    case U_GCB_CONTROL:
+      return "Control";
+    case U_GCB_CR:
+      return "CR";
+    case U_GCB_EXTEND:
+      return "Extend";
+    case U_GCB_L:
+      return "L";
+    case U_GCB_LF:
+      return "LF";
+    case U_GCB_LV:
+      return "LV";
+    case U_GCB_LVT:
+      return "LVT";
+    case U_GCB_T:
+      return "T";
+    case U_GCB_V:
+      return "V";
+    case U_GCB_SPACING_MARK:
+      return "SpacingMark";
+    case U_GCB_PREPEND:
+      return "Prepend";
+    case U_GCB_REGIONAL_INDICATOR:
+      return "RegionalIndicator";
+    case U_GCB_ZWJ:
+      return "ZWJ";
+    default:
+      return nullptr;
   }
 }
 
@@ -53,7 +67,8 @@ int main() {
   for (UChar32 c = 0; c <= 0x110000; ++c) {
     const char* kind = c <= 0x10FFFF ? KindOf(c) : nullptr;
     if (kind == open) continue;
-    if (open) std::printf("{0x%04X, 0x%04X, K::%s},\n", static_cast<unsigned>(first), static_cast<unsigned>(c - 1), open);
+    if (open)
+      std::printf("{0x%04X, 0x%04X, K::%s},\n", static_cast<unsigned>(first), static_cast<unsigned>(c - 1), open);
     open = kind;
     first = c;
   }
