@@ -1044,6 +1044,115 @@ TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAn
   x.DestroyPlainWindow(taskBar);
 }
 
+// Two floating frames, "Work View" dragged to 400,200 and "Date View" torn
+// off it by its tab; then each frame's caption and the main window's caption
+// dragged in turn. Each follows its own caption and stays where it is let
+// go, the others stay where they were, and no drag outline is left on the
+// screen once a drag is over (the outline came up under the pointer, which
+// the pointer's moves and release then missed, and the drag went on).
+TEST_F(DesktopSession, AfterATabIsTornOffEachFrameFollowsItsOwnCaption) {
+  watcher.reset();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
+  ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the trees did not float";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  const auto place = [&](const char* title, int* px, int* py) {
+    const std::vector<Window> found = x.Windows(title);
+    int cx = 0, cy = 0;
+    return !found.empty() && x.Geometry(found.front(), px, py, &cx, &cy);
+  };
+  // A press, a drag in steps and, once the program has taken them, the
+  // release.
+  const auto drag = [&](int fromX, int fromY, int toX, int toY) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
+    for (int step = 1; step <= 10; ++step)
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
+                         std::to_string(fromY + (toY - fromY) * step / 10)}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+  };
+  const auto outlines = [&] { return x.SmallPopups(4000, 4000).size(); };
+  int px = 0, py = 0, pcx = 0, pcy = 0;
+  ASSERT_TRUE(x.Geometry(x.Windows("Work View").front(), &px, &py, &pcx, &pcy));
+  ASSERT_NO_FATAL_FAILURE(drag(px + 100, py + 8, 500, 208));
+  ASSERT_TRUE(x.WaitFor([&] { return place("Work View", &px, &py) && px == 400 && py == 200; }, 10))
+      << "the drag left the frame at " << px << "," << py;
+  ASSERT_NO_FATAL_FAILURE(drag(px + 101, py + pcy - 18, px + 521, py + pcy + 126));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty(); }, 20)) << "the tab did not float";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  EXPECT_EQ(outlines(), 0u) << "an outline stayed after the tab was torn off";
+  Shot("torn-off-before-caption-drags");
+  struct Case {
+    const char* what;
+    const char* title;      // the window dragged by its caption
+    int grabX, grabY;       // where on it (window coordinates)
+    int byX, byY;           // how far
+  };
+  const Case cases[] = {
+      {"the torn-off frame", "Date View", 100, 8, -180, 240},
+      {"the first frame", "Work View", 100, 8, 200, 300},
+      {"the main window", kTitle, 300, 12, 40, 40},
+      {"the torn-off frame again", "Date View", 100, 8, 120, -200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::pair<int, int>> before;
+    for (const char* title : {"Work View", "Date View", kTitle}) {
+      int wx = 0, wy = 0;
+      ASSERT_TRUE(place(title, &wx, &wy)) << title;
+      before[title] = {wx, wy};
+    }
+    const auto [sx, sy] = before[c.title];
+    ASSERT_NO_FATAL_FAILURE(drag(sx + c.grabX, sy + c.grabY, sx + c.grabX + c.byX, sy + c.grabY + c.byY));
+    for (const auto& [name, at] : before) {
+      const std::string title = name;
+      const bool moved = title == c.title;
+      const int ex = at.first + (moved ? c.byX : 0), ey = at.second + (moved ? c.byY : 0);
+      int wx = 0, wy = 0;
+      EXPECT_TRUE(x.WaitFor([&] { return place(title.c_str(), &wx, &wy) && wx == ex && wy == ey; }, 10))
+          << title << " is at " << wx << "," << wy << ", not at " << ex << "," << ey;
+    }
+    EXPECT_EQ(outlines(), 0u) << "an outline stayed on the screen";
+  }
+  Shot("torn-off-after-caption-drags");
+}
+
+// Alt+F4 on a box, as the window manager takes it (it closes the box and
+// the program never sees the F4), with Alt let go only after the box went:
+// the release reaches the main window, whose ribbon shows no key tips.
+TEST_F(DesktopSession, AltF4OnABoxLeavesTheRibbonsKeyTipsOff) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto tips = [&] { return x.SmallPopups(40, 24); };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    AskClose();
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    const Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"keydown", "alt"}));
+    ASSERT_TRUE(x.Xdo({"key", "F4"}));
+    EXPECT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the box stayed";
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"keyup", "alt"}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    EXPECT_TRUE(tips().empty()) << tips().size() << " key tips came up";
+    ASSERT_TRUE(program.Alive());
+  }
+  // Alt alone on the main window still shows them.
+  Keys({"alt"});
+  EXPECT_TRUE(x.WaitFor([&] { return !tips().empty(); }, 20)) << "Alt showed no tips";
+  Keys({"Escape", "Escape"});
+  ASSERT_TRUE(program.Alive());
+}
+
 // A named pipe where the settings file belongs (no program writes into
 // it): the start neither waits on it nor reads it. The program tells once,
 // under "Prompt", that it was moved aside, shows its window with both trees,
