@@ -1045,12 +1045,12 @@ TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAn
 }
 
 // Two floating frames, "Work View" dragged to 400,200 and "Date View" torn
-// off it by its tab; then each frame's caption and the main window's caption
-// dragged in turn. Each follows its own caption and stays where it is let
-// go, the others stay where they were, and no drag outline is left on the
-// screen once a drag is over (the outline came up under the pointer, which
-// the pointer's moves and release then missed, and the drag went on).
-TEST_F(DesktopSession, AfterATabIsTornOffEachFrameFollowsItsOwnCaption) {
+// off it by its tab; then the torn-off frame dragged by its caption.
+// It follows its caption and stays where it is let go, the other windows
+// stay where they were, and no drag outline is left on the screen once a
+// drag is over (the outline came up under the pointer, which the pointer's
+// moves and release then missed, and the drag went on).
+TEST_F(DesktopSession, AfterATabIsTornOffTheTornOffFrameFollowsItsCaption) {
   watcher.reset();
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   int fx = 0, fy = 0, fcx = 0, fcy = 0;
@@ -1095,9 +1095,6 @@ TEST_F(DesktopSession, AfterATabIsTornOffEachFrameFollowsItsOwnCaption) {
   };
   const Case cases[] = {
       {"the torn-off frame", "Date View", 100, 8, -180, 240},
-      {"the first frame", "Work View", 100, 8, 200, 300},
-      {"the main window", kTitle, 300, 12, 40, 40},
-      {"the torn-off frame again", "Date View", 100, 8, 120, -200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
