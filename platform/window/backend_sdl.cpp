@@ -904,10 +904,11 @@ class SdlBackend : public Backend {
     int vk;
     Uint32 mask;
     UINT up;
+    unsigned int x11Button;
   };
-  static constexpr MouseButton kMouseButtons[] = {{VK_LBUTTON, Button1Mask, WM_LBUTTONUP},
-                                                  {VK_RBUTTON, Button3Mask, WM_RBUTTONUP},
-                                                  {VK_MBUTTON, Button2Mask, WM_MBUTTONUP}};
+  static constexpr MouseButton kMouseButtons[] = {{VK_LBUTTON, Button1Mask, WM_LBUTTONUP, Button1},
+                                                  {VK_RBUTTON, Button3Mask, WM_RBUTTONUP, Button3},
+                                                  {VK_MBUTTON, Button2Mask, WM_MBUTTONUP, Button2}};
   static constexpr int kHeldPointerWaitMs = 15;
 
   // A window of ours holds the capture while a button pressed on one of
@@ -948,7 +949,33 @@ class SdlBackend : public Backend {
       if (!(s.input.asyncKeys[b.vk] & 0x80) || (buttons & b.mask)) continue;
       s.input.asyncKeys[b.vk] &= ~0x80;
       Input(b.up, pt);
+      TellSdlReleased(b.x11Button, pt);
     }
+  }
+
+  // SDL holds a button it saw pressed until it hears the release: until
+  // then it drops every later press of that button (drags of any caption,
+  // ours or the window manager's, go nowhere) and keeps the pointer
+  // grabbed. The release the display reported elsewhere is told to it on
+  // one of its windows.
+  void TellSdlReleased(unsigned int x11Button, POINT pt) {
+    Wnd* top = TopLevelOf(FromHandleQuiet(Ui().input.capture));
+    SDL_Window* sw = top ? Find(top) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sw || !Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent ev{};
+    ev.xbutton.type = ButtonRelease;
+    ev.xbutton.display = x11_;
+    ev.xbutton.window = info.info.x11.window;
+    ev.xbutton.root = DefaultRootWindow(x11_);
+    ev.xbutton.time = CurrentTime;
+    ev.xbutton.x_root = pt.x;
+    ev.xbutton.y_root = pt.y;
+    ev.xbutton.button = x11Button;
+    ev.xbutton.same_screen = True;
+    XSendEvent(x11_, info.info.x11.window, False, ButtonReleaseMask, &ev);
+    XFlush(x11_);
   }
 
   HWND FromId(Uint32 id) {

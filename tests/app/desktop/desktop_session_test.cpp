@@ -1095,6 +1095,9 @@ TEST_F(DesktopSession, AfterATabIsTornOffTheTornOffFrameFollowsItsCaption) {
   };
   const Case cases[] = {
       {"the torn-off frame", "Date View", 100, 8, -180, 240},
+      {"the first frame", "Work View", 100, 8, -300, 350},
+      {"the main window", kTitle, 300, 12, 40, 40},
+      {"the torn-off frame again", "Date View", 100, 8, 260, -120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
