@@ -574,7 +574,9 @@ class SdlBackend : public Backend {
     } else {
       got = Sdl()->PollEvent(&e) != 0;
       if (!got) {
-        WaitForDisplayOrWakeUp(timeoutMs);
+        // A held pointer SDL no longer follows is looked at often enough
+        // for its moves and its release.
+        WaitForDisplayOrWakeUp(HeldButton() ? std::min(timeoutMs, kHeldPointerWaitMs) : timeoutMs);
         got = Sdl()->PollEvent(&e) != 0;
       }
     }
@@ -582,6 +584,7 @@ class SdlBackend : public Backend {
       Handle(e);
       got = Sdl()->PollEvent(&e) != 0;
     }
+    FollowHeldPointer();
     if (g_sdlHangUpSeen.exchange(false)) pv::BeginSessionEnd();
     // Focus that left our window and went to none of ours by the end of the
     // events at hand went to another program.
@@ -896,6 +899,85 @@ class SdlBackend : public Backend {
     SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
+  // The mouse buttons as the window layer and the display name them.
+  struct MouseButton {
+    int vk;
+    Uint32 mask;
+    UINT up;
+    unsigned int x11Button;
+  };
+  static constexpr MouseButton kMouseButtons[] = {{VK_LBUTTON, Button1Mask, WM_LBUTTONUP, Button1},
+                                                  {VK_RBUTTON, Button3Mask, WM_RBUTTONUP, Button3},
+                                                  {VK_MBUTTON, Button2Mask, WM_MBUTTONUP, Button2}};
+  static constexpr int kHeldPointerWaitMs = 15;
+
+  // A window of ours holds the capture while a button pressed on one of
+  // ours is down (a drag, a press on a caption button).
+  bool HeldButton() const {
+    const UiState& s = Ui();
+    if (!x11_ || !FromHandleQuiet(s.input.capture)) return false;
+    for (const MouseButton& b : kMouseButtons)
+      if (s.input.asyncKeys[b.vk] & 0x80) return true;
+    return false;
+  }
+
+  // Where the display has the pointer and which buttons it holds down,
+  // asked of the display itself (SDL answers from what it last followed).
+  POINT GlobalPointer(Uint32* buttons) {
+    if (buttons) *buttons = ~0u;
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!x11_ || !XQueryPointer(x11_, DefaultRootWindow(x11_), &root, &child, &x, &y, &wx, &wy, &mask))
+      return Ui().input.cursorPos;
+    if (buttons) *buttons = mask;
+    return POINT{x, y};
+  }
+
+  // The capture hears where the held pointer goes and when its button comes
+  // up, over any window: SDL stops reporting a pointer that left the window
+  // it was pressed in once another window of ours came up under it (a drag
+  // outline), and a release never told would leave the capture's mode
+  // running for the rest of the session.
+  void FollowHeldPointer() {
+    if (!HeldButton()) return;
+    Uint32 buttons = 0;
+    const POINT pt = GlobalPointer(&buttons);
+    UiState& s = Ui();
+    if (pt.x != s.input.cursorPos.x || pt.y != s.input.cursorPos.y) Input(WM_MOUSEMOVE, pt);
+    for (const MouseButton& b : kMouseButtons) {
+      if (!(s.input.asyncKeys[b.vk] & 0x80) || (buttons & b.mask)) continue;
+      s.input.asyncKeys[b.vk] &= ~0x80;
+      Input(b.up, pt);
+      TellSdlReleased(b.x11Button, pt);
+    }
+  }
+
+  // SDL holds a button it saw pressed until it hears the release: until
+  // then it drops every later press of that button (drags of any caption,
+  // ours or the window manager's, go nowhere) and keeps the pointer
+  // grabbed. The release the display reported elsewhere is told to it on
+  // one of its windows.
+  void TellSdlReleased(unsigned int x11Button, POINT pt) {
+    Wnd* top = TopLevelOf(FromHandleQuiet(Ui().input.capture));
+    SDL_Window* sw = top ? Find(top) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sw || !Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent ev{};
+    ev.xbutton.type = ButtonRelease;
+    ev.xbutton.display = x11_;
+    ev.xbutton.window = info.info.x11.window;
+    ev.xbutton.root = DefaultRootWindow(x11_);
+    ev.xbutton.time = CurrentTime;
+    ev.xbutton.x_root = pt.x;
+    ev.xbutton.y_root = pt.y;
+    ev.xbutton.button = x11Button;
+    ev.xbutton.same_screen = True;
+    XSendEvent(x11_, info.info.x11.window, False, ButtonReleaseMask, &ev);
+    XFlush(x11_);
+  }
+
   HWND FromId(Uint32 id) {
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second;
@@ -920,9 +1002,16 @@ class SdlBackend : public Backend {
   }
 
   void Handle(const SDL_Event& e) {
+    // Keys SDL reports down the moment the keyboard focus arrives were
+    // pressed before, for another window (Alt held through a box the window
+    // manager closed at Alt+F4): held, not pressed for this one.
+    const bool heldOnArrival = focusArrived_ && e.type == SDL_KEYDOWN && e.key.timestamp - focusArrivedAt_ <= kHeldOnArrivalMs;
+    if (e.type != SDL_KEYDOWN) focusArrived_ = false;
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        Input(WM_MOUSEMOVE, ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+        // A held pointer is where the display has it: SDL cuts its moves to
+        // the window it last saw them in.
+        Input(WM_MOUSEMOVE, HeldButton() ? GlobalPointer(nullptr) : ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -956,6 +1045,9 @@ class SdlBackend : public Backend {
           default:
             return;
         }
+        // A release already taken from the display (FollowHeldPointer) is
+        // not told twice.
+        if (!down && !(Ui().input.asyncKeys[vk] & 0x80)) break;
         if (down) Ui().input.asyncKeys[vk] |= 0x80;
         else Ui().input.asyncKeys[vk] &= ~0x80;
         Input(down ? msg : msg + 1, ScreenPoint(e.button.windowID, e.button.x, e.button.y), wp);
@@ -999,6 +1091,7 @@ class SdlBackend : public Backend {
         LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (ext ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
                     (e.key.repeat ? (1 << 30) : 0);
         if (!down) lp |= static_cast<LPARAM>(0xC0000000u);
+        if (heldOnArrival) break;
         Input(down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP), Ui().input.cursorPos, generic,
               lp);
         break;
@@ -1078,6 +1171,8 @@ class SdlBackend : public Backend {
           }
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             focusLost_ = false;
+            focusArrived_ = true;
+            focusArrivedAt_ = e.window.timestamp;
             if (!managed_) {
               // Without a window manager the focus moves only because we (or
               // SDL, mapping a window) asked: our activation decides.
@@ -1114,6 +1209,10 @@ class SdlBackend : public Backend {
   std::atomic<int> wakeFd_{-1};  // on X: what other threads wake the window thread through
   bool catchesHangUp_ = false;   // SIGHUP's handler is ours, to give back at the end
   bool focusLost_ = false;
+  // SDL reports the keys held as it hands the focus on, in the same breath.
+  static constexpr Uint32 kHeldOnArrivalMs = 20;
+  bool focusArrived_ = false;  // the last event gave one of ours the keyboard focus
+  Uint32 focusArrivedAt_ = 0;
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus
   mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)

@@ -704,7 +704,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP:
       if (wParam == VK_MENU && Ui().input.altAlone) {
         Ui().input.altAlone = false;
-        if (Wnd* top = TopLevelOf(w)) SendMessage(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        Wnd* top = TopLevelOf(w);
+        if (top && top->hwnd == Ui().input.altAloneTop) SendMessage(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
     case WM_SYSCHAR:

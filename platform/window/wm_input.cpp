@@ -482,12 +482,16 @@ bool ConvertInput(const InputEvent& ev, MSG* out, int* hit, HWND* hitWnd) {
 namespace {
 // Alt pressed and released with no other key or button between is the
 // keyboard's way into the menu bar.
-void TrackAltAlone(const InputEvent& ev) {
+void TrackAltAlone(const InputEvent& ev, HWND target) {
   bool& armed = Ui().input.altAlone;
   const bool keyDown = ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN;
   const bool repeat = (ev.lParam & (1 << 30)) != 0;
   if (ev.message == WM_SYSKEYDOWN && ev.wParam == VK_MENU) {
-    if (!repeat) armed = true;
+    if (!repeat) {
+      armed = true;
+      Wnd* top = TopLevelOf(FromHandleQuiet(target));
+      Ui().input.altAloneTop = top ? top->hwnd : nullptr;
+    }
   } else if (keyDown || ev.message == WM_LBUTTONDOWN || ev.message == WM_RBUTTONDOWN || ev.message == WM_MBUTTONDOWN ||
              ev.message == WM_XBUTTONDOWN || ev.message == WM_NCLBUTTONDOWN || ev.message == WM_NCRBUTTONDOWN) {
     armed = false;
@@ -500,7 +504,7 @@ void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat
   *eat = false;
   // In the order taken, not as queued: a key typed right after Alt's
   // release, queued before that release is handled, comes after it.
-  TrackAltAlone(ev);
+  TrackAltAlone(ev, msg->hwnd);
   UINT m = ev.message;
   if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
     // The system variants (Alt held, F10) are keys too: their state counts

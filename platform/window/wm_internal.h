@@ -393,8 +393,11 @@ struct InputState {
   BYTE keys[256] = {};       // as seen by messages retrieved (GetKeyState)
   BYTE asyncKeys[256] = {};  // as injected (GetAsyncKeyState)
   // Alt went down and nothing else has been pressed since: its release
-  // enters the menu bar (WM_SYSCOMMAND SC_KEYMENU, 0).
+  // enters the menu bar (WM_SYSCOMMAND SC_KEYMENU, 0) of the top-level
+  // window its press went to, and of no other (a box closed by Alt+F4 is
+  // gone by the release).
   bool altAlone = false;
+  HWND altAloneTop = nullptr;
   // pointer
   POINT cursorPos{};
   HCURSOR cursor = nullptr;

@@ -114,6 +114,46 @@ class DesktopSession : public ::testing::Test {
     if (!ShotsFolder().empty()) x.Screenshot(ShotsFolder() + "/" + name + ".png");
   }
 
+  // Where the desktop has the first window of that title.
+  bool Place(const char* title, int* px, int* py, int* pcx = nullptr, int* pcy = nullptr) {
+    int cx = 0, cy = 0;
+    const std::vector<Window> found = x.Windows(title);
+    return !found.empty() && x.Geometry(found.front(), px, py, pcx ? pcx : &cx, pcy ? pcy : &cy);
+  }
+
+  // A press, a drag in steps and, once the program has taken them, the
+  // release; then the program done with it.
+  void Drag(int fromX, int fromY, int toX, int toY) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
+    for (int step = 1; step <= 10; ++step)
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
+                         std::to_string(fromY + (toY - fromY) * step / 10)}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+  }
+
+  // Both trees floated by a double-click on "Work View", that frame dragged
+  // by its caption to 400,200 and its "Date View" tab (right of "Work View"
+  // at its foot) dragged out into a frame of its own.
+  void FloatTwoFrames() {
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
+    ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the trees did not float";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    int px = 0, py = 0, pcx = 0, pcy = 0;
+    ASSERT_TRUE(Place("Work View", &px, &py, &pcx, &pcy));
+    ASSERT_NO_FATAL_FAILURE(Drag(px + 100, py + 8, 500, 208));
+    ASSERT_TRUE(x.WaitFor([&] { return Place("Work View", &px, &py, &pcx, &pcy) && px == 400 && py == 200; }, 10))
+        << "the drag left the frame at " << px << "," << py;
+    ASSERT_NO_FATAL_FAILURE(Drag(px + 101, py + pcy - 18, px + 521, py + pcy + 126));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty(); }, 20)) << "the tab did not float";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+  }
+
   // Keys to the program's active window, one after another.
   void Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", "15"};
@@ -960,49 +1000,20 @@ TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAn
   ASSERT_NO_FATAL_FAILURE(StartProgram());  // the window manager at work by then
   const Window taskBar = StandInTaskBar();
   ASSERT_NE(taskBar, 0u) << "the window manager took no task bar";
-  int fx = 0, fy = 0, fcx = 0, fcy = 0;
-  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
-  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
-  ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
-  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the trees did not float";
-  ASSERT_TRUE(program.WaitUntilIdle(60));
-  const auto place = [&](const char* title, int* px, int* py, int* pcx, int* pcy) {
-    const std::vector<Window> found = x.Windows(title);
-    return !found.empty() && x.Geometry(found.front(), px, py, pcx, pcy);
-  };
-  // A press, a drag in steps and a release, as a hand does it.
-  const auto drag = [&](int fromX, int fromY, int toX, int toY) {
-    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
-    ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
-    for (int step = 1; step <= 10; ++step)
-      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
-                         std::to_string(fromY + (toY - fromY) * step / 10)}));
-    SleepMs(300);
-    ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
-  };
-  // The frame dragged by its caption to 400,200.
+  ASSERT_NO_FATAL_FAILURE(FloatTwoFrames());
   int px = 0, py = 0, pcx = 0, pcy = 0;
-  ASSERT_TRUE(place("Work View", &px, &py, &pcx, &pcy));
-  ASSERT_NO_FATAL_FAILURE(drag(px + 100, py + 8, 500, 208));
-  ASSERT_TRUE(x.WaitFor([&] { return place("Work View", &px, &py, &pcx, &pcy) && px == 400 && py == 200; }, 10))
-      << "the drag left the frame at " << px << "," << py;
-  ASSERT_TRUE(program.WaitUntilIdle(60));
-  // Its "Date View" tab, right of "Work View" at its foot, dragged out.
-  ASSERT_NO_FATAL_FAILURE(drag(px + 101, py + pcy - 18, px + 521, py + pcy + 126));
-  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty(); }, 20)) << "the tab did not float";
-  ASSERT_TRUE(program.WaitUntilIdle(60));
   int dx = 0, dy = 0, dcx = 0, dcy = 0;
-  ASSERT_TRUE(place("Date View", &dx, &dy, &dcx, &dcy));
-  ASSERT_TRUE(place("Work View", &px, &py, &pcx, &pcy));
+  ASSERT_TRUE(Place("Date View", &dx, &dy, &dcx, &dcy));
+  ASSERT_TRUE(Place("Work View", &px, &py, &pcx, &pcy));
   ASSERT_EQ(px, 400);
   ASSERT_EQ(py, 200);
   Shot("two-frames");
   // Both frames where they are now, as the screen shows them.
   const auto expectBoth = [&](const std::string& when) {
     int x1 = 0, y1 = 0, cx1 = 0, cy1 = 0, x2 = 0, y2 = 0, cx2 = 0, cy2 = 0;
-    EXPECT_TRUE(x.WaitFor([&] { return place("Work View", &x1, &y1, &cx1, &cy1) && x1 == px && y1 == py; }, 10))
+    EXPECT_TRUE(x.WaitFor([&] { return Place("Work View", &x1, &y1, &cx1, &cy1) && x1 == px && y1 == py; }, 10))
         << when << ": the Work View frame is at " << x1 << "," << y1 << ", not at " << px << "," << py;
-    EXPECT_TRUE(x.WaitFor([&] { return place("Date View", &x2, &y2, &cx2, &cy2) && x2 == dx && y2 == dy; }, 10))
+    EXPECT_TRUE(x.WaitFor([&] { return Place("Date View", &x2, &y2, &cx2, &cy2) && x2 == dx && y2 == dy; }, 10))
         << when << ": the Date View frame is at " << x2 << "," << y2 << ", not at " << dx << "," << dy;
   };
   // The task bar minimises the Date View frame; the main window's entry
@@ -1042,6 +1053,85 @@ TEST_F(DesktopSession, FloatingFramesComeBackWhereTheUserLeftThemAfterARestoreAn
     ASSERT_NO_FATAL_FAILURE(quit(when));
   }
   x.DestroyPlainWindow(taskBar);
+}
+
+// Two floating frames, "Work View" dragged to 400,200 and "Date View" torn
+// off it by its tab; then the torn-off frame dragged by its caption.
+// It follows its caption and stays where it is let go, the other windows
+// stay where they were, and no drag outline is left on the screen once a
+// drag is over (the outline came up under the pointer, which the pointer's
+// moves and release then missed, and the drag went on).
+TEST_F(DesktopSession, AfterATabIsTornOffTheTornOffFrameFollowsItsCaption) {
+  watcher.reset();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(FloatTwoFrames());
+  const auto outlines = [&] { return x.SmallPopups(4000, 4000).size(); };
+  EXPECT_EQ(outlines(), 0u) << "an outline stayed after the tab was torn off";
+  Shot("torn-off-before-caption-drags");
+  struct Case {
+    const char* what;
+    const char* title;      // the window dragged by its caption
+    int grabX, grabY;       // where on it (window coordinates)
+    int byX, byY;           // how far
+  };
+  const Case cases[] = {
+      {"the torn-off frame", "Date View", 100, 8, -180, 240},
+      {"the first frame", "Work View", 100, 8, -300, 350},
+      {"the main window", kTitle, 300, 12, 40, 40},
+      {"the torn-off frame again", "Date View", 100, 8, 260, -120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::pair<int, int>> before;
+    for (const char* title : {"Work View", "Date View", kTitle}) {
+      int wx = 0, wy = 0;
+      ASSERT_TRUE(Place(title, &wx, &wy)) << title;
+      before[title] = {wx, wy};
+    }
+    const auto [sx, sy] = before[c.title];
+    ASSERT_NO_FATAL_FAILURE(Drag(sx + c.grabX, sy + c.grabY, sx + c.grabX + c.byX, sy + c.grabY + c.byY));
+    for (const auto& [name, at] : before) {
+      const std::string title = name;
+      const bool moved = title == c.title;
+      const int ex = at.first + (moved ? c.byX : 0), ey = at.second + (moved ? c.byY : 0);
+      int wx = 0, wy = 0;
+      EXPECT_TRUE(x.WaitFor([&] { return Place(title.c_str(), &wx, &wy) && wx == ex && wy == ey; }, 10))
+          << title << " is at " << wx << "," << wy << ", not at " << ex << "," << ey;
+    }
+    EXPECT_EQ(outlines(), 0u) << "an outline stayed on the screen";
+  }
+  Shot("torn-off-after-caption-drags");
+}
+
+// Alt+F4 on a box, as the window manager takes it (it closes the box and
+// the program never sees the F4), with Alt let go only after the box went:
+// the release reaches the main window, whose ribbon shows no key tips.
+TEST_F(DesktopSession, AltF4OnABoxLeavesTheRibbonsKeyTipsOff) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto tips = [&] { return x.SmallPopups(40, 24); };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    AskClose();
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    const Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"keydown", "alt"}));
+    ASSERT_TRUE(x.Xdo({"key", "F4"}));
+    EXPECT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the box stayed";
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Xdo({"keyup", "alt"}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    EXPECT_TRUE(tips().empty()) << tips().size() << " key tips came up";
+    ASSERT_TRUE(program.Alive());
+  }
+  // Alt alone on the main window still shows them.
+  Keys({"alt"});
+  EXPECT_TRUE(x.WaitFor([&] { return !tips().empty(); }, 20)) << "Alt showed no tips";
+  Keys({"Escape", "Escape"});
+  ASSERT_TRUE(program.Alive());
 }
 
 // A named pipe where the settings file belongs (no program writes into

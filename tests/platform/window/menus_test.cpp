@@ -335,6 +335,31 @@ TEST_F(WmTest, AltPressedAndReleasedAloneEntersTheMenuBar) {
          pv::test::KeyUp(VK_MENU);
        },
        0},
+      // Alt+F4 as a window manager takes it: the F4 never reaches the box,
+      // which closes with Alt still down; the release comes to the window.
+      {"Alt pressed in a box that closed before its release",
+       [&] {
+         HWND box = Top(20, 20, 100, 60);
+         SetFocus(box);
+         pv::test::KeyDown(VK_MENU);
+         pv::test::PumpUntilIdle();
+         DestroyWindow(box);
+         SetFocus(w);
+         pv::test::KeyUp(VK_MENU);
+       },
+       0},
+      {"Alt pressed in another window that keeps its press and the focus",
+       [&] {
+         HWND other = Top(20, 20, 100, 60);
+         SetFocus(other);
+         pv::test::KeyDown(VK_MENU);
+         pv::test::PumpUntilIdle();
+         SetFocus(w);
+         pv::test::KeyUp(VK_MENU);
+         pv::test::PumpUntilIdle();
+         DestroyWindow(other);
+       },
+       0},
   };
   for (const Case& c : cases) {
     SetFocus(w);
