@@ -107,6 +107,16 @@ if(PRAVENOR_TEST_PCH)
     <optional> <set> <sstream> <string> <utility> <vector>)
 endif()
 
+# The interpreter the tests run their helper scripts with (the fake
+# text-message service, fixture makers): the resource compiler's, Debian's
+# before a version manager's shim in PATH, whose chain of shell scripts
+# costs seconds a start on a busy machine. Read by tests/support/python.h.
+if(NOT PRAVENOR_PYTHON)
+  set(PRAVENOR_PYTHON python3)
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/tests/test_python.h
+     CONTENT "#define PRAVENOR_TEST_PYTHON \"${PRAVENOR_PYTHON}\"\n" @ONLY)
+
 # pravenor_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [COST <s>])
 # One GoogleTest executable per area; CTest runs each executable as one test
 # with a timeout, and tests run headless with SDL's dummy drivers and the

@@ -538,6 +538,13 @@ namespace pv::ado {
 // How long opening the file and every statement wait for another
 // connection's lock before failing as locked ("is locked by another process").
 constexpr int kLockWaitMs = 3000;
+// The wait in force, read at every try, so it holds for connections already
+// open: kLockWaitMs unless a test set another.
+int LockWaitMs();
+// Tests holding a lock across a whole call (on the caller's own thread, or
+// in another process until the test lets it go), where the wait could only
+// run out: 0 fails at once. A negative value puts kLockWaitMs back.
+void SetLockWaitForTesting(int ms);
 // The code of that failure (a lock violation), the one callers can tell
 // from the others: the file is well, and once the other program lets it go
 // the same call succeeds.

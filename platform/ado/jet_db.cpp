@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -739,6 +740,24 @@ void Database::Impl::Fail(int rc, const Translation* t, const std::u16string& pa
 namespace {
 
 std::atomic<bool> g_fullDiskAtNextOpen{false};
+std::atomic<int> g_lockWaitMs{kLockWaitMs};
+
+// Another connection's lock waited for as SQLite's own busy time-out waits
+// (sleeps growing to a tenth of a second), up to the wait in force at each
+// try rather than the one a connection was opened with.
+int WaitForLock(void*, int tries) {
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = static_cast<int>(std::size(kDelays));
+  int waited = 0;
+  for (int i = 0; i < std::min(tries, kSteps); ++i) waited += kDelays[i];
+  if (tries > kSteps) waited += (tries - kSteps) * kDelays[kSteps - 1];
+  int delay = kDelays[std::min(tries, kSteps - 1)];
+  const int limit = g_lockWaitMs.load();
+  if (waited + delay > limit) delay = limit - waited;
+  if (delay <= 0) return 0;
+  sqlite3_sleep(delay);
+  return 1;
+}
 
 // The first read of a file in write-ahead-log mode makes its shared-memory
 // side file ("-shm"); on a full disk that fails, and with it every read.
@@ -864,6 +883,8 @@ Database::ReadOnlyTexts FileTexts(const std::u16string& path, bool fileReadOnly,
 }  // namespace
 
 void SimulateFullDiskAtNextOpenForTesting() { g_fullDiskAtNextOpen = true; }
+int LockWaitMs() { return g_lockWaitMs.load(); }
+void SetLockWaitForTesting(int ms) { g_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
 
 Database::Database(std::u16string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {}
 Database::~Database() = default;
@@ -888,7 +909,7 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   CheckHeader(im.db, path8, path, size);
   sqlite3_extended_result_codes(im.db, 1);
   // Another program writing the file holds its lock for a moment: wait for it.
-  sqlite3_busy_timeout(im.db, kLockWaitMs);
+  sqlite3_busy_handler(im.db, WaitForLock, nullptr);
   // A double-quoted name is always a name, never a text literal.
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

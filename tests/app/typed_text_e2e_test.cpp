@@ -28,6 +28,7 @@
 #include "store_fixture.h"
 #include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/lock_wait.h"
 #include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrecorditem.h"
@@ -660,7 +661,8 @@ void RawExecute(const std::string& path, const std::string& sql) {
 }
 
 // Another program holding the database's write lock until Release, taken
-// by `begin`.
+// by `begin`. Held on the test's own thread, it is never let go while the
+// program waits for it: the program's stores give up at once meanwhile.
 class WriteLockHolder {
  public:
   explicit WriteLockHolder(const std::string& path, const char* begin = "BEGIN EXCLUSIVE") {
@@ -668,12 +670,14 @@ class WriteLockHolder {
     // Taken however long the program's own write (if any) takes to end.
     sqlite3_busy_timeout(db_, 60000);
     held_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (held_) noWait_.emplace();
   }
   bool Held() const { return held_; }
   ~WriteLockHolder() { Release(); }
   WriteLockHolder(const WriteLockHolder&) = delete;
   WriteLockHolder& operator=(const WriteLockHolder&) = delete;
   void Release() {
+    noWait_.reset();
     if (!db_) return;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(std::exchange(db_, nullptr));
@@ -682,6 +686,7 @@ class WriteLockHolder {
  private:
   sqlite3* db_ = nullptr;
   bool held_ = false;
+  std::optional<pvtest::NoLockWait> noWait_;
 };
 
 // The texts of the boxes shown.

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/cstring.h"
 #include "platform/base/utf.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/raw_sqlite.h"
 #include "tests/support/temp_home.h"
 #include "platform/system/msgbox.h"
@@ -49,9 +51,12 @@ inline std::vector<std::string> Captions(const pv::MessageBoxRecorder& boxes) {
 // Another process that takes the file's write lock, says so through a pipe,
 // holds it for `holdMs` and commits a row of its own. `begin` "BEGIN
 // EXCLUSIVE" keeps readers out too where the file has no write-ahead log.
+// A hold past the program's wait lasts until the test ends it: until then
+// the program's stores give up at once rather than wait for nothing.
 class LockingProcess {
  public:
   LockingProcess(const std::string& path, int holdMs, const char* begin = "BEGIN IMMEDIATE") {
+    if (holdMs > pv::ado::kLockWaitMs) noWait_.emplace();
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     pid_ = fork();
@@ -77,6 +82,7 @@ class LockingProcess {
   int Wait() {
     int status = -1;
     waitpid(pid_, &status, 0);
+    noWait_.reset();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Ends the other program now, its row not committed.
@@ -87,6 +93,7 @@ class LockingProcess {
 
  private:
   pid_t pid_ = -1;
+  std::optional<pvtest::NoLockWait> noWait_;
 };
 
 }  // namespace storetest

@@ -169,7 +169,7 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
     Window box = x.Windows("Confirm Close").front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
-    SleepMs(500);  // painted
+    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(box); }, 10)) << "the question was never drawn";
     Shot("confirm-close");
     if (!yes) Keys({"Tab"});
     SleepMs(200);
@@ -700,7 +700,7 @@ TEST_F(DesktopSession, TheWindowManagersCloseAsksAndCancelKeepsTheProgram) {
   ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
   Window box = x.Windows("Confirm Close").front();
   ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
-  SleepMs(500);  // painted
+  EXPECT_TRUE(x.WaitFor([&] { return x.Painted(box); }, 10)) << "the question was never drawn";
   Shot("wm-close-question");
   Keys({"Escape"});
   ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
@@ -894,7 +894,7 @@ TEST_F(DesktopSession, AnsweringAQuestionLeavesTheFocusInTheGridThatHadIt) {
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty(); }, 20)) << "no question";
     const Window box = x.Windows("Prompt").front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
-    SleepMs(500);  // painted
+    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(box); }, 10)) << "the question was never drawn";
     Shot(byKeys ? "delete-question" : "delete-question-mouse");
     if (byKeys) {
       Keys({"Tab", "Return"});  // from Yes to No

@@ -29,6 +29,7 @@
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/commandbars/popupbar.h"

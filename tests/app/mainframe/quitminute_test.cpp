@@ -171,7 +171,8 @@ std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedR
 std::map<std::string, std::string> StoreOnly(CDataStore& store, const std::vector<remindtest::Row>& rows) {
   std::map<std::string, std::string> names;
   EXPECT_TRUE(store.ExecuteSql(u"delete from remind"));
-  for (const remindtest::Row& row : rows) names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+  for (const remindtest::Row& row : rows)
+    names[std::to_string(remindtest::Insert(store, row))] = remindtest::Narrow(row.content);
   return names;
 }
 
@@ -255,7 +256,7 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
   const auto texted = TextsPerReminder(fake.Requests(), before, firstRun, named, end, lastQuit, made);
   SCOPED_TRACE(made);
   std::map<std::string, int> once;
-  for (const remindtest::Row& row : rows) once[Narrow(row.content)] = times ? times(row) : 1;
+  for (const remindtest::Row& row : rows) once[remindtest::Narrow(row.content)] = times ? times(row) : 1;
   EXPECT_EQ(texted, once);
 }
 

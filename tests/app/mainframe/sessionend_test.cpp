@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reminders/remindcalendar.h"
 #include "sms_program.h"
 
 namespace {

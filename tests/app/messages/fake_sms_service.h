@@ -21,6 +21,7 @@
 
 #include "app/messages/httpurl.h"
 #include "app/messages/messagesettings.h"
+#include "tests/support/python.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -44,8 +45,8 @@ class FakeSmsService {
   explicit FakeSmsService(std::vector<std::string> options = {}) : records_("pv-sms-records") {
     const char* source = std::getenv("PRAVENOR_TEST_SOURCE_DIR");
     std::string script = std::string(source ? source : ".") + "/tools/fake-sms-service/fake_sms_service.py";
-    std::vector<std::string> args = {"python3",      script,          "--port",  "0",
-                                     "--record-dir", records_.path(), "--quiet", "--exit-on-stdin-eof"};
+    std::vector<std::string> args = {pvtest::Python(), script,          "--port",  "0",
+                                     "--record-dir",   records_.path(), "--quiet", "--exit-on-stdin-eof"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -58,7 +59,7 @@ class FakeSmsService {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const int spawned = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid_, pvtest::Python(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

@@ -24,6 +24,7 @@
 
 namespace {
 
+using storetest::RawDb;
 using viewstest::Narrow;
 
 class SearchFormTest : public viewstest::ViewsTest {

@@ -129,6 +129,42 @@ TEST_F(LockWait, ALockHeldLongerThanTheWaitIsReportedAsLocked) {
   EXPECT_EQ(raw.One("SELECT count(*) FROM DETAILS WHERE taid=1"), "0");
 }
 
+// The wait is read at every try: set on a connection already open, it
+// holds there. None while a lock is held refuses at once; the wait put back,
+// a short lock is waited for again.
+TEST_F(LockWait, AWaitSetOnAnOpenConnectionHoldsThere) {
+  _ConnectionPtr c(u"ADODB.Connection");
+  c->Open(ConnectionString(path_).c_str(), u"", u"", -1);
+  const auto write = [&] {
+    return ErrorOf([&] {
+      c->BeginTrans();
+      c->Execute(u"insert into details (no1,taid,detail) values (1,1,'mine')", nullptr, adCmdText);
+      c->CommitTrans();
+    });
+  };
+  {
+    OtherWriter other(path_);
+    other.HoldFor(std::chrono::milliseconds(pv::ado::kLockWaitMs + 5000));
+    pv::ado::SetLockWaitForTesting(0);
+    EXPECT_EQ(pv::ado::LockWaitMs(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = write();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    pv::ado::SetLockWaitForTesting(-1);
+    c.GetInterfacePtr()->raw_RollbackTrans();  // none may be open
+    EXPECT_NE(error.find("is locked by another process"), std::string::npos) << error;
+    // Refused before the wait it was opened with could have run out.
+    EXPECT_LT(waited, std::chrono::milliseconds(pv::ado::kLockWaitMs));
+  }
+  EXPECT_EQ(pv::ado::LockWaitMs(), pv::ado::kLockWaitMs);
+  OtherWriter other(path_);
+  other.HoldFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(write(), "");
+  other.Release();
+  EXPECT_TRUE(other.Committed());
+  EXPECT_EQ(RawDb(path_).One("SELECT group_concat(taid) FROM (SELECT taid FROM DETAILS ORDER BY did)"), "999,999,1");
+}
+
 }  // namespace
 
 namespace {

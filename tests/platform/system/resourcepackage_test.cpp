@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/locale.h"
 #include "platform/system/modules.h"
 #include "platform/system/resourcepackage.h"
 #include "platform/system/resources.h"

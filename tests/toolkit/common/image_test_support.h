@@ -17,6 +17,7 @@
 #include "platform/base/cstring.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/system/resources.h"
+#include "tests/support/python.h"
 #include "tests/support/temp_home.h"
 
 namespace imagetest {
@@ -30,7 +31,7 @@ inline const std::string& FixtureDir() {
     std::string root = src ? src : ".";
     static pvtest::TempFolder folder("tk-png-fixtures");
     std::string out = folder.path();
-    std::string cmd = "python3 '" + root + "/tests/toolkit/common/fixtures/make_png_fixtures.py' '" + out + "'";
+    std::string cmd = std::string(pvtest::Python()) + " '" + root + "/tests/toolkit/common/fixtures/make_png_fixtures.py' '" + out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return out;
   }();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/framework/afxgdi.h"
 #include "platform/system/modules.h"
 #include "platform/system/resources.h"
 #include "platform/system/sysutil.h"

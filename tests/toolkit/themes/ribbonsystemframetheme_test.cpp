@@ -16,6 +16,7 @@
 #include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
 #include "platform/gdi/syscolors.h"
+#include "platform/system/modules.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/common/input_test_support.h"
