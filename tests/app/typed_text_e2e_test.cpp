@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -1022,40 +1023,35 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
 
 // While a box is up its own loop runs, as on the desktop: what was posted
 // before it is dispatched under it.
-class BoxesRunTheirLoop {
+// While it lives, each box runs `first` before the sink it replaced answers.
+class BoxesDoFirst {
  public:
-  BoxesRunTheirLoop() {
-    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& request) {
-      pv::test::PumpUntilIdle();
+  explicit BoxesDoFirst(std::function<void(const pv::MessageBoxRequest&)> first) {
+    previous_ = pv::SetMessageBoxSink([this, first = std::move(first)](const pv::MessageBoxRequest& request) {
+      first(request);
       return previous_(request);
     });
   }
-  ~BoxesRunTheirLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
-  BoxesRunTheirLoop(const BoxesRunTheirLoop&) = delete;
-  BoxesRunTheirLoop& operator=(const BoxesRunTheirLoop&) = delete;
+  ~BoxesDoFirst() { pv::SetMessageBoxSink(std::move(previous_)); }
+  BoxesDoFirst(const BoxesDoFirst&) = delete;
+  BoxesDoFirst& operator=(const BoxesDoFirst&) = delete;
 
  private:
   pv::MessageBoxSink previous_;
+};
+
+class BoxesRunTheirLoop : public BoxesDoFirst {
+ public:
+  BoxesRunTheirLoop() : BoxesDoFirst([](const pv::MessageBoxRequest&) { pv::test::PumpUntilIdle(); }) {}
 };
 
 // Each box also comes up as on the desktop before the recorder answers it:
 // its window over its owner, which is disabled while it is up (the field
 // typed in loses the focus to it and has it back after), and its loop
 // taking what is queued: keys typed meanwhile go to the box.
-class BoxesShownAsOnTheDesktop {
+class BoxesShownAsOnTheDesktop : public BoxesDoFirst {
  public:
-  BoxesShownAsOnTheDesktop() {
-    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& request) {
-      pv::wm::ShowMessageBoxWindow(request);
-      return previous_(request);
-    });
-  }
-  ~BoxesShownAsOnTheDesktop() { pv::SetMessageBoxSink(std::move(previous_)); }
-  BoxesShownAsOnTheDesktop(const BoxesShownAsOnTheDesktop&) = delete;
-  BoxesShownAsOnTheDesktop& operator=(const BoxesShownAsOnTheDesktop&) = delete;
-
- private:
-  pv::MessageBoxSink previous_;
+  BoxesShownAsOnTheDesktop() : BoxesDoFirst([](const pv::MessageBoxRequest& r) { pv::wm::ShowMessageBoxWindow(r); }) {}
 };
 
 // Another program holds the database's write lock while a cell is typed
@@ -1303,6 +1299,19 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
   }
 }
 
+// Runs `body` for each case of a table of the task forms (`what`, `kind`),
+// each in a run of the program on a data folder and settings of its own.
+template <class Cases, class Body>
+void ForEachCaseRun(const Cases& cases, const Body& body) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    ProgramRun run;
+    body(c, *c.kind, run, folder);
+  }
+}
+
 // The task item titled `title` in the tree: the work tree's at level 4,
 // the date tree's at level 5; null when there is none.
 template <class Tree>
@@ -1329,12 +1338,7 @@ TEST_F(FirstTasks, ATaskThatCannotBeReadUnderAnotherProgramsLockOpensNoForm) {
       {"completed, from the date tree", &kTaskForms[0], From::DateTree},
       {"scheduled, from the date tree", &kTaskForms[1], From::DateTree},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const TaskForm& kind = *c.kind;
-    ProgramFolder folder;
-    pvtest::SettingsFolder config(folder.Path());
-    ProgramRun run;
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
     ASSERT_NE(OpenFairTaskForm(run, kind), nullptr);
     run.Key(VK_F4, VK_CONTROL);
     ASSERT_EQ(run.FormView(), nullptr);
@@ -1384,7 +1388,7 @@ TEST_F(FirstTasks, ATaskThatCannotBeReadUnderAnotherProgramsLockOpensNoForm) {
     form->GetDlgItem(kind.title)->GetWindowText(shown);
     EXPECT_EQ(Narrow(shown), "Fair");
     EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
-  }
+  });
 }
 
 // A new task's title typed at once while another program holds the
@@ -1407,12 +1411,7 @@ TEST_F(FirstTasks, ANewTaskTitleTypedUnderAnotherProgramsLockKeepsEveryKey) {
       {"scheduled, the title left after", &kTaskForms[1], Then::LeftAfter},
       {"scheduled, the title left while held, Ctrl+F4 after", &kTaskForms[1], Then::LeftWhileHeldThenClosed},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const TaskForm& kind = *c.kind;
-    ProgramFolder folder;
-    pvtest::SettingsFolder config(folder.Path());
-    ProgramRun run;
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
     ASSERT_TRUE(run.ok());
     run.NewTaskOfNewWork(u"Garden", kind.command);
     CFormView* form = run.FormView();
@@ -1462,7 +1461,7 @@ TEST_F(FirstTasks, ANewTaskTitleTypedUnderAnotherProgramsLockKeepsEveryKey) {
     if (c.then == Then::LeftWhileHeldThenClosed) {
       EXPECT_EQ(RawDb(folder.Database()).Rows("select personnel from task"), (Table{{"Ann"}}));
     }
-  }
+  });
 }
 
 }  // namespace
