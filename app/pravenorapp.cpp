@@ -10,6 +10,7 @@
 #include "app/views/financial.h"
 #include "app/views/planthings.h"
 #include "app/views/search.h"
+#include "app/views/taskform.h"
 #include "app/views/pravenorview.h"
 #include "app/views/thingname.h"
 #include "platform/base/utf.h"
@@ -305,9 +306,17 @@ void CPravenorApp::OnNewScheduledTask() { OpenTaskForm(u"Scheduled"); }
 
 void CPravenorApp::OpenExistingTaskForm(bool scheduled) {
   m_openExistingTask = true;
-  if (scheduled) OnNewScheduledTask();
-  else OnNewCompletedTask();
+  CDocument* doc = OpenTaskForm(scheduled ? u"Scheduled" : u"Completed");
   m_openExistingTask = false;
+  if (!doc) return;
+  // A task that could not be read (its form said why) is not left as an
+  // empty form, where typing would make a task of its own.
+  POSITION pos = doc->GetFirstViewPosition();
+  while (pos)
+    if (auto* form = dynamic_cast<CTaskFormView*>(doc->GetNextView(pos)); form && form->TaskUnread()) {
+      doc->OnCloseDocument();
+      return;
+    }
 }
 
 void CPravenorApp::OnOpenCount() { OpenDocumentNamed(u"Count"); }
@@ -322,9 +331,9 @@ bool CPravenorApp::CurrentWorkExists(const CMainFrame& frame) {
   return read && found > 0;
 }
 
-void CPravenorApp::OpenTaskForm(const char16_t* docName) {
+CDocument* CPravenorApp::OpenTaskForm(const char16_t* docName) {
   auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
-  if (!frame) return;
+  if (!frame) return nullptr;
   // From the work tree the form is for the current work; without one (none
   // clicked yet, or it was deleted) the work is asked for, as from the date
   // tree: no task is ever stored without its work.
@@ -335,27 +344,27 @@ void CPravenorApp::OpenTaskForm(const char16_t* docName) {
     ::MessageBoxW(nullptr,
                   u"Work Name cannot be\u201CEnter Work Name\u201D,Click\u201CModify\u201DButton to modify name",
                   u"Prompt", MB_OK | MB_ICONEXCLAMATION);
-    return;
+    return nullptr;
   }
   if (askForWork) {
     CThingName chooser;
     // Only a confirmed choice goes on: a chooser that could not be shown
     // opens nothing either.
-    if (chooser.DoModal() != IDOK) return;
+    if (chooser.DoModal() != IDOK) return nullptr;
   }
-  OpenDocumentNamed(docName);
+  return OpenDocumentNamed(docName);
 }
 
-void CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
+CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
   POSITION pos = GetFirstDocTemplatePosition();
   while (pos) {
     CDocTemplate* docTemplate = GetNextDocTemplate(pos);
     CString name;
     if (docTemplate->GetDocString(name, CDocTemplate::docName) && name == docName) {
-      docTemplate->OpenDocumentFile(nullptr, TRUE);
-      return;
+      return docTemplate->OpenDocumentFile(nullptr, TRUE);
     }
   }
+  return nullptr;
 }
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {

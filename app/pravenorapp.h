@@ -75,12 +75,13 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
 
  private:
   // The Completed and Scheduled commands: the placeholder refusal, the work
-  // chooser, then a new document of the template named `docName`.
-  void OpenTaskForm(const char16_t* docName);
+  // chooser, then a new document of the template named `docName`; the
+  // document, or null when none was opened.
+  CDocument* OpenTaskForm(const char16_t* docName);
   // Whether the main frame's current work is a stored work.
   bool CurrentWorkExists(const CMainFrame& frame);
   // A new document of the first template whose document name is `docName`.
-  void OpenDocumentNamed(const char16_t* docName);
+  CDocument* OpenDocumentNamed(const char16_t* docName);
 };
 
 // The about box (dialog 100).

@@ -399,6 +399,7 @@ void CDataStore::SetEachFailureShownOnce(bool once) {
 
 void CDataStore::ShowFailure(const _com_error& e) {
   m_lastFailureHeld = e.Error() == pv::ado::kErrLockedByAnotherProcess;
+  if (m_lastFailureHeld && !m_heldFailureShown) return;
   const CString text = DescriptionOf(e);
   if (m_eachFailureOnce) {
     if (std::find(m_failuresShown.begin(), m_failuresShown.end(), text) != m_failuresShown.end()) return;

@@ -114,6 +114,10 @@ class CDataStore {
   // reads: with the file held by another program each fails alike, and the
   // user is told once). Switching it off forgets what was shown.
   void SetEachFailureShownOnce(bool once);
+  // While off, a failure for another program's lock is not shown (the
+  // caller keeps what was typed and tells it later); LastFailureWasHeld
+  // still says so. Other failures are shown as ever.
+  void SetHeldFailureShown(bool shown) { m_heldFailureShown = shown; }
 
   // ---- statements and queries ----------------------------------------------------------------
   // 1 on success, 0 on failure (the error has been shown and the
@@ -232,5 +236,6 @@ class CDataStore {
   bool m_identityConfirmed = false;
   bool m_identityMadeAtOpen = false;
   bool m_eachFailureOnce = false;
+  bool m_heldFailureShown = true;
   std::vector<CString> m_failuresShown;
 };

@@ -691,21 +691,24 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
   if (level >= 5) {
     // The label's text before its first '.' is no work name when the name
     // holds a '.' ("v1.2 plan"): the task's work is looked up by its id.
-    SetCurrentWorkOfTask(RecordId());
-    OpenTaskOfItem(data);
+    // Told once: a lookup refused (another program's lock) opens no form
+    // to be refused again.
+    if (SetCurrentWorkOfTask(RecordId())) OpenTaskOfItem(data);
+    else ActivateOpenTaskView(RecordId());
   }
 }
 
-void CMainFrame::SetCurrentWorkOfTask(int taid) {
+bool CMainFrame::SetCurrentWorkOfTask(int taid) {
   CDataStore& store = AppDataStore();
   bool read = false;
   const int tid =
       store.QueryScalarInt(u"select tid from task where taid=?", {_variant_t(static_cast<long>(taid))}, &read);
-  if (!read || tid == 0) return;  // an error has been shown; the current work stays
+  if (!read) return false;  // shown; the current work stays
+  if (tid == 0) return true;
   _RecordsetPtr rs(u"ADODB.Recordset");
   if (!store.OpenRecordset(u"select workname,starttime from things where tid=?", {_variant_t(static_cast<long>(tid))},
                            rs))
-    return;
+    return false;
   try {
     if (!rs->GetadoEOF()) {
       SetCurrentWorkText(WorkNameFromStored(FieldText(rs->GetCollect(_variant_t(u"workname"))),
@@ -718,7 +721,9 @@ void CMainFrame::SetCurrentWorkOfTask(int taid) {
   } catch (const _com_error& e) {
     CloseIfOpen(rs);
     ShowTreeError(nullptr, e);
+    return false;
   }
+  return true;
 }
 
 void CMainFrame::ClearCurrentWork() {

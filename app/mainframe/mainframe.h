@@ -442,8 +442,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OpenTaskOfItem(LPARAM itemData);
   // No work is current (the root or a kind is selected).
   void ClearCurrentWork();
-  // Makes the task's work (read from the database) the current work.
-  void SetCurrentWorkOfTask(int taid);
+  // Makes the task's work (read from the database) the current work. False
+  // when a read failed (shown): the task would not be read either.
+  bool SetCurrentWorkOfTask(int taid);
   // Looks: the skin-change sequence, the look's settings the frame keeps
   // across looks, everything repainted, the pop-up preview.
   BOOL ChangeSkin(const SkinSource& skin);

@@ -9,6 +9,7 @@
 #include "app/mainframe/mainframe.h"
 #include "app/messages/phoneset.h"
 #include "app/messages/submitpending.h"
+#include "app/views/forms.h"
 #include "app/views/formsapp.h"
 #include "platform/window/winctl.h"
 #include "platform/window/winuser.h"
@@ -103,7 +104,12 @@ void CMainFrame::OpenScheduledTaskForm(int taid) {
   // The task becomes the current task and its work the current work, as a
   // click on the task in a tree makes them; then the Scheduled command.
   SetRecordId(taid);
-  SetCurrentWorkOfTask(taid);
+  // Told once: a lookup refused (another program's lock) opens no form to
+  // be refused again.
+  if (!SetCurrentWorkOfTask(taid)) {
+    ActivateOpenTaskView(taid);
+    return;
+  }
   CMDIChildWnd* before = MDIGetActive();
   OpenTaskOfItem(-static_cast<LPARAM>(taid));
   CMDIChildWnd* opened = MDIGetActive();

@@ -98,7 +98,7 @@ ON_EN_CHANGE(IDC_PLAN_TITLE, OnTitleChange)
 ON_EN_CHANGE(IDC_PLAN_PERSONNEL, OnFieldChange)
 ON_EN_CHANGE(IDC_PLAN_PLACE, OnFieldChange)
 ON_EN_CHANGE(IDC_PLAN_BRIEF, OnFieldChange)
-ON_EN_KILLFOCUS(IDC_PLAN_TITLE, OnFieldLeft)
+ON_EN_KILLFOCUS(IDC_PLAN_TITLE, OnTitleLeft)
 ON_EN_KILLFOCUS(IDC_PLAN_PERSONNEL, OnFieldLeft)
 ON_EN_KILLFOCUS(IDC_PLAN_PLACE, OnFieldLeft)
 ON_EN_KILLFOCUS(IDC_PLAN_BRIEF, OnFieldLeft)
@@ -174,8 +174,10 @@ void CPlanThingsView::LoadTask() {
   try {
     if (!store.OpenRecordset(u"select workname,tasktitle,tasktime,starttime,personnel,place,brief,task.tid,taid "
                              u"from task inner join things on task.tid=things.tid where taid=?",
-                             {_variant_t(static_cast<long>(m_nTaskId))}, m_pTaskRecordset))
+                             {_variant_t(static_cast<long>(m_nTaskId))}, m_pTaskRecordset)) {
+      NoteTaskUnread();  // shown by the store: the form goes, not left as a new task's
       return;
+    }
     if (!m_pTaskRecordset->GetadoEOF()) {
       FieldsPtr f = m_pTaskRecordset->GetFields();
       auto value = [&](long i) { return f->GetItem(_variant_t(i))->GetValue(); };
@@ -201,6 +203,7 @@ void CPlanThingsView::LoadTask() {
   } catch (const _com_error& e) {
     Prompt(m_hWnd, e.Description().length() ? CString(static_cast<const char16_t*>(e.Description()))
                                             : CString(e.ErrorMessage()));
+    if (!m_bTaskExists) NoteTaskUnread();
     return;
   }
   frame->SetCurrentWorkText(m_strWorkName);
@@ -279,12 +282,10 @@ void CPlanThingsView::OnTitleChange() {
   // shown yet and must not be read back over their members.
   if (!NoteTyping() || !UpdateData(TRUE)) return;
   if (m_bTaskExists || !MayTryNewTask() || m_strTitle.IsEmpty()) return;
-  const int taid = InsertScheduledTask(AppDataStore(), m_strTitle, m_nWorkId, m_taskDate);
-  // A refused insert (shown by the store) leaves the form without a task.
-  if (taid <= 0) {
-    NoteNewTaskRefused();
-    return;
-  }
+  const int taid =
+      InsertNewTask([&] { return InsertScheduledTask(AppDataStore(), m_strTitle, m_nWorkId, m_taskDate); });
+  // A refused insert leaves the form without a task.
+  if (taid <= 0) return;
   m_nTaskId = taid;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle);
   CFrameState* frame = Frame();

@@ -41,7 +41,7 @@ ON_EN_CHANGE(IDC_TASK_PERSONNEL, OnFieldChange)
 ON_EN_CHANGE(IDC_TASK_PLACE, OnFieldChange)
 ON_EN_CHANGE(IDC_TASK_BRIEF, OnFieldChange)
 ON_EN_CHANGE(IDC_TASK_DETAIL, OnFieldChange)
-ON_EN_KILLFOCUS(IDC_TASK_TITLE, OnFieldLeft)
+ON_EN_KILLFOCUS(IDC_TASK_TITLE, OnTitleLeft)
 ON_EN_KILLFOCUS(IDC_TASK_PERSONNEL, OnFieldLeft)
 ON_EN_KILLFOCUS(IDC_TASK_PLACE, OnFieldLeft)
 ON_EN_KILLFOCUS(IDC_TASK_BRIEF, OnFieldLeft)
@@ -204,7 +204,11 @@ void CPravenorView::LoadTask() {
   m_nTaskId = frame->RecordId();
   m_nWorkId = frame->CurrentWorkId();
   CDataStore& store = AppDataStore();
-  if (!store.OpenRecordset(u"select * from task where taid=?", {Long(m_nTaskId)}, m_pTaskRecordset)) return;
+  // Each failure below was shown: the form goes, not left as a new task's.
+  if (!store.OpenRecordset(u"select * from task where taid=?", {Long(m_nTaskId)}, m_pTaskRecordset)) {
+    NoteTaskUnread();
+    return;
+  }
   try {
     if (!m_pTaskRecordset->GetadoEOF()) {
       FieldsPtr f = m_pTaskRecordset->GetFields();
@@ -223,17 +227,21 @@ void CPravenorView::LoadTask() {
       if (tid.vt != VT_NULL && tid.vt != VT_EMPTY) m_nWorkId = static_cast<long>(tid);
     }
     m_pTaskRecordset->Close();
-    if (store.OpenRecordset(u"select detail from details where taid=?", {Long(m_nTaskId)}, m_pDetailRecordset)) {
-      if (!m_pDetailRecordset->GetadoEOF()) {
-        _variant_t v = m_pDetailRecordset->GetFields()->GetItem(u"detail")->GetValue();
-        if (v.vt != VT_NULL && v.vt != VT_EMPTY) m_strDetail = FieldText(v);
-      }
-      m_pDetailRecordset->Close();
+    // A detail left unread would be stored empty over the stored one.
+    if (!store.OpenRecordset(u"select detail from details where taid=?", {Long(m_nTaskId)}, m_pDetailRecordset)) {
+      NoteTaskUnread();
+      return;
     }
+    if (!m_pDetailRecordset->GetadoEOF()) {
+      _variant_t v = m_pDetailRecordset->GetFields()->GetItem(u"detail")->GetValue();
+      if (v.vt != VT_NULL && v.vt != VT_EMPTY) m_strDetail = FieldText(v);
+    }
+    m_pDetailRecordset->Close();
   } catch (const _com_error& e) {
     CloseIfOpen(m_pTaskRecordset);
     CloseIfOpen(m_pDetailRecordset);
     ShowTreeError(m_hWnd, e);
+    NoteTaskUnread();
     return;
   }
   m_bTaskExists = true;
@@ -287,15 +295,15 @@ void CPravenorView::OnTitleChange() {
   if (!NoteTyping() || !UpdateData(TRUE)) return;
   if (m_bTaskExists || !MayTryNewTask() || m_strTitle.IsEmpty()) return;
   // TASK and DETAILS go in together: a task never lacks its detail row.
-  const int id = AppDataStore().InsertWithDependents(
-      CDataStore::Statement(u"insert into task (tasktitle,tid,tasktype,tasktime) values (?,?,1,?)",
-                            {CDataStore::TextValue(m_strTitle), Long(m_nWorkId), TaskDateValue(m_taskDate)}),
-      u"select max(taid) from task",
-      {CDataStore::Statement(u"insert into details (detail,taid) values (?,?)", {CDataStore::TextValue(m_strDetail)})});
-  if (id == 0) {  // shown by the store; nothing stored, nothing adopted
-    NoteNewTaskRefused();
-    return;
-  }
+  const int id = InsertNewTask([&] {
+    return AppDataStore().InsertWithDependents(
+        CDataStore::Statement(u"insert into task (tasktitle,tid,tasktype,tasktime) values (?,?,1,?)",
+                              {CDataStore::TextValue(m_strTitle), Long(m_nWorkId), TaskDateValue(m_taskDate)}),
+        u"select max(taid) from task",
+        {CDataStore::Statement(u"insert into details (detail,taid) values (?,?)",
+                               {CDataStore::TextValue(m_strDetail)})});
+  });
+  if (id == 0) return;  // nothing stored, nothing adopted
   m_nTaskId = id;
   m_bTaskExists = true;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());

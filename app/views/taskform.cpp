@@ -47,6 +47,29 @@ void CTaskFormView::NoteNewTaskRefused() {
   m_bNewTaskHeld = AppDataStore().LastFailureWasHeld();
 }
 
+int CTaskFormView::InsertNewTask(const std::function<int()>& insert) {
+  CDataStore& store = AppDataStore();
+  struct Shown {
+    CDataStore& store;
+    ~Shown() { store.SetHeldFailureShown(true); }
+  } restore{store};
+  store.SetHeldFailureShown(m_bRetryingNewTask);
+  const int id = insert();
+  if (id <= 0) NoteNewTaskRefused();
+  return id;
+}
+
+void CTaskFormView::RetryHeldNewTask() {
+  if (HasStoredTask() || !m_bNewTaskHeld || m_bFilling || m_bExchanging || m_bStoring) return;
+  // The box telling a refusal takes the focus: that leave tries nothing more.
+  const bool storing = std::exchange(m_bStoring, true);
+  m_bNewTaskHeld = false;  // set again by a refusal
+  m_bRetryingNewTask = true;
+  OnTitleChange();
+  m_bRetryingNewTask = false;
+  m_bStoring = storing;
+}
+
 bool CTaskFormView::NoteTyping() {
   if (m_bFilling) return false;
   m_bEdited = true;
@@ -94,10 +117,10 @@ HWND CTaskFormView::StoreFieldsBeforeClose(HWND typedIn) {
     const HWND first = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
     return first ? first : m_hWnd;
   };
-  if (!HasStoredTask() && std::exchange(m_bNewTaskHeld, false)) {
+  if (!HasStoredTask() && m_bNewTaskHeld) {
     // The title's task was refused by another program's lock: tried once
     // more before the form goes, and kept open on it while still held.
-    OnTitleChange();
+    RetryHeldNewTask();
     if (!HasStoredTask()) return m_bNewTaskHeld ? keep() : nullptr;
   }
   if (!HasStoredTask()) return nullptr;
@@ -163,7 +186,21 @@ void CTaskFormView::StoreTypedText(bool relabel) {
 
 void CTaskFormView::OnFieldChange() { NoteTyping(); }
 
-void CTaskFormView::OnFieldLeft() { StoreTypedText(true); }
+bool CTaskFormView::LeftByTheUser() const {
+  // The field has the focus back when the box is answered, and a close the
+  // box asked for (Alt+F4's question) stores it then: told once.
+  return ::IsWindowEnabled(::GetAncestor(m_hWnd, GA_ROOT)) != FALSE;
+}
+
+void CTaskFormView::OnFieldLeft() {
+  if (LeftByTheUser()) StoreTypedText(true);
+}
+
+void CTaskFormView::OnTitleLeft() {
+  if (!LeftByTheUser()) return;
+  RetryHeldNewTask();
+  StoreTypedText(true);
+}
 
 void CTaskFormView::OnDateChange(NMHDR*, LRESULT* pResult) {
   if (pResult) *pResult = 0;

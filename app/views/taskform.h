@@ -10,6 +10,8 @@
 // is stored.
 #pragma once
 
+#include <functional>
+
 #include "app/data/datastore.h"
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afxdoc.h"
@@ -25,8 +27,11 @@ class CTaskFormView : public CFormView {
 
   // EN_CHANGE of a field other than the title.
   void OnFieldChange();
-  // EN_KILLFOCUS of every field.
+  // EN_KILLFOCUS of every field but the title.
   void OnFieldLeft();
+  // EN_KILLFOCUS of the title: a new task's title held back by another
+  // program's lock is tried again (a refusal told), then as any field.
+  void OnTitleLeft();
   // EN_CHANGE of the title: the first title that is not empty makes the
   // new task.
   virtual void OnTitleChange() = 0;
@@ -41,6 +46,9 @@ class CTaskFormView : public CFormView {
   // refuses for good are not kept (the user was told). As the session ends
   // nobody is there to correct it, and the form closes all the same.
   bool MayClose();
+  // An existing task's form whose task could not be read (the reason was
+  // shown): its opener closes it, as it is no new task's form.
+  bool TaskUnread() const { return m_bTaskUnread; }
 
  protected:
   // The form's own fields, exchanged with their controls. Writing them to
@@ -58,11 +66,17 @@ class CTaskFormView : public CFormView {
   bool NoteTyping();
   // Whether a keystroke of the title may try to make the new task: not
   // after a read-only database refused it, as each try would be refused
-  // alike and the user was told once. A refusal that may pass (another
-  // program's lock) is tried again on the next keystroke.
-  bool MayTryNewTask() const { return !m_bNewTaskRefused; }
-  // The new task's insert was refused (the store showed why).
-  void NoteNewTaskRefused();
+  // alike and the user was told once; not while another program's lock
+  // holds it back (each keystroke would wait for the lock again): the title
+  // is tried again when it is left or the form closes. A form opened
+  // on a stored task never makes one, read or not.
+  bool MayTryNewTask() const { return !m_bNewTaskRefused && !m_bTaskUnread && !m_bNewTaskHeld; }
+  // Runs the new task's `insert` (the new id; 0 or less refused). Another
+  // program's lock met as the title is typed is not shown then: a box would
+  // take the keys typed next. It is told when the title is tried again.
+  int InsertNewTask(const std::function<int()>& insert);
+  // The stored task the form was opened on could not be read.
+  void NoteTaskUnread() { m_bTaskUnread = true; }
   // StoreTask, after which nothing typed is left to store.
   BOOL StoreFields(bool relabel);
   // The cell being typed in, in any of the form's grids, is applied as
@@ -91,6 +105,14 @@ class CTaskFormView : public CFormView {
 
  private:
   void StoreTypedText(bool relabel);
+  // Whether a field's leave is the user's: not while a box or dialog (its
+  // owner disabled) has taken the focus for a while.
+  bool LeftByTheUser() const;
+  // The new task's insert was refused.
+  void NoteNewTaskRefused();
+  // The title held back by another program's lock is tried once more, a
+  // refusal told.
+  void RetryHeldNewTask();
   // The fields' store as the form is asked to close: the field to keep the
   // form open on, or null when nothing is left to keep.
   HWND StoreFieldsBeforeClose(HWND typedIn);
@@ -109,9 +131,12 @@ class CTaskFormView : public CFormView {
   // Typed since the task was last stored.
   bool m_bEdited = false;
   bool m_bNewTaskRefused = false;
+  bool m_bTaskUnread = false;
   // The new task's insert was refused by another program's lock: the
   // title typed waits for it.
   bool m_bNewTaskHeld = false;
+  // The held title is being tried again: its refusal is shown.
+  bool m_bRetryingNewTask = false;
   HWND m_refusedGrid = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "app/views/pravenorview.h"
 #include "platform/base/clock.h"
 #include "platform/base/utf.h"
+#include "platform/window/msgboxwnd.h"
 #include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
@@ -1026,20 +1028,35 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
 
 // While a box is up its own loop runs, as on the desktop: what was posted
 // before it is dispatched under it.
-class BoxesRunTheirLoop {
+// While it lives, each box runs `first` before the sink it replaced answers.
+class BoxesDoFirst {
  public:
-  BoxesRunTheirLoop() {
-    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& request) {
-      pv::test::PumpUntilIdle();
+  explicit BoxesDoFirst(std::function<void(const pv::MessageBoxRequest&)> first) {
+    previous_ = pv::SetMessageBoxSink([this, first = std::move(first)](const pv::MessageBoxRequest& request) {
+      first(request);
       return previous_(request);
     });
   }
-  ~BoxesRunTheirLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
-  BoxesRunTheirLoop(const BoxesRunTheirLoop&) = delete;
-  BoxesRunTheirLoop& operator=(const BoxesRunTheirLoop&) = delete;
+  ~BoxesDoFirst() { pv::SetMessageBoxSink(std::move(previous_)); }
+  BoxesDoFirst(const BoxesDoFirst&) = delete;
+  BoxesDoFirst& operator=(const BoxesDoFirst&) = delete;
 
  private:
   pv::MessageBoxSink previous_;
+};
+
+class BoxesRunTheirLoop : public BoxesDoFirst {
+ public:
+  BoxesRunTheirLoop() : BoxesDoFirst([](const pv::MessageBoxRequest&) { pv::test::PumpUntilIdle(); }) {}
+};
+
+// Each box also comes up as on the desktop before the recorder answers it:
+// its window over its owner, which is disabled while it is up (the field
+// typed in loses the focus to it and has it back after), and its loop
+// taking what is queued: keys typed meanwhile go to the box.
+class BoxesShownAsOnTheDesktop : public BoxesDoFirst {
+ public:
+  BoxesShownAsOnTheDesktop() : BoxesDoFirst([](const pv::MessageBoxRequest& r) { pv::wm::ShowMessageBoxWindow(r); }) {}
 };
 
 // Another program holds the database's write lock while a cell is typed
@@ -1155,27 +1172,35 @@ std::vector<std::string> RefusalTexts(const pv::MessageBoxRecorder& boxes) {
 // change the database refuses for itself is told once and the form goes,
 // as a refused value cannot pass by trying again. As the session ends
 // nobody is there to try again: the program ends, the database whole.
+// With the boxes as on the desktop, the close question taking the focus
+// from the field is no leave of it: the refusal is still told once.
 TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
   enum class Typed { AddedToTitle, NewTaskTitle, RefusedForItself };
+  enum class Boxes { Recorded, AsOnTheDesktop };
   const struct {
     const char* what;
     const TaskForm* kind;
     Typed typed;
     Closing closing;
+    Boxes boxes = Boxes::Recorded;
   } cases[] = {
+      {"completed, X added to the title, Alt+F4, boxes on the desktop", &kTaskForms[0], Typed::AddedToTitle,
+       Closing::AltF4, Boxes::AsOnTheDesktop},
+      {"scheduled, X added to the title, Alt+F4, boxes on the desktop", &kTaskForms[1], Typed::AddedToTitle,
+       Closing::AltF4, Boxes::AsOnTheDesktop},
+      {"completed, a new task's title, Alt+F4, boxes on the desktop", &kTaskForms[0], Typed::NewTaskTitle,
+       Closing::AltF4, Boxes::AsOnTheDesktop},
       {"completed, X added to the title, Ctrl+F4", &kTaskForms[0], Typed::AddedToTitle, Closing::CtrlF4},
       {"completed, X added to the title, tab's close", &kTaskForms[0], Typed::AddedToTitle, Closing::TabClosed},
       {"completed, X added to the title, Close All", &kTaskForms[0], Typed::AddedToTitle, Closing::CloseAll},
       {"completed, X added to the title, Save", &kTaskForms[0], Typed::AddedToTitle, Closing::Saved},
       {"completed, X added to the title, Exit", &kTaskForms[0], Typed::AddedToTitle, Closing::Exited},
       {"completed, X added to the title, Alt+F4", &kTaskForms[0], Typed::AddedToTitle, Closing::AltF4},
-      {"completed, X added to the title, session ended", &kTaskForms[0], Typed::AddedToTitle,
-       Closing::SessionEnded},
+      {"completed, X added to the title, session ended", &kTaskForms[0], Typed::AddedToTitle, Closing::SessionEnded},
       {"scheduled, X added to the title, Ctrl+F4", &kTaskForms[1], Typed::AddedToTitle, Closing::CtrlF4},
       {"completed, a new task's title, Ctrl+F4", &kTaskForms[0], Typed::NewTaskTitle, Closing::CtrlF4},
       {"scheduled, a new task's title, Close All", &kTaskForms[1], Typed::NewTaskTitle, Closing::CloseAll},
-      {"completed, a title the database refuses, Ctrl+F4", &kTaskForms[0], Typed::RefusedForItself,
-       Closing::CtrlF4},
+      {"completed, a title the database refuses, Ctrl+F4", &kTaskForms[0], Typed::RefusedForItself, Closing::CtrlF4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1200,7 +1225,9 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
       run.Type(u"F");
       before = {};
       typed = "F";
-      ASSERT_EQ(BoxTexts(boxes_).size(), 1u) << "the keystroke's refusal";
+      // Told when the title is tried again: a box now would take the keys
+      // typed next.
+      ASSERT_EQ(BoxTexts(boxes_), std::vector<std::string>{}) << "the keystroke's refusal";
     } else {
       form = OpenFairTaskForm(run, kind);
       ASSERT_NE(form, nullptr);
@@ -1222,6 +1249,8 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
         ASSERT_TRUE(other->Held());
       }
       const BoxesRunTheirLoop loops;
+      std::optional<BoxesShownAsOnTheDesktop> shown;
+      if (c.boxes == Boxes::AsOnTheDesktop) shown.emplace();
       boxes_.Clear();
       if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);  // its question
       Close(run, c.closing);
@@ -1257,7 +1286,11 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
     // The other program let go: the same close stores it, with nothing to say.
     boxes_.Clear();
     if (c.closing == Closing::AltF4) boxes_.Answer(IDYES);
-    Close(run, c.closing);
+    {
+      std::optional<BoxesShownAsOnTheDesktop> shown;
+      if (c.boxes == Boxes::AsOnTheDesktop) shown.emplace();
+      Close(run, c.closing);
+    }
     EXPECT_EQ(RefusalTexts(boxes_), std::vector<std::string>{});
     EXPECT_EQ(raw.Rows(titles), (Table{{typed}}));
     if (c.closing == Closing::Saved) {
@@ -1269,6 +1302,171 @@ TEST_F(FirstTasks, FieldsRefusedByAnotherProgramsLockKeepTheFormOpenOnThem) {
       ExpectATabForEachForm(run.Frame());
     }
   }
+}
+
+// Runs `body` for each case of a table of the task forms (`what`, `kind`),
+// each in a run of the program on a data folder and settings of its own.
+template <class Cases, class Body>
+void ForEachCaseRun(const Cases& cases, const Body& body) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    ProgramRun run;
+    body(c, *c.kind, run, folder);
+  }
+}
+
+// The task item titled `title` in the tree: the work tree's at level 4,
+// the date tree's at level 5; null when there is none.
+template <class Tree>
+HTREEITEM TaskItem(Tree& tree, int level, const std::string& title) {
+  for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextItem(i))
+    if (GetTreeItemLevel(tree, i) == level && Narrow(tree.GetItemText(i)).find(title) != std::string::npos) return i;
+  return nullptr;
+}
+
+// A stored task clicked in a tree while another program holds the
+// database's write lock: one box says why, and no form comes up: an empty
+// one would be taken for a new task's, and a title typed there would make
+// a second task. Once the lock is gone the same click opens the task as
+// stored.
+TEST_F(FirstTasks, ATaskThatCannotBeReadUnderAnotherProgramsLockOpensNoForm) {
+  enum class From { WorkTree, DateTree };
+  const struct {
+    const char* what;
+    const TaskForm* kind;
+    From from;
+  } cases[] = {
+      {"completed, from the work tree", &kTaskForms[0], From::WorkTree},
+      {"scheduled, from the work tree", &kTaskForms[1], From::WorkTree},
+      {"completed, from the date tree", &kTaskForms[0], From::DateTree},
+      {"scheduled, from the date tree", &kTaskForms[1], From::DateTree},
+  };
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
+    ASSERT_NE(OpenFairTaskForm(run, kind), nullptr);
+    run.Key(VK_F4, VK_CONTROL);
+    ASSERT_EQ(run.FormView(), nullptr);
+    const char* const tasks = "select tasktitle,tasktype from task";
+    const Table stored{{"Fair", kind.tasktype}};
+    ASSERT_EQ(RawDb(folder.Database()).Rows(tasks), stored);
+    const auto click = [&] {
+      if (c.from == From::WorkTree) {
+        worktreetest::ClickTreeItem(run.Frame().WorkTree(), TaskItem(run.Frame().WorkTree(), 4, "Fair"),
+                                    [&run] { run.Idle(); });
+        return;
+      }
+      run.Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
+      pv::test::PumpUntilIdle();
+      worktreetest::ClickTreeItem(run.Frame().DateTree(), TaskItem(run.Frame().DateTree(), 5, "Fair"),
+                                  [&run] { run.Idle(); });
+    };
+    boxes_.Clear();
+    {
+      WriteLockHolder other(folder.Database(), "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.Held());
+      const BoxesRunTheirLoop loops;
+      click();
+    }
+    const std::vector<std::string> told = BoxTexts(boxes_);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_NE(told[0].find("locked by another process"), std::string::npos) << told[0];
+    if (CFormView* empty = run.FormView()) {
+      ADD_FAILURE() << "a form came up for a task it could not read";
+      // What the user then did: a title typed once the lock was gone.
+      run.ClickField(*empty, kind.title);
+      run.Type(u"Z");
+      run.Key(VK_F4, VK_CONTROL);
+    }
+    ExpectATabForEachForm(run.Frame());
+    EXPECT_EQ(RawDb(folder.Database()).Rows(tasks), stored) << "a second task";
+
+    // The lock gone, the same click opens the task as stored (later: two
+    // clicks on one place at once are a double click).
+    boxes_.Clear();
+    pv::Clock::AdvanceBy(::GetDoubleClickTime() + 1);
+    click();
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+    CFormView* form = run.FormView();
+    ASSERT_NE(form, nullptr);
+    CString shown;
+    form->GetDlgItem(kind.title)->GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown), "Fair");
+    EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Fair");
+  });
+}
+
+// A new task's title typed at once while another program holds the
+// database's write lock: the first key waits for the lock, and no box then
+// takes the keys typed after it (on the desktop a box's loop takes what is
+// queued): every key stays in the title. The refusal is told once, when the
+// title is left while still held; once the lock is gone the task is made
+// with the whole title by leaving the field or by the close, and shows in
+// both trees.
+TEST_F(FirstTasks, ANewTaskTitleTypedUnderAnotherProgramsLockKeepsEveryKey) {
+  enum class Then { LeftAfter, ClosedAfter, LeftWhileHeldThenClosed };
+  const struct {
+    const char* what;
+    const TaskForm* kind;
+    Then then;
+  } cases[] = {
+      {"completed, the title left after", &kTaskForms[0], Then::LeftAfter},
+      {"completed, Ctrl+F4 after", &kTaskForms[0], Then::ClosedAfter},
+      {"completed, the title left while held, Ctrl+F4 after", &kTaskForms[0], Then::LeftWhileHeldThenClosed},
+      {"scheduled, the title left after", &kTaskForms[1], Then::LeftAfter},
+      {"scheduled, the title left while held, Ctrl+F4 after", &kTaskForms[1], Then::LeftWhileHeldThenClosed},
+  };
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
+    ASSERT_TRUE(run.ok());
+    run.NewTaskOfNewWork(u"Garden", kind.command);
+    CFormView* form = run.FormView();
+    ASSERT_NE(form, nullptr);
+    run.ClickField(*form, kind.title);
+    const HWND title = form->GetDlgItem(kind.title)->GetSafeHwnd();
+    const auto titleText = [&] {
+      CString text;
+      ::GetWindowTextW(title, text.GetBuffer(64), 64);
+      text.ReleaseBuffer();
+      return Narrow(text);
+    };
+    const char* const tasks = "select tasktitle,tasktype from task";
+    const BoxesShownAsOnTheDesktop shown;
+    boxes_.Clear();
+    {
+      WriteLockHolder other(folder.Database(), "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.Held());
+      run.Type(u"Hello");
+      EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{}) << "a box as the title was typed";
+      EXPECT_EQ(titleText(), "Hello");
+      if (c.then == Then::LeftWhileHeldThenClosed) {
+        run.ClickField(*form, kind.personnel);
+        const std::vector<std::string> told = BoxTexts(boxes_);
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        EXPECT_NE(told[0].find("locked by another process"), std::string::npos) << told[0];
+        EXPECT_EQ(titleText(), "Hello");
+        // Typed on elsewhere: a field left to another asks nothing more.
+        run.Type(u"Ann");
+        run.ClickField(*form, kind.place);
+        EXPECT_EQ(told.size(), BoxTexts(boxes_).size()) << testing::PrintToString(BoxTexts(boxes_));
+      }
+      EXPECT_EQ(RawDb(folder.Database()).Rows(tasks), Table{}) << "stored while held";
+    }
+    boxes_.Clear();
+    if (c.then == Then::LeftAfter) run.ClickField(*form, kind.personnel);
+    else run.Key(VK_F4, VK_CONTROL);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+    EXPECT_EQ(RawDb(folder.Database()).Rows(tasks), (Table{{"Hello", kind.tasktype}}));
+    if (c.then == Then::LeftAfter) {
+      EXPECT_EQ(TreeLabels(run.Frame(), "Hello").size(), 2u)
+          << testing::PrintToString(TreeLabels(run.Frame(), "Hello"));
+      EXPECT_EQ(Narrow(form->GetDocument()->GetTitle()), "Hello");
+    } else {
+      EXPECT_EQ(run.FormView(), nullptr);
+    }
+    if (c.then == Then::LeftWhileHeldThenClosed) {
+      EXPECT_EQ(RawDb(folder.Database()).Rows("select personnel from task"), (Table{{"Ann"}}));
+    }
+  });
 }
 
 }  // namespace

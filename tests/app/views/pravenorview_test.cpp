@@ -189,18 +189,30 @@ TEST_F(CompletedFormTest, AReadOnlyDatabaseRefusesTheNewTaskWithOneBoxNotOnePerK
   EXPECT_EQ(Rows("select count(*) from task"), (Table{{"1"}}));
 }
 
-TEST_F(CompletedFormTest, ANewTaskRefusedByAnotherProgramsLockIsTriedAgainOnTheNextKeystroke) {
+// Another program's lock met as the title is typed: no box then (on the
+// desktop it would take the keys typed next) and no try at each key (each
+// would wait for the lock); the title is tried again as it is left: told
+// once while held, and stored once the lock is gone.
+TEST_F(CompletedFormTest, ANewTaskRefusedByAnotherProgramsLockIsTriedAgainWhenTheTitleIsLeft) {
   CPravenorView& view = OpenNew();
-  view.GetDlgItem(IDC_TASK_TITLE)->SetFocus();
+  CWnd* title = view.GetDlgItem(IDC_TASK_TITLE);
+  CWnd* personnel = view.GetDlgItem(IDC_TASK_PERSONNEL);
+  title->SetFocus();
   LockingProcess other(folder_.Database(), 60000);
   boxes_.Clear();
   TypeKeys(u"M");
+  EXPECT_TRUE(boxes_.Shown().empty()) << "a box as the title was typed";
+  EXPECT_FALSE(view.TaskExists());
+  personnel->SetFocus();
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
   EXPECT_NE(told.find("is locked by another process"), std::string::npos) << told;
   EXPECT_FALSE(view.TaskExists());
   other.End();
+  title->SetFocus();
   TypeKeys(u"e");
+  EXPECT_FALSE(view.TaskExists()) << "tried at a keystroke";
+  personnel->SetFocus();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_TRUE(view.TaskExists());
   EXPECT_EQ(Rows("select tasktitle from task where taid<>" + std::to_string(other_)), (Table{{"Me"}}));
