@@ -224,8 +224,9 @@ class ReminderTimerTest : public ::testing::Test {
     if (beforeReading) beforeReading();
     CDataStore store;
     ASSERT_GE(store.OpenDatabase(), 1);
-    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.owed, At({2026, 3, 10, 8, 30, 5})));
-    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.starting, At({2026, 3, 10, 8, 31, 0})));
+    EXPECT_TRUE(CScheduledMessages(store).IsHeld(remindtest::WhichIn(store, rows.owed), At({2026, 3, 10, 8, 30, 5})));
+    EXPECT_TRUE(
+        CScheduledMessages(store).IsHeld(remindtest::WhichIn(store, rows.starting), At({2026, 3, 10, 8, 31, 0})));
   }
 
   bool keepServiceMessenger_ = false;
