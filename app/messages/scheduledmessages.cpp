@@ -265,8 +265,8 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     case NotesOwner::kItsIdentity:
       break;
     case NotesOwner::kTakesOverThePlace:
-      // The same database re-stamped by another tool or restored from a
-      // backup taken before it had an identity: its notes are this one's,
+      // The same database restored from a backup taken before it had an
+      // identity: its notes are this one's,
       // or what the service holds would be texted again.
       if (MoveNotes(seenHereSection, section))
         CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(seenHereSection.GetString(), nullptr, nullptr);

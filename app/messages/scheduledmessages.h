@@ -29,8 +29,9 @@
 // (moved by a rename), keeps them; any other file with that identity is a
 // copy, or cannot be told from one, and takes an identity of its own with
 // notes of its own (keyed by its path while it cannot be written). The
-// same file re-stamped by another tool or overwritten by a backup made
-// before it had an identity takes the notes last used at its place.
+// same file overwritten by a backup made before it had an identity takes
+// the notes last used at its place; a file the program has just made, or
+// one that came with an identity these settings never saw, never does.
 //
 // Older notes are taken over: those under the database's path when it has
 // an identity now (all of them, as the notes are first used), and those of
@@ -92,8 +93,8 @@ class CScheduledMessages {
  private:
   // Whose notes the open database's are (WhoseNotes decides from the
   // file and the records): a copy takes an identity of its own; a moved
-  // one keeps its notes; one re-stamped or restored in its place takes its
-  // earlier identity's notes. Records where and from which file each was
+  // one keeps its notes; one restored in its place from a backup before
+  // identities takes its earlier identity's notes. Records where and from which file each was
   // used. Once per open.
   static void ConfirmIdentity(CDataStore& store);
   void KeyNotes(const CString& databasePath, std::uint32_t identity);
