@@ -48,6 +48,7 @@ namespace {
 
 using remindtest::At;
 using remindtest::Moment;
+using remindtest::Narrow;
 
 // The application's side of today's list, as the program keeps it.
 class ListApp : public CWinApp, public CReminderListOwner {
