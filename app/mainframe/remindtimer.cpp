@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -92,7 +94,8 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   int owed = 0;
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
-      owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start);
+      owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start,
+                               &m_unansweredTexts);
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since. With texts owed, only once they have
   // been made, as a tick notes its own: until then the killed session's
@@ -139,11 +142,23 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
       *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
   // The exit took what the ticks owed: the next session starts afresh.
   // What it owed and could not text is left to the next session, as a
-  // kill leaves it: one started within minutes texts it at once.
+  // kill leaves it: one started within minutes texts it at once. So is
+  // what the ticks or the start queued and the service never answered
+  // (still queued or in flight when the time was up, dropped with its
+  // batch, refused), unless noted as texted by then. The pass above texts
+  // again only those whose moment had not come at the quit: the service
+  // may have had the one in flight, and a second try cut short too would
+  // leave it to go a third time.
+  std::optional<COleDateTime> owedAfter = report.owedLeftAfter;
+  if (const std::optional<COleDateTime> unanswered =
+          m_unansweredTexts.Earliest(now - COleDateTimeSpan(0, 0, kResumeMinutes, 0))) {
+    const COleDateTime before = *unanswered - COleDateTimeSpan(0, 0, 0, 1);
+    if (!owedAfter || before < *owedAfter) owedAfter = before;
+  }
   const CScheduledMessages notes(*store);
   notes.ForgetTicks();
-  if (report.owedLeftAfter) {
-    notes.NoteTicksFiredThrough(*report.owedLeftAfter);
+  if (owedAfter) {
+    notes.NoteTicksFiredThrough(*owedAfter);
     KeepNotesNow();
   }
   return report;
@@ -301,13 +316,14 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
   // Noted as the service answers it, before the next text: a session
   // started after a kill must not text it again, and one killed before it
   // went leaves it owed.
+  CReminderMessenger::Accepted noted = [notes, which, when = reminder.occurrence] {
+    if (!notes) return;
+    notes->NoteHeld(which, when);
+    KeepNotesNow();
+  };
   m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
                                        ReminderMessageText(reminder.content, m_messages.m_houZhui),
-                                       [notes, which, when = reminder.occurrence] {
-                                         if (!notes) return;
-                                         notes->NoteHeld(which, when);
-                                         KeepNotesNow();
-                                       });
+                                       m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted)));
 }
 
 void CReminderTimer::PlayPopSound() const {

@@ -15,6 +15,7 @@
 #include "app/mainframe/popupsettings.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/submitpending.h"
+#include "app/messages/unansweredtexts.h"
 #include "app/reminders/remind.h"
 
 class CReminderTimer {
@@ -53,7 +54,9 @@ class CReminderTimer {
   // get until `queueDeadline` (a pv::Clock tick count), then one pass over
   // (now, now + the stored days ahead) hands the coming messages to the
   // service and texts what the next tick would have (SubmitPendingMessages,
-  // told how far the ticks went). No store: the queue only.
+  // told how far the ticks went). What the ticks or the start queued and the
+  // service did not answer, and what the pass owed and could not text, is
+  // left to the next session as a kill leaves it. No store: the queue only.
   SubmissionReport SubmitAtExit(CDataStore* store, CHttpUrl& client, const SubmissionLimits& limits,
                                 std::uint64_t queueDeadline);
 
@@ -106,6 +109,8 @@ class CReminderTimer {
   // the minute would text them too): the next tick or the exit texts each
   // once it has come.
   std::vector<RemindSTR> m_textsToCome;
+  // The texts queued that the service has not answered: owed still.
+  CUnansweredTexts m_unansweredTexts;
   bool m_ticking = false;
   std::map<int, HWND> m_popupTaskForms;
 };

@@ -48,10 +48,11 @@ class CReminderMessenger {
   // Before the program ends: makes the requests still queued (a batch
   // still stops at its first unanswered one) and hands their replies over.
   // The exit pass leaves what the minute timer reached to the timer's own
-  // sends, so a queued send dropped here would never be made; but the exit
-  // is bounded: at `deadline` (a pv::Clock tick count) the request being
-  // made is stopped and the rest are dropped, their handlers getting an
-  // empty reply.
+  // sends, so the queue goes first; but the exit is bounded: at `deadline`
+  // (a pv::Clock tick count) the request being made is stopped and the
+  // rest are dropped, their handlers getting an empty reply (the texts
+  // among them were not accepted: the timer leaves them owed to the next
+  // session).
   virtual void FinishQueued(std::uint64_t deadline) { (void)deadline; }
 };
 

@@ -16,6 +16,7 @@
 #include "platform/base/clock.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/unansweredtexts.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/winctl.h"
@@ -351,7 +352,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now) {
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
@@ -367,12 +368,13 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
       if (t < now && !notes->IsHeld(r.which, t)) latest = t;
     });
     if (!latest) continue;
+    CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
+      notes->NoteHeld(which, when);
+      KeepNotesNow();
+    };
+    if (unanswered) noted = unanswered->Queued(r.rid, *latest, std::move(noted));
     messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui),
-                              [notes, which = r.which, when = *latest] {
-                                notes->NoteHeld(which, when);
-                                KeepNotesNow();
-                              });
+                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted));
     ++texts;
   }
   return texts;

@@ -15,6 +15,7 @@
 class CDataStore;
 class CHttpUrl;
 class CReminderMessenger;
+class CUnansweredTexts;
 
 // What one pass did.
 struct SubmissionReport {
@@ -92,6 +93,8 @@ void KeepNotesNow();
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
 // `messenger` at once, one text a row as a tick sends, and noted as each
-// is answered. Returns the number of texts.
+// is answered; each stays in `unanswered` (when given) until it is.
+// Returns the number of texts.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now);
+                      const COleDateTime& firedThrough, const COleDateTime& now,
+                      CUnansweredTexts* unanswered = nullptr);

@@ -137,6 +137,12 @@ void CloseIfOpen(const _RecordsetPtr& recordset) {
   }
 }
 
+void RenewRecordset(_RecordsetPtr& recordset) {
+  CloseIfOpen(recordset);
+  recordset = nullptr;
+  recordset.CreateInstance(u"ADODB.Recordset");
+}
+
 void ShowTreeError(HWND owner, const _com_error& error) {
   _bstr_t description = error.Description();
   const char16_t* text = static_cast<const char16_t*>(description);

@@ -86,5 +86,8 @@ class CCaptionTree : public CTKTreeCtrl {
 // Closes a recordset that is open; errors are ignored (used on the way out
 // of a failed walk).
 void CloseIfOpen(const _RecordsetPtr& recordset);
+// Closes the recordset when open and puts a fresh one in its place: a
+// recordset is opened again only after it was closed.
+void RenewRecordset(_RecordsetPtr& recordset);
 // Shows a walk's database error under "Prompt", owned by `owner`.
 void ShowTreeError(HWND owner, const _com_error& error);

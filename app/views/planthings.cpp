@@ -209,6 +209,7 @@ void CPlanThingsView::LoadTask() {
 }
 
 void CPlanThingsView::BindAttachments() {
+  RenewRecordset(m_pAttachmentRecordset);
   if (!AppDataStore().OpenRecordset(u"select filename,extendionname,taid from files where taid=?",
                                     {_variant_t(static_cast<long>(m_nTaskId))}, m_pAttachmentRecordset))
     return;
@@ -405,6 +406,10 @@ void CPlanThingsView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
 }
 
 void CPlanThingsView::OnDeleteAttachment() {
+  // A rename still open ends first, stored or refused for its own reason:
+  // ended by the delete itself it would be stored into a row already gone.
+  // The row deleted is the focused one as it is after that.
+  m_wndAttachments.EditItem(nullptr);
   DeleteFocusedRecord(&m_wndAttachments);
   BindAttachments();
 }

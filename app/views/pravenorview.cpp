@@ -16,7 +16,9 @@
 #include "platform/system/files.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportdatamanager.h"
+#include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportitemtypes.h"
+#include "toolkit/report/reportlocale.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
@@ -82,14 +84,8 @@ void Prompt(HWND owner, const CString& text) {
 }
 
 // Closes a recordset that is open and makes a fresh one.
-void Renew(_RecordsetPtr& recordset) {
-  CloseIfOpen(recordset);
-  recordset = nullptr;
-  recordset.CreateInstance(u"ADODB.Recordset");
-}
-
 void Bind(CFileReportControl& grid, _RecordsetPtr& recordset, const char16_t* query, int taskId) {
-  Renew(recordset);
+  RenewRecordset(recordset);
   if (!AppDataStore().OpenRecordset(query, {Long(taskId)}, recordset)) return;
   CTKReportDataManager* manager = grid.GetOrCreateDataManager();
   manager->SetDataSource(recordset);
@@ -101,6 +97,22 @@ void SizeColumn(CFileReportControl& grid, int index, int width) {
 }
 void HideColumn(CFileReportControl& grid, int index) {
   if (CTKReportColumn* c = grid.GetColumns()->GetAt(index)) c->SetVisible(FALSE);
+}
+
+// The text in the grid's open editor when the item it is applied to could
+// not take it as a value of its type (the item then keeps its value);
+// empty otherwise.
+CString TypedTextNotTaken(CTKReportControl& grid, CTKReportRecordItem* item) {
+  auto* variant = dynamic_cast<CTKReportRecordItemVariant*>(item);
+  CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+  if (!variant || !edit || !edit->m_hWnd) return CString();
+  const VARTYPE type = variant->GetValue().vt;
+  if (type == VT_NULL || type == VT_BSTR) return CString();  // any text is taken
+  CString text;
+  edit->GetWindowText(text);
+  COleVariant proposed(text);
+  if (CTKReportControlLocale::ChangeVariantType(&proposed, type, FALSE)) return CString();
+  return text;
 }
 
 CString VariantText(CTKReportRecordItem* item) {
@@ -426,6 +438,10 @@ void CPravenorView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
 }
 
 void CPravenorView::OnDeleteAttachment() {
+  // A rename still open ends first, stored or refused for its own reason:
+  // ended by the delete itself it would be stored into a row already gone.
+  // The row deleted is the focused one as it is after that.
+  m_attachmentGrid.EditItem(nullptr);
   DeleteFocusedRecord(&m_attachmentGrid);
   BindAttachments();
 }
@@ -462,7 +478,16 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   if (notify->pRow && notify->pRow->GetSectionType() == 1) return;  // the header rows
   if (!notify->pItem || !notify->pItem->GetRecord()) return;
   CTKReportDataManager* manager = m_incomeGrid.GetOrCreateDataManager();
-  if (SUCCEEDED(manager->UpdateField(notify->pItem))) return;
+  // An amount the cell could not take (beyond the column's range, or no
+  // number) left the cell as it was: it goes to the field as typed, so it
+  // is refused as any refused cell is, saying why.
+  const CString notTaken = TypedTextNotTaken(m_incomeGrid, notify->pItem);
+  if (!notTaken.IsEmpty()) static_cast<CTKReportRecordItemVariant*>(notify->pItem)->SetValue(COleVariant(notTaken));
+  if (SUCCEEDED(manager->UpdateField(notify->pItem))) {
+    // Stored after all: the cell shows it as the field holds it.
+    if (!notTaken.IsEmpty()) manager->UpdateReportRecords(manager->GetDataSource());
+    return;
+  }
   const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
   const CString typed = notify->pItem->GetCaption(notify->pColumn);
   const bool held = error.hResult == pv::ado::kErrLockedByAnotherProcess && notify->pColumn;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/cstring.h"
+#include "platform/base/grapheme.h"
 
 namespace pv {
 
@@ -122,7 +123,18 @@ bool SplitsPair(std::u16string_view text, std::size_t at) {
 
 std::size_t WholeCharacterUnits(std::u16string_view text, std::size_t units) {
   if (units >= text.size()) return text.size();
-  return SplitsPair(text, units) ? units - 1 : units;
+  while (units > 0 && !IsGraphemeBoundary(text, units)) --units;
+  return units;
+}
+
+std::size_t WholeCharacterUnits(std::u16string_view before, std::u16string_view text, std::size_t units) {
+  if (units >= text.size()) return text.size();
+  if (before.empty()) return WholeCharacterUnits(text, units);
+  std::u16string whole;
+  whole.reserve(before.size() + text.size());
+  whole.append(before).append(text);
+  while (units > 0 && !IsGraphemeBoundary(whole, before.size() + units)) --units;
+  return units;
 }
 
 std::size_t NextCharacter(std::u16string_view text, std::size_t at) {

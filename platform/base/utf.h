@@ -30,9 +30,14 @@ constexpr bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <
 // Whether `at` falls between the two halves of a pair of `text`.
 bool SplitsPair(std::u16string_view text, std::size_t at);
 // The longest start of `text` of at most `units` units that ends on a
-// whole character: where a limit counted in units would cut a pair in
-// half, the pair is left out whole.
+// whole character as the user sees it (grapheme.h): where a limit counted
+// in units would cut a pair, a letter from its marks, a flag or a joined
+// emoji, that character is left out whole.
 std::size_t WholeCharacterUnits(std::u16string_view text, std::size_t units);
+// The same for `text` put after `before`, which a character may go on from
+// (a mark after its letter, the second indicator of a flag): `text` is cut
+// where, in before + text, a character ends.
+std::size_t WholeCharacterUnits(std::u16string_view before, std::u16string_view text, std::size_t units);
 // The character boundary after and before `at` (a pair is one step);
 // the end and the start stay where they are.
 std::size_t NextCharacter(std::u16string_view text, std::size_t at);

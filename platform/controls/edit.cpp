@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/base/globalmem.h"
+#include "platform/base/grapheme.h"
 #include "platform/base/utf.h"
 #include "platform/controls/ctl_internal.h"
 
@@ -36,8 +37,9 @@ struct EditState {
   bool canUndo = false;
   std::u16string undoText;
   size_t undoAnchor = 0, undoCaret = 0;
-  bool typing = false;  // consecutive typed characters join one undo step
-  char16_t lead = 0;    // a typed pair's first half, waiting for its second
+  bool typing = false;   // consecutive typed characters join one undo step
+  size_t typedFrom = 0;  // where those typed characters begin
+  char16_t lead = 0;     // a typed pair's first half, waiting for its second
   HFONT font = nullptr;
   int leftMargin = 1, rightMargin = 1;
   int scrollX = 0;    // single-line horizontal scroll in pixels
@@ -224,19 +226,43 @@ bool Filter(HWND h, std::u16string& t) {
   return true;
 }
 
+// A character typed (or committed) one code point at a time that the limit
+// cannot finish (a letter whose accent finds no room, a flag's second
+// indicator) is refused whole: what of it these keys put before the caret
+// goes again. A character begun before them keeps what it has. Returns
+// whether anything was taken back.
+bool TakeBackUnfinished(HWND h, EditState* s, std::u16string_view before, std::u16string_view refused) {
+  std::u16string whole(before);
+  whole.append(refused);
+  const size_t caret = before.size();
+  if (pv::IsGraphemeBoundary(whole, caret)) return false;
+  size_t start = caret;
+  while (start > 0 && !pv::IsGraphemeBoundary(whole, start)) --start;
+  if (start < s->typedFrom) return false;
+  s->text.erase(start, caret - start);
+  s->anchor = s->caret = start;
+  Changed(h, s);
+  return true;
+}
+
 // Replaces the selection with text from the user. Returns whether anything changed.
 bool Replace(HWND h, EditState* s, std::u16string t, bool undoable, bool limited, bool typing = false) {
   size_t a = SelMin(s), b = SelMax(s);
   if (limited) {
     size_t room = s->limit - std::min<size_t>(s->limit, s->text.size() - (b - a));
     if (t.size() > room) {
-      t.resize(pv::WholeCharacterUnits(t, room));
+      // Cut where a character ends, counting the text the insertion follows.
+      const std::u16string_view before = std::u16string_view(s->text).substr(0, a);
+      const size_t kept = pv::WholeCharacterUnits(before, t, room);
       NotifyParent(h, EN_MAXTEXT);
+      if (kept == 0 && typing && s->typing && a == b && TakeBackUnfinished(h, s, before, t)) return true;
+      t.resize(kept);
       if (t.empty()) return false;  // refused whole: the selection stays as it was
     }
   }
   if (t.empty() && a == b) return false;
   if (undoable && !(typing && s->typing)) SaveUndo(s);
+  if (typing && !s->typing) s->typedFrom = a;
   s->typing = typing;
   s->text.replace(a, b - a, t);
   s->anchor = s->caret = a + t.size();

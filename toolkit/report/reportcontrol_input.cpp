@@ -125,10 +125,14 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   m_pEditRow.Reset();
   if (!args.pRow || !args.pItem) return FALSE;
   // The row shown now for the cell's record; none when the record has gone.
-  if (ended && !IsVirtualMode()) {
+  // What is found again is held as the row asked for is.
+  CTKRefPtr<CTKReportRow> found;
+  auto findAgain = [&] {
     args.pRow = FindRowAgain(args.pRow);
-    if (!args.pRow || args.pRow->GetRecord() != args.pItem->GetRecord()) return FALSE;
-  }
+    found = CTKRefPtr(args.pRow);
+    return args.pRow && args.pRow->GetRecord() == args.pItem->GetRecord();
+  };
+  if (ended && !IsVirtualMode() && !findAgain()) return FALSE;
   args.pControl = this;
   if (m_hWnd && !IsFocusInside()) SetFocus();
   if (IsVirtualMode()) {
@@ -146,6 +150,9 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   } else if (args.pRow != GetFocusedRow()) {
     SetFocusedRow(args.pRow, FALSE);
     if (m_hWnd) UpdateWindow();
+    // An owner may rebuild the rows as the focus moves: the editor opens on
+    // the row shown for the record after that.
+    if (!findAgain()) return FALSE;
   }
   // The cell is scrolled into view first (its row, then its column), so the
   // editor opens where the user sees the cell.

@@ -561,8 +561,12 @@ BOOL CTKReportControl::SetFocusedRowEx(BOOL bEnsureVisible, CTKReportRow* pRow, 
   const bool editing = m_pActiveItemArgs != nullptr;
   EditItem(nullptr);
   // The edit's owner may have rebuilt the rows: the row's record is focused
-  // in the row shown for it now.
-  if (editing && pRow && !IsVirtualMode() && !(pRow = FindRowAgain(pRow))) return FALSE;
+  // in the row shown for it now, held like the row asked for, since an owner
+  // may rebuild the rows again as the focus moves.
+  if (editing && pRow && !IsVirtualMode()) {
+    if (!(pRow = FindRowAgain(pRow))) return FALSE;
+    holdRow = CTKRefPtr(pRow);
+  }
   CTKReportRows* rows = pRow && pRow->GetSection() ? pRow->GetSection()->GetRows() : m_pSectionBody->GetRows();
   const int previous = rows->GetFocusedRowIndex();
   BeginUpdate();

@@ -562,6 +562,11 @@ HRESULT CTKReportDataManager::UpdateField(CTKReportRecordItem* pItem) {
     if (!IsWritable(attributes) || type == adLongVarBinary || !variantItem) return E_FAIL;
     hr = field->put_Value(variantItem->GetValue());
     if (FAILED(hr)) {
+      // The field's reason (a value out of its range, of the wrong type) is
+      // kept with the other errors, for the owner to tell.
+      IErrorInfo* info = nullptr;
+      if (GetErrorInfo(0, &info) != S_OK) info = nullptr;
+      AddComError(_com_error(hr, info));
       CancelPendingUpdate();
       return hr;
     }

@@ -90,3 +90,12 @@ void TKReportRadixSort(T* data, T* scratch, std::size_t count, KeyOf keyOf) {
   }
   if (from != data) std::copy(from, from + count, data);
 }
+
+// A vector of room for n elements: grown when short (new elements only
+// are zeroed), let go when far larger than a sort needs.
+template <class T>
+T* TKReportRoom(std::vector<T>& v, std::size_t n) {
+  if (v.size() > 4 * n + 4096) std::vector<T>().swap(v);
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}

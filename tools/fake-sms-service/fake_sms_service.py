@@ -11,9 +11,10 @@ It answers the three requests the program makes, as form-encoded POSTs:
 
 Each reply is a line of text; "0" means success (the balance query answers
 the number instead). Replies can be replaced per path (--reply), the server
-can hang without answering (--hang, or only the N-th request: --hang-at N),
-answer with an HTTP error (--status) or answer slowly, one byte at a time
-(--slow SECONDS between bytes).
+can hang without answering (--hang, only the N-th request: --hang-at N, or
+the N-th and every later one: --hang-from N), answer with an HTTP error
+(--status), answer each request after a pause (--delay SECONDS) or answer
+slowly, one byte at a time (--slow SECONDS between bytes).
 
 Every request is recorded byte for byte, as received, in
 <record-dir>/NNNN.req when --record-dir is given. On standard output the
@@ -155,7 +156,8 @@ class Handler(socketserver.BaseRequestHandler):
         path = path.decode("latin-1")
         fields = decode_fields(body)
         n = service.record(raw, method, path, fields)
-        if service.args.hang or n in service.args.hang_at:
+        hang_from = service.args.hang_from
+        if service.args.hang or n in service.args.hang_at or (hang_from and n >= hang_from):
             # Never answer; wait until the client gives up.
             try:
                 while sock.recv(65536):
@@ -171,6 +173,8 @@ class Handler(socketserver.BaseRequestHandler):
         header = ("HTTP/1.1 %d %s\r\nContent-Type: text/plain; charset=GBK\r\nContent-Length: %d\r\n"
                   "Connection: close\r\n\r\n" % (status, reason, len(reply))).encode("latin-1")
         try:
+            if service.args.delay > 0:
+                time.sleep(service.args.delay)
             if service.args.slow > 0:
                 # A byte at a time, until the answer is out or the client
                 # has gone.
@@ -202,6 +206,10 @@ def main():
     parser.add_argument("--hang", action="store_true", help="read each request and never answer")
     parser.add_argument("--hang-at", type=int, action="append", default=[],
                         help="N: read the N-th request and never answer it (the others are answered)")
+    parser.add_argument("--hang-from", type=int, default=0,
+                        help="N: answer the requests before the N-th, then stop answering")
+    parser.add_argument("--delay", type=float, default=0,
+                        help="SECONDS: wait that long before answering each request")
     parser.add_argument("--slow", type=float, default=0,
                         help="SECONDS: send each answer one byte at a time, SECONDS apart")
     parser.add_argument("--quiet", action="store_true", help="print only the request lines")

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,20 +91,24 @@ class TimerRun : public CWnd {
     timer_.Popups().DeleteAllPopups();
     if (m_hWnd) DestroyWindow();
   }
-  // The quit: the timer's requests finish, then the exit's pass.
-  void Quit(CDataStore& store, const SmsServiceSettings& service) {
+  // The quit: the timer's requests finish, then the exit's pass. With no
+  // time left (`timeLeftMs` 0) the exit's bound ran out as it began: the
+  // request in flight is stopped, the rest are not made.
+  void Quit(CDataStore& store, const SmsServiceSettings& service,
+            std::uint32_t timeLeftMs = CMainFrame::kExitTimeLimitMs) {
     KillTimer(CMainFrame::kReminderTimerId);
     CHttpUrl client(service);
-    const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
-    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - 1000);
+    const std::uint64_t deadline = pv::Clock::TickCount64() + timeLeftMs;
+    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - std::min(timeLeftMs, 1000u));
   }
 
   // A kill (kill -9, a crash, power lost) a few seconds after the last
   // tick: the requests on their way have reached the service, and nothing
-  // of the exit runs.
-  void Kill() {
+  // of the exit runs. With no time left (`afterMs` 0) it comes while they
+  // go: the request in flight is cut, the rest are never made.
+  void Kill(std::uint32_t afterMs = 5000) {
     KillTimer(CMainFrame::kReminderTimerId);
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(pv::Clock::TickCount64() + 5000);
+    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(pv::Clock::TickCount64() + afterMs);
   }
 
  protected:
@@ -163,7 +168,7 @@ std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedR
 
 // Puts the rows in place of every reminder stored; answers each one's
 // identifier with its content.
-std::map<std::string, std::string> StoreOnly(CDataStore& store, std::initializer_list<remindtest::Row> rows) {
+std::map<std::string, std::string> StoreOnly(CDataStore& store, const std::vector<remindtest::Row>& rows) {
   std::map<std::string, std::string> names;
   EXPECT_TRUE(store.ExecuteSql(u"delete from remind"));
   for (const remindtest::Row& row : rows) names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
@@ -436,6 +441,158 @@ TEST(QuitInTheMinute, ATicksTextTheServiceDidNotAnswerIsTextedAtTheExitOrByTheNe
   }
 }
 
+// Whether the fake has recorded `count` requests, looked at for up to a
+// minute (the killed run runs outside the fake clock).
+bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    if (fake.Requests().size() >= count) return true;
+    ::usleep(2000);
+  }
+  return false;
+}
+
+// Reminders falling due together: flagged one-time ones, named "A", "B"
+// and so on, all at `due`.
+std::vector<remindtest::Row> DueTogether(int count, const Moment& due) {
+  static constexpr const char16_t* kNames[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J",
+                                               u"K", u"L", u"M", u"N", u"O", u"P", u"Q", u"R", u"S", u"T"};
+  EXPECT_LE(static_cast<size_t>(count), std::size(kNames));
+  std::vector<remindtest::Row> rows;
+  for (int i = 0; i < count && static_cast<size_t>(i) < std::size(kNames); ++i)
+    rows.push_back({kNames[i], due, kRemindOnce, 0, 1, true});
+  return rows;
+}
+
+// Every reminder of `rows` reached the phone once, and once more for each
+// request of its text that went unanswered (`unanswered`: the service, its
+// request, 1-based): the service may have had it. Counted over the
+// requests of the sessions on each service.
+void ExpectEachTextedOnceOrTwiceIfUnanswered(const std::vector<remindtest::Row>& rows,
+                                             std::map<std::string, std::string> names,
+                                             const std::vector<std::vector<smstest::RecordedRequest>>& services,
+                                             const std::vector<std::pair<size_t, int>>& unanswered) {
+  std::vector<smstest::RecordedRequest> requests;
+  for (const auto& made : services) requests.insert(requests.end(), made.begin(), made.end());
+  std::string made;  // for the message of a failure
+  const COleDateTime any = At({2026, 3, 10, 8, 0, 0});
+  const auto texted = TextsPerReminder(requests, 0, requests.size(), names, any, any, made);
+  SCOPED_TRACE(made);
+  std::map<std::string, int> twice;
+  for (const auto& [service, request] : unanswered)
+    if (request > 0 && static_cast<size_t>(request) <= services[service].size())
+      ++twice[Field(services[service][static_cast<size_t>(request) - 1].body, "MsgContent").substr(0, 1)];
+  std::map<std::string, int> expected;
+  for (const remindtest::Row& row : rows) {
+    const std::string name = Narrow(row.content);
+    const int got = texted.count(name) ? texted.at(name) : 0;
+    expected[name] = std::clamp(got, 1, 1 + twice[name]);
+  }
+  EXPECT_EQ(texted, expected);
+}
+
+// How the service stands when the user quits while a tick's texts go.
+enum class ServiceAtQuit {
+  kHoldsOne,         // it holds one text unanswered; the exit's time runs out on it
+  kStoppedAnswering  // it stopped answering: that text timed out, the rest of the tick's were dropped
+};
+
+// Flagged reminders fall due together, 8, 12 or 20 of them; their tick
+// queues a text for each, the service answers some, and the user quits
+// (a log-out sends the same) before the rest have gone. The exit leaves
+// what the service did not answer to the next session, as a kill does: a
+// session started 30 seconds later texts it. Every reminder reaches the
+// phone once; the one the service held unanswered (it may have had it) at
+// most twice.
+TEST(QuitWhileTexting, WhatTheTickQueuedAndTheServiceDidNotAnswerIsTextedByTheNextSession) {
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  struct Case {
+    int reminders, answered;
+    ServiceAtQuit service;
+  };
+  for (const Case& c : {Case{8, 1, ServiceAtQuit::kHoldsOne}, Case{12, 4, ServiceAtQuit::kHoldsOne},
+                        Case{20, 12, ServiceAtQuit::kHoldsOne}, Case{20, 0, ServiceAtQuit::kHoldsOne},
+                        Case{8, 3, ServiceAtQuit::kStoppedAnswering}, Case{20, 1, ServiceAtQuit::kStoppedAnswering}}) {
+    const bool stopped = c.service == ServiceAtQuit::kStoppedAnswering;
+    SCOPED_TRACE(::testing::Message() << c.reminders << " due together, " << c.answered << " answered, then the service "
+                                      << (stopped ? "stopped answering" : "held one"));
+    const std::string unanswered = std::to_string(c.answered + 1);
+    smstest::FakeSmsService first({stopped ? "--hang-from" : "--hang-at", unanswered}), second;
+    SMS_REQUIRE_FAKE(first);
+    SMS_REQUIRE_FAKE(second);
+    const std::vector<remindtest::Row> rows = DueTogether(c.reminders, {2026, 3, 10, 8, 5, 0});
+    const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
+    // A request that gets no answer ends at a short time-out.
+    smstest::StoreServiceSettings(first.Settings(2000, stopped ? 1000 : 10000));
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    {
+      TimerRun run(bench.app, bench.account);
+      pv::test::AdvanceAndPump(60000);  // the tick at 08:05:31
+      ASSERT_TRUE(WaitForRequests(first, static_cast<size_t>(c.answered) + 1));
+      if (stopped) {
+        run.Kill();  // the tick's texts have ended: one timed out, the rest dropped
+        run.Quit(bench.store, first.Settings());
+      } else {
+        run.Quit(bench.store, first.Settings(), 0);
+      }
+    }
+    smstest::StoreServiceSettings(second.Settings());
+    pv::test::AdvanceAndPump(30000);
+    RunAgainAndQuit(bench.app, bench.account, bench.store, second.Settings());
+    ExpectEachTextedOnceOrTwiceIfUnanswered(rows, names, {first.Requests(), second.Requests()},
+                                            {{0, c.answered + 1}});
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(bench.boxes.Shown().empty());
+}
+
+// A session killed while its tick's texts go, started again 30 seconds
+// later: the new one texts at once what the killed one owed, and the user
+// quits while those texts go. The exit leaves what the service did not
+// answer of them to the next session, which texts it: every reminder
+// reaches the phone once, a text the service held unanswered at most
+// twice.
+TEST(QuitWhileTexting, WhatAStartOwedAndTheServiceDidNotAnswerIsTextedByTheNextSession) {
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  struct Case {
+    int reminders, answeredBeforeKill, answeredBeforeQuit;
+  };
+  for (const Case& c : {Case{8, 2, 1}, Case{12, 3, 4}, Case{20, 5, 7}, Case{20, 0, 1}}) {
+    SCOPED_TRACE(::testing::Message() << c.reminders << " due together, killed after " << c.answeredBeforeKill
+                                      << " answers, quit after " << c.answeredBeforeQuit << " of what was owed");
+    const std::string heldAtKill = std::to_string(c.answeredBeforeKill + 1);
+    const std::string heldAtQuit = std::to_string(c.answeredBeforeQuit + 1);
+    smstest::FakeSmsService first({"--hang-at", heldAtKill}), second({"--hang-at", heldAtQuit});
+    SMS_REQUIRE_FAKE(first);
+    SMS_REQUIRE_FAKE(second);
+    const std::vector<remindtest::Row> rows = DueTogether(c.reminders, {2026, 3, 10, 8, 5, 0});
+    const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
+    smstest::StoreServiceSettings(first.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    {
+      TimerRun run(bench.app, bench.account);
+      pv::test::AdvanceAndPump(60000);  // the tick at 08:05:31
+      ASSERT_TRUE(WaitForRequests(first, static_cast<size_t>(c.answeredBeforeKill) + 1));
+      run.Kill(0);
+    }
+    smstest::StoreServiceSettings(second.Settings());
+    pv::test::AdvanceAndPump(30000);
+    {
+      TimerRun again(bench.app, bench.account);  // texts at once what the killed session owed
+      ASSERT_TRUE(WaitForRequests(second, static_cast<size_t>(c.answeredBeforeQuit) + 1));
+      again.Quit(bench.store, second.Settings(), 0);
+    }
+    pv::test::AdvanceAndPump(30000);
+    RunAgainAndQuit(bench.app, bench.account, bench.store, second.Settings());
+    ExpectEachTextedOnceOrTwiceIfUnanswered(rows, names, {first.Requests(), second.Requests()},
+                                            {{0, c.answeredBeforeKill + 1}, {1, c.answeredBeforeQuit + 1}});
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(bench.boxes.Shown().empty());
+}
+
 // The killed run below is the test program started again (a process of
 // its own, with no thread of the parent's tests): it is told the request
 // at which it is killed and where to say that it ticked.
@@ -489,17 +646,6 @@ void SetClockTo(const COleDateTime& t) {
     run.Quit(bench.store, SmsServiceSettings::Load());
   }
   for (;;) ::pause();  // killed in the exit, or here when it ended first
-}
-
-// Whether the fake has recorded `count` requests, looked at for up to a
-// minute (the killed run runs outside the fake clock).
-bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (fake.Requests().size() >= count) return true;
-    ::usleep(2000);
-  }
-  return false;
 }
 
 // Starts the test program again as the run to be killed at request
@@ -631,7 +777,8 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
       for (size_t i = 0; i + 1 < static_cast<size_t>(inFlight) && i < made.size(); ++i) {
         const std::string stamp = Field(made[i].body, "TimeStamp"), id = Field(made[i].body, "MsgIdentify");
         if (made[i].path != "/edeeserver/sendSMS.do" || stamp.empty()) continue;
-        EXPECT_TRUE(notes.IsHeld(remindtest::WhichIn(store, std::stoi(id)), FromStamp(stamp, 0))) << "request " << i + 1 << ": " << made[i].body;
+        EXPECT_TRUE(notes.IsHeld(remindtest::WhichIn(store, std::stoi(id)), FromStamp(stamp, 0)))
+            << "request " << i + 1 << ": " << made[i].body;
       }
     }
     SetClockTo(restart);

@@ -118,6 +118,20 @@ class PlanInputTest : public viewstest::ViewsTest {
     Frame().SendMessage(WM_COMMAND, id);
     pv::test::PumpUntilIdle();
   }
+  // A click on the row's name, Modify, and a name of `length` characters
+  // typed over: the rename open with `typed` in its editor, not applied.
+  void TypeRename(CFileReportControl& grid, int row, std::size_t length, std::u16string_view typed) {
+    const CPoint at = CellCentre(grid, row, 0);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    Command(ID_ATTACHMENT_RENAME);
+    ASSERT_TRUE(grid.IsEditMode());
+    pv::test::KeyPress(VK_END);
+    for (std::size_t i = 0; i < length; ++i) pv::test::KeyPress(VK_BACK);
+    pv::test::TypeText(typed);
+    pv::test::PumpUntilIdle();
+  }
   fs::path Attachments() { return fs::path(folder_.Path()) / "Attachment"; }
   viewstest::RawDb Raw() { return viewstest::RawDb(folder_.Database()); }
 
@@ -204,16 +218,7 @@ TEST_F(PlanInputTest, ModifyAskedAgainWhileARefusedRenameIsOpenEditsTheRowAsItIs
   CFileReportControl& grid = view->m_wndAttachments;
   Drop(grid, Source("note.txt", "note"));
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
-  const CPoint at = CellCentre(grid, 0, 0);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  pv::test::PumpUntilIdle();
-  Command(ID_ATTACHMENT_RENAME);
-  ASSERT_TRUE(grid.IsEditMode());
-  pv::test::KeyPress(VK_END);
-  for (int i = 0; i < 4; ++i) pv::test::KeyPress(VK_BACK);
-  pv::test::TypeText(u"a/b");
-  pv::test::PumpUntilIdle();
+  ASSERT_NO_FATAL_FAILURE(TypeRename(grid, 0, 4, u"a/b"));
   boxes_.Clear();
   Command(ID_ATTACHMENT_RENAME);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
@@ -230,6 +235,46 @@ TEST_F(PlanInputTest, ModifyAskedAgainWhileARefusedRenameIsOpenEditsTheRowAsItIs
   pv::test::PumpUntilIdle();
   EXPECT_FALSE(grid.IsEditMode());
   EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
+// Delete while a rename of the row is open: the rename ends first as it
+// ends anywhere, a name that may be stored silently and a bad one with its
+// own reason, never with a word that the name could not be stored; then
+// the row goes and its copy stays.
+TEST_F(PlanInputTest, DeleteWithARenameOpenEndsTheRenameBeforeTheRowGoes) {
+  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+  CPlanThingsView* view = Open(taid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndAttachments;
+  for (const char* name : {"note.txt", "plan.doc"}) Drop(grid, Source(name, name));
+  struct Case {
+    const char* row;
+    std::u16string typed;
+    const char* told;  // how the one box begins; none when null
+    const char* copy;  // the copy left in the folder
+    const char* left;  // FILES rows left
+  } cases[] = {
+      // Two different rows, so the clicks are not taken for a double click.
+      {"plan", u"a/b", "The file name may not contain", "plan.doc", "1"},
+      {"note", u"budget", nullptr, "budget.txt", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_NO_FATAL_FAILURE(TypeRename(grid, RowNamed(grid, c.row), 4, c.typed));
+    boxes_.Clear();
+    Command(ID_ATTACHMENT_DELETE);
+    if (c.told) {
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind(c.told, 0), 0u) << pv::Utf16ToUtf8(boxes_.Last().text);
+    } else {
+      EXPECT_TRUE(boxes_.Shown().empty()) << (boxes_.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes_.Last().text));
+    }
+    EXPECT_FALSE(grid.IsEditMode());
+    EXPECT_EQ(RowNamed(grid, c.row), -1);
+    EXPECT_EQ(std::to_string(grid.GetBodyRows()->GetCount()), c.left);
+    EXPECT_EQ(Raw().One("select count(*) from files"), c.left);
+    EXPECT_TRUE(fs::exists(Attachments() / c.copy));
+  }
 }
 
 // An attachment whose copy is gone from the "Attachment" folder: a double

@@ -303,6 +303,44 @@ TEST_F(PlanFormTest, AttachmentsRenameWithTheDatabaseAndDeleteTheirRows) {
   EXPECT_EQ(grid.GetBodyRows()->GetCount(), 0);
 }
 
+// A delete that works says nothing: whichever row goes, the last one left
+// or one of several, the grid is read again without a box.
+TEST_F(PlanFormTest, DeletingAnAttachmentThatGoesShowsNoBox) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    int attached;
+  } cases[] = {
+      {"the only attachment", 1},
+      {"one of two", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPlanThingsView* view = OpenForm();
+    ASSERT_NE(view, nullptr);
+    Type(view, 1049, u"Water");
+    const int task = view->m_nTaskId;
+    for (int i = 0; i < c.attached; ++i) {
+      const std::u16string base = u"delete" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+      const fs::path source = fs::path(folder_.Path()) / "in" / fs::path(base + u".txt");
+      fs::create_directories(source.parent_path());
+      std::ofstream(source) << "text";
+      ASSERT_TRUE(AttachFile(&view->m_wndAttachments, CString(source.u16string()), task, nullptr));
+    }
+    CFileReportControl& grid = view->m_wndAttachments;
+    ASSERT_EQ(grid.GetBodyRows()->GetCount(), c.attached);
+    grid.SetFocusedRow(grid.GetBodyRows()->GetAt(0), FALSE);
+    boxes_.Clear();
+    view->OnDeleteAttachment();
+    EXPECT_TRUE(boxes_.Shown().empty()) << (boxes_.Shown().empty() ? "" : Narrow(CString(boxes_.Last().text.c_str())));
+    const std::string left = std::to_string(c.attached - 1);
+    EXPECT_EQ(Raw().One("select count(*) from files where taid=" + std::to_string(task)), left);
+    EXPECT_EQ(grid.GetBodyRows()->GetCount(), c.attached - 1);
+    Frame().MDIGetActive()->SendMessage(WM_CLOSE);
+    pv::test::PumpUntilIdle();
+  }
+}
+
 }  // namespace
 
 namespace {

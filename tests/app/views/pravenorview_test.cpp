@@ -103,6 +103,33 @@ class CompletedFormTest : public viewstest::ViewsTest {
     return (dir / name).string();
   }
 
+  // A task "Review" with one attachment, note.txt: its row and its copy.
+  int AddTaskWithNote() {
+    const int taid = AddTask(work_, u"Review", 1);
+    RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
+    const fs::path folder = fs::path(folder_.Path()) / "Attachment";
+    fs::create_directories(folder);
+    std::ofstream(folder / "note.txt") << "note";
+    Refill();
+    return taid;
+  }
+  // A click on the first row's name, Modify, and "note" typed over: the
+  // rename open with `typed` in its editor, not applied.
+  void TypeOverNote(CFileReportControl& grid, std::u16string_view typed) {
+    CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+    CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
+    grid.ClientToScreen(&at);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    Pump();
+    Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_RENAME);
+    Pump();
+    ASSERT_TRUE(grid.IsEditMode());
+    Key(VK_END);
+    for (int i = 0; i < 4; ++i) Key(VK_BACK);
+    TypeKeys(typed);
+  }
+
   static std::string CellName(CFileReportControl& grid) {
     return Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr));
   }
@@ -441,11 +468,7 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
   const fs::path folder = fs::path(folder_.Path()) / "Attachment";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int taid = AddTask(work_, u"Review", 1);
-    RawExec("insert into files (filename,extendionname,taid) values ('note','txt'," + std::to_string(taid) + ")");
-    fs::create_directories(folder);
-    std::ofstream(folder / "note.txt") << "note";
-    Refill();
+    const int taid = AddTaskWithNote();
     if (c.closeOtherFirst) OpenExisting(other_);
     CPravenorView& view = OpenExisting(taid);
     Frame().ShowWindow(SW_MAXIMIZE);
@@ -457,17 +480,7 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
       Frame().SendMessage(WM_COMMAND, id);
       Pump();
     };
-    CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
-    CPoint at = CRect(row->GetItemRect(row->GetRecord()->GetItem(0))).CenterPoint();
-    grid.ClientToScreen(&at);
-    pv::test::MouseMove(at.x, at.y);
-    pv::test::Click(at.x, at.y);
-    Pump();
-    command(ID_ATTACHMENT_RENAME);
-    ASSERT_TRUE(grid.IsEditMode());
-    Key(VK_END);
-    for (int i = 0; i < 4; ++i) Key(VK_BACK);
-    TypeKeys(u"a/b");
+    ASSERT_NO_FATAL_FAILURE(TypeOverNote(grid, u"a/b"));
     boxes_.Clear();
     if (c.closeOtherFirst) {
       command(ID_WINDOW_CLOSE_OTHER);
@@ -500,6 +513,27 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
     Pump();
     RawExec("delete from files");
   }
+}
+
+// Delete with a rename open whose name may be stored: the rename is stored
+// without a word before the row goes, so nothing says the name could not
+// be stored, and the copy keeps the new name.
+TEST_F(CompletedFormTest, DeleteWithAGoodRenameOpenSaysNothing) {
+  const fs::path folder = fs::path(folder_.Path()) / "Attachment";
+  CPravenorView& view = OpenExisting(AddTaskWithNote());
+  Frame().ShowWindow(SW_MAXIMIZE);
+  Frame().MDIMaximize(Frame().MDIGetActive());
+  Pump();
+  CFileReportControl& grid = view.m_attachmentGrid;
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  ASSERT_NO_FATAL_FAILURE(TypeOverNote(grid, u"budget"));
+  boxes_.Clear();
+  Frame().SendMessage(WM_COMMAND, ID_ATTACHMENT_DELETE);
+  Pump();
+  EXPECT_TRUE(boxes_.Shown().empty()) << (boxes_.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes_.Last().text));
+  EXPECT_EQ(grid.GetBodyRows()->GetCount(), 0);
+  EXPECT_TRUE(Rows("select * from files").empty());
+  EXPECT_EQ(Read(folder / "budget.txt"), "note");
 }
 
 TEST_F(CompletedFormTest, AnExistingTasksGridsShowItsIncomeRowsAndAttachmentOnScreen) {
@@ -598,6 +632,58 @@ TEST_F(CompletedFormTest, TabInTheIncomeGridMovesFromCellToCellAndLeavesAtItsEnd
   }
   EXPECT_EQ(Rows("select Item,income,expenditure,remarks from financial order by fiid"),
             (Table{{"wages", "250", "0", "May"}, {"Seed", "12", "0", "x"}}));
+}
+
+// An amount the cell cannot take (beyond what the column's single precision
+// holds, or no number at all) is not dropped without a word: it is refused
+// as other refused cells are, saying why, and the cell shows the stored
+// amount again. An amount it can take is stored without a word.
+TEST_F(CompletedFormTest, AnAmountTheColumnCannotHoldIsRefusedSayingWhy) {
+  const int taid = AddTask(work_, u"Sale", 1);
+  Refill();
+  CPravenorView& view = OpenExisting(taid);
+  Frame().ShowWindow(SW_SHOW);
+  CFileReportControl& grid = view.m_incomeGrid;
+  struct Case {
+    const char* what;
+    int tabs;  // from the new item's name to its amount
+    std::u16string typed;
+    const char* told;  // the one box; none when null
+    Table stored;      // income and expenditure of the new item
+  } const cases[] = {
+      {"an income of 41 nines", 1, std::u16string(41, u'9'),
+       "The change could not be stored: The value is out of range for the field 'income' (SINGLE).", {{"0", "0"}}},
+      {"an expenditure beyond the range", 2, u"-5e39",
+       "The change could not be stored: The value is out of range for the field 'expenditure' (SINGLE).",
+       {{"0", "0"}}},
+      {"an income that is no number", 1, u"12 pounds",
+       "The change could not be stored: Data type mismatch: the value cannot be stored in the field 'income' "
+       "(SINGLE).",
+       {{"0", "0"}}},
+      {"an income it holds", 1, u"12.50", nullptr, {{"12.5", "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.OnAddIncomeExpenditure();  // the new item's name open
+    Pump();
+    const int fiid = std::stoi(Rows("select max(fiid) from financial")[0][0]);
+    for (int i = 0; i < c.tabs; ++i) Key(VK_TAB);
+    boxes_.Clear();
+    TypeKeys(c.typed);
+    Key(VK_TAB);
+    if (c.told) {
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.told);
+      // The refused cell shows what is stored.
+      ASSERT_NE(grid.GetFocusedRow(), nullptr);
+      EXPECT_EQ(Narrow(grid.GetFocusedRow()->GetRecord()->GetItem(c.tabs)->GetCaption(nullptr)), "0");
+    } else {
+      EXPECT_TRUE(boxes_.Shown().empty()) << pv::Utf16ToUtf8(boxes_.Last().text);
+    }
+    EXPECT_EQ(Rows("select income,expenditure from financial where fiid=" + std::to_string(fiid)), c.stored);
+    grid.EditItem(nullptr);
+    Pump();
+  }
 }
 
 }  // namespace

@@ -32,6 +32,24 @@ class EditTest : public ControlTest {
     else KeyPress(vk);
     PumpUntilIdle();
   }
+  // How text reaches the edit: typed key by key, committed by an input
+  // method, or pasted with Ctrl+V.
+  enum class Way { Typed, Committed, Pasted };
+  void Enter(HWND e, Way way, std::u16string_view input) {
+    switch (way) {
+      case Way::Typed:
+        Type(input);
+        break;
+      case Way::Committed:
+        pv::test::ImeCommit(input);
+        PumpUntilIdle();
+        break;
+      case Way::Pasted:
+        SetClipboard(e, input);
+        Key('V', FCONTROL);
+        break;
+    }
+  }
   static void SetClipboard(HWND owner, std::u16string_view t) {
     ASSERT_TRUE(::OpenClipboard(owner));
     ::EmptyClipboard();
@@ -179,7 +197,6 @@ TEST_F(EditTest, LimitRefusesTypedAndPastedTextBeyondItButNotSetText) {
 // keyboard and an input method send it) or pasted, the limit takes it
 // whole or not at all, and no half of it is ever left in the text.
 TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
-  enum class Way { Typed, Committed, Pasted };
   const std::u16string smile = u"\U0001F600";  // D83D DE00
   struct Case {
     const char* what;
@@ -220,19 +237,7 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
     HWND e = Edit(c.style, c.before);
     ::SendMessage(e, EM_LIMITTEXT, c.limit, 0);
     ::SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
-    switch (c.way) {
-      case Way::Typed:
-        Type(c.input);
-        break;
-      case Way::Committed:
-        pv::test::ImeCommit(c.input);
-        PumpUntilIdle();
-        break;
-      case Way::Pasted:
-        SetClipboard(e, c.input);
-        Key('V', FCONTROL);
-        break;
-    }
+    Enter(e, c.way, c.input);
     EXPECT_EQ(Text(e), c.after);
     EXPECT_EQ(Count(100, EN_MAXTEXT), c.maxText);
     // A refused pair changes nothing, not even the selection it would replace.
@@ -240,6 +245,77 @@ TEST_F(EditTest, LimitTakesACharacterOfTwoUnitsWholeOrNotAtAll) {
       EXPECT_EQ(Count(100, EN_CHANGE), 0);
       EXPECT_EQ(Sel(e), std::make_pair(static_cast<DWORD>(c.selStart), static_cast<DWORD>(c.selEnd)));
     }
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+}
+
+// A character the user sees as one, of several code points (a flag, a
+// letter and its accent, emoji joined into one), is taken whole by the
+// limit or not at all, however it comes: pasted at once, or typed and
+// committed one code point at a time, when the part typed first goes
+// again. A character begun before the typing (stored, or typed before the
+// caret moved) keeps what it has.
+TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
+  const std::u16string d = u"\U0001F1E9", e = u"\U0001F1EA", s = u"\U0001F1F8";  // regional indicators
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";   // 8 units
+  struct Case {
+    const char* what;
+    std::u16string before;
+    UINT limit;
+    Way way;
+    std::u16string input;
+    std::u16string after;
+  } cases[] = {
+      {"a flag pasted across the limit", u"abc", 5, Way::Pasted, d + e, u"abc"},
+      {"a flag typed across the limit", u"abc", 5, Way::Typed, d + e, u"abc"},
+      {"a flag typed with room", u"a", 5, Way::Typed, d + e, u"a" + d + e},
+      {"a letter and its accent committed across the limit", u"abcd", 5, Way::Committed, u"e\u0301", u"abcd"},
+      {"a letter and its accent typed, then a letter", u"abc", 5, Way::Typed, u"e\u0301x", u"abce\u0301"},
+      {"emoji joined into one, pasted across the limit", u"ab", 9, Way::Pasted, u"x" + family, u"abx"},
+      {"emoji joined into one, committed across the limit", u"ab", 9, Way::Committed, u"x" + family, u"abx"},
+      {"the second indicator of a flag stored before the caret", u"ab" + d, 6, Way::Pasted, e + s, u"ab" + d + e},
+      {"the second indicator typed after a stored first", u"ab" + d, 6, Way::Typed, e, u"ab" + d + e},
+      {"an accent typed onto a stored letter at the limit", u"abcde", 5, Way::Typed, u"\u0301", u"abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND edit = Edit(ES_AUTOHSCROLL, c.before.c_str());
+    ::SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+    ::SendMessage(edit, EM_SETSEL, c.before.size(), static_cast<LPARAM>(c.before.size()));
+    Enter(edit, c.way, c.input);
+    EXPECT_EQ(Text(edit), c.after);
+    EXPECT_EQ(Sel(edit), std::make_pair(static_cast<DWORD>(c.after.size()), static_cast<DWORD>(c.after.size())));
+    ::DestroyWindow(edit);
+    PumpUntilIdle();
+  }
+}
+
+// Half of a pair typed without the other half is no character: a second
+// half alone, or a first half followed by anything but its second, leaves
+// nothing of itself in the text; what is typed around it goes in.
+TEST_F(EditTest, AHalfOfAPairTypedAloneIsLeftOut) {
+  const char16_t lead = 0xD83D, trail = 0xDE00;
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    std::u16string after;
+    int changes;  // EN_CHANGE sent
+  } cases[] = {
+      {"a second half alone", {trail}, u"ab", 0},
+      {"a second half between letters", {u'x', trail, u'y'}, u"abxy", 2},
+      {"two second halves", {trail, trail}, u"ab", 0},
+      {"a first half, then a letter, then a second half", {lead, u'x', trail}, u"abx", 1},
+      {"a first half at the end", {u'x', lead}, u"abx", 1},
+      {"a whole pair after a lone second half", {trail, lead, trail}, u"ab\U0001F600", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(ES_AUTOHSCROLL, u"ab");
+    ::SendMessage(e, EM_SETSEL, 2, 2);
+    Type(c.typed);
+    EXPECT_EQ(Text(e), c.after);
+    EXPECT_EQ(Count(100, EN_CHANGE), c.changes);
     ::DestroyWindow(e);
     PumpUntilIdle();
   }

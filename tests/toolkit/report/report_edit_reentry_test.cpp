@@ -19,6 +19,7 @@
 #include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 
@@ -29,6 +30,8 @@ namespace {
 class Owner : public CWnd {
  public:
   std::function<void(CTKReportRecordItem*)> onValueChanged;
+  // Asked before the grid moves its focus; the grid goes on after it.
+  std::function<void()> onFocusChanging;
   int changes = 0;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -38,6 +41,7 @@ class Owner : public CWnd {
       ++changes;
       if (onValueChanged) onValueChanged(reinterpret_cast<ReportItemNotify*>(lParam)->pItem);
     }
+    if (static_cast<int>(hdr->code) == TK_NM_REPORT_FOCUS_CHANGING && onFocusChanging) onFocusChanging();
     return 0;
   }
 };
@@ -197,6 +201,49 @@ TEST_F(ReportEditReentryTest, AClickThatFocusesItsRowForTheWhileGivesTheFocusBac
   ASSERT_NE(control->GetFocusedRow(), nullptr);
   EXPECT_EQ(control->GetFocusedRow()->GetRecord(), edited);
   control->EditItem(nullptr);
+}
+
+// An owner that rebuilds the rows whenever the focus is about to move (a
+// probe: no form does so today). The row the grid found again for the
+// record asked for, after the ended edit's answer rebuilt the rows, is
+// dropped by that rebuild: the grid holds it while it still uses it, and
+// the focus and the editor end on the row shown now for the record, or
+// nowhere. Under the sanitizers a row used after it was freed fails here.
+TEST_F(ReportEditReentryTest, AnOwnerThatRebuildsAsTheFocusMovesFreesNoRowTheGridStillUses) {
+  struct Ask {
+    const char* name;
+    bool (*ask)(CTKReportControl* control, CTKReportRow* row);
+  } const asks[] = {
+      {"SetFocusedRow", [](CTKReportControl* control, CTKReportRow* row) { return control->SetFocusedRow(row) != 0; }},
+      {"EditItem",
+       [](CTKReportControl* control, CTKReportRow* row) {
+         TK_REPORTRECORDITEM_ARGS args(control, row, control->GetColumns()->Find(0));
+         return control->EditItem(&args) != 0;
+       }},
+  };
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.name);
+    control->EditItem(nullptr);
+    control->SetFocusedRow(Row(0));
+    owner.onFocusChanging = nullptr;
+    owner.onValueChanged = [&](CTKReportRecordItem* item) {
+      PutBackAndRebuild(control, item);
+      owner.onFocusChanging = [&] { control->RebuildRows(); };
+    };
+    CTKReportRecord* wanted = Record(4);
+    OpenAndType(2, u"a/b");
+    a.ask(control, Row(4));
+    owner.onFocusChanging = nullptr;
+    CTKReportRow* focused = control->GetFocusedRow();
+    if (focused) {
+      EXPECT_EQ(focused, ShownRow(focused->GetRecord()));
+      EXPECT_EQ(focused->GetRecord(), wanted);
+    }
+    if (control->IsEditMode()) {
+      ASSERT_NE(control->GetActiveItemArgs(), nullptr);
+      EXPECT_EQ(control->GetActiveItemArgs()->pRow, ShownRow(wanted));
+    }
+  }
 }
 
 }  // namespace
