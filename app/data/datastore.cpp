@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/notesowner.h"
 #include "app/data/schema.h"
 #include "platform/base/bstr.h"
 #include "platform/base/utf.h"
@@ -312,7 +313,14 @@ int CDataStore::CreateDatabaseFile() {
     RemoveBuilding();
     return -1;
   }
+  m_fileMade = FileIdOf(m_databasePath);
   return 1;
+}
+
+bool CDataStore::FileMadeAtOpen() const {
+  if (!IsOpen() || !m_fileMade) return false;
+  const std::optional<FileId> now = FileIdOf(m_databasePath);
+  return now && *now == *m_fileMade;
 }
 
 int CDataStore::CreateMissingTables() {

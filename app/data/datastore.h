@@ -25,8 +25,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
+#include "app/data/notesowner.h"
 #include "platform/ado/ado.h"
 #include "platform/base/cstring.h"
 
@@ -101,6 +103,10 @@ class CDataStore {
   // one made before identities or restored from a backup of one), so no
   // other file carries it.
   bool IdentityMadeAtOpen() const { return IsOpen() && m_identityMadeAtOpen; }
+  // Whether the open file is the one this store made (none was there): a
+  // new database, which holds nothing of a file that stood at its path
+  // before, whatever inode the file system gave it.
+  bool FileMadeAtOpen() const;
   // A copy of a database (or a file that cannot be told from one), used
   // apart from it from now on (WhoseNotes, notesowner.h): an own file that
   // may be written gets a new identity of its own, returned; otherwise 0, and Identity() answers 0 for the rest of
@@ -235,6 +241,7 @@ class CDataStore {
   bool m_ownFile = false;
   bool m_identityConfirmed = false;
   bool m_identityMadeAtOpen = false;
+  std::optional<FileId> m_fileMade;  // the file CreateDatabaseFile put in place
   bool m_eachFailureOnce = false;
   bool m_heldFailureShown = true;
   std::vector<CString> m_failuresShown;

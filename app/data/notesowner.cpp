@@ -45,11 +45,17 @@ NotesOwner WhoseNotes(const NotesFacts& facts) {
     // starting afresh at worst texts again what the service holds.
     return NotesOwner::kNewIdentity;
   }
-  // No history of its own: the file here, re-stamped or overwritten in its
-  // place, is the database whose notes were last used here. Only the same
-  // file: a new database made where one was moved away from is not it.
-  if (facts.seenHere != 0 && facts.seenHere != facts.identity && facts.seenHereUsedHere && facts.file &&
-      facts.seenHereFile && *facts.file == *facts.seenHereFile)
+  // No history of its own: the file here, overwritten in its place by a
+  // backup from before identities (the one case that gives it an identity
+  // at this open), is the database whose notes were last used here. Only
+  // the same file, and never one this open made: a new database made where
+  // one was moved away from or deleted may get the freed inode. A file that
+  // came with an identity the settings never saw (another settings'
+  // database copied in, a re-stamp by another tool) cannot be told from a
+  // stranger and starts afresh.
+  if (facts.identityMadeAtThisOpen && !facts.fileMadeAtThisOpen && facts.seenHere != 0 &&
+      facts.seenHere != facts.identity && facts.seenHereUsedHere && facts.file && facts.seenHereFile &&
+      *facts.file == *facts.seenHereFile)
     return NotesOwner::kTakesOverThePlace;
   // First used. An identity just made is this file's alone; one the
   // settings never saw may be shared with copies of the file started

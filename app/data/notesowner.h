@@ -35,9 +35,11 @@ std::optional<FileId> FileIdFromText(const CString& text);
 struct NotesFacts {
   // The file: the identity in its header (never 0 here), whether this open
   // just gave it that identity (it had none: a new file, one made before
-  // identities or restored from a backup of one), and the file now.
+  // identities or restored from a backup of one), whether this open made
+  // the file itself (none was there), and the file now.
   std::uint32_t identity = 0;
   bool identityMadeAtThisOpen = false;
+  bool fileMadeAtThisOpen = false;
   std::optional<FileId> file;
 
   // What is kept about its identity: whether anything is (notes, or a
@@ -61,8 +63,8 @@ enum class NotesOwner {
   // file), or first used.
   kItsIdentity,
   // Its identity's and those of the identity last seen here: the same
-  // file, re-stamped by another tool or overwritten by a backup made
-  // before identities, whose identity has no history of its own.
+  // file overwritten in its place by a backup made before identities,
+  // which this open gave an identity.
   kTakesOverThePlace,
   // None: a copy of a database whose notes were used from another file, or
   // a file that cannot be told from one. It takes an identity of its own.

@@ -23,6 +23,7 @@
 #include "app/mainframe/reminderlistowner.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/reminders/remind.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
@@ -310,13 +311,14 @@ void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences, co
 void CReminderTimer::TextReminder(const RemindSTR& reminder) {
   if (!m_reminderMessenger) return;
   std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
-  if (notes && notes->IsHeld(reminder.rid, reminder.occurrence)) return;
+  const ReminderFingerprint which = ReminderFingerprint::Of(reminder);
+  if (notes && notes->IsHeld(which, reminder.occurrence)) return;
   // Noted as the service answers it, before the next text: a session
   // started after a kill must not text it again, and one killed before it
   // went leaves it owed.
-  CReminderMessenger::Accepted noted = [notes, rid = reminder.rid, when = reminder.occurrence] {
+  CReminderMessenger::Accepted noted = [notes, which, when = reminder.occurrence] {
     if (!notes) return;
-    notes->NoteHeld(rid, when);
+    notes->NoteHeld(which, when);
     KeepNotesNow();
   };
   m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,

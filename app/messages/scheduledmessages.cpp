@@ -34,6 +34,9 @@ CString Entry(int rid) {
   return name;
 }
 
+constexpr int kStampLength = 14;
+constexpr int kDigestLength = 16;
+
 CString StampOf(const COleDateTime& when) {
   CString text;
   text.Format(u"%04d%02d%02d%02d%02d%02d", when.GetYear(), when.GetMonth(), when.GetDay(), when.GetHour(),
@@ -45,7 +48,7 @@ CString StampOf(const COleDateTime& when) {
 COleDateTime MomentOf(const CString& text) {
   COleDateTime moment;
   moment.SetStatus(COleDateTime::invalid);
-  if (text.GetLength() != 14) return moment;
+  if (text.GetLength() != kStampLength) return moment;
   int part[6] = {};
   const int widths[6] = {4, 2, 2, 2, 2, 2};
   for (int i = 0, at = 0; i < 6; at += widths[i++])
@@ -55,6 +58,30 @@ COleDateTime MomentOf(const CString& text) {
       part[i] = part[i] * 10 + (c - u'0');
     }
   return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
+}
+
+// A reminder's note: the moment, and the digest of the reminder it was made
+// for (empty in a note written before notes carried it).
+struct Note {
+  COleDateTime moment;
+  CString digest;
+};
+
+Note NoteFrom(const CString& text) {
+  if (text.GetLength() == kStampLength + 1 + kDigestLength && text[kStampLength] == u' ')
+    return {MomentOf(text.Left(kStampLength)), text.Mid(kStampLength + 1)};
+  return {MomentOf(text), CString()};
+}
+
+CString NoteText(const ReminderFingerprint& reminder, const COleDateTime& when) {
+  return StampOf(when) + u" " + reminder.digest;
+}
+
+// Whether the note counts for the reminder: a note made for another one
+// given the same id (a restored backup's new reminder, another database's)
+// is as if none were kept.
+bool CountsFor(const Note& note, const ReminderFingerprint& reminder) {
+  return note.moment.GetStatus() == COleDateTime::valid && (note.digest.IsEmpty() || note.digest == reminder.digest);
 }
 
 // The section's key when it is there; reading through the registry
@@ -102,7 +129,7 @@ std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
   for (DWORD i = 0;; ++i) {
     WCHAR name[64];
     DWORD nameChars = 64, type = 0;
-    BYTE data[64] = {};
+    BYTE data[128] = {};
     DWORD bytes = sizeof data - sizeof(WCHAR);
     const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
     if (status == ERROR_NO_MORE_ITEMS) break;
@@ -123,8 +150,8 @@ bool MoveNotes(const CString& from, const CString& to) {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   bool moved = true;
   for (const auto& [name, text] : NotesIn(from)) {
-    const COleDateTime older = MomentOf(text);
-    const COleDateTime own = MomentOf(Stored(to, name));
+    const COleDateTime older = NoteFrom(text).moment;
+    const COleDateTime own = NoteFrom(Stored(to, name)).moment;
     const bool needed =
         older.GetStatus() == COleDateTime::valid && (own.GetStatus() != COleDateTime::valid || own < older);
     if (needed && !registry.WriteProfileString(to.GetString(), name.GetString(), text.GetString())) {
@@ -218,6 +245,7 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
   NotesFacts facts;
   facts.identity = identity;
   facts.identityMadeAtThisOpen = store.IdentityMadeAtOpen();
+  facts.fileMadeAtThisOpen = store.FileMadeAtOpen();
   facts.file = FileIdOf(hereText);
   const CString section = SectionFor(identity);
   const CString usedFrom = Stored(section, kUsedFrom);
@@ -237,8 +265,8 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     case NotesOwner::kItsIdentity:
       break;
     case NotesOwner::kTakesOverThePlace:
-      // The same database re-stamped by another tool or restored from a
-      // backup taken before it had an identity: its notes are this one's,
+      // The same database restored from a backup taken before it had an
+      // identity: its notes are this one's,
       // or what the service holds would be texted again.
       if (MoveNotes(seenHereSection, section))
         CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(seenHereSection.GetString(), nullptr, nullptr);
@@ -263,32 +291,36 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
 
 void CScheduledMessages::TakeOverPathNotes() const { MoveNotes(m_pathSection, m_section); }
 
-COleDateTime CScheduledMessages::HeldThrough(int rid) const {
+COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  const CString name = Entry(rid);
-  COleDateTime held = MomentOf(Stored(m_section, name));
+  const CString name = Entry(reminder.rid);
+  Note held = NoteFrom(Stored(m_section, name));
+  if (!CountsFor(held, reminder)) held.moment.SetStatus(COleDateTime::invalid);
   // A note left under the database's path (it could not be moved), and one
-  // of an older version, per reminder only: this database takes them.
+  // of an older version, per reminder only: this database takes them when
+  // they count for this reminder and say more than its own.
   for (const CString& older : {m_pathSection, CString(kSection)}) {
     if (older == m_section) continue;
     const CString text = Stored(older, name);
     if (text.IsEmpty()) continue;
-    const COleDateTime moment = MomentOf(text);
-    if (moment.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < moment)) {
-      held = moment;
+    const Note note = NoteFrom(text);
+    if (CountsFor(note, reminder) && (held.moment.GetStatus() != COleDateTime::valid || held.moment < note.moment)) {
+      held = note;
       registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
     }
     registry.WriteProfileString(older.GetString(), name.GetString(), nullptr);
   }
-  return held;
+  return held.moment;
 }
 
-void CScheduledMessages::NoteHeld(int rid, const COleDateTime& when) const {
+void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
-  const COleDateTime held = HeldThrough(rid);
+  const COleDateTime held = HeldThrough(reminder);
+  // A later note of this reminder stands; one made for another reminder of
+  // the same id is replaced.
   if (held.GetStatus() == COleDateTime::valid && !(held < when)) return;
   CTKRegistryManager(HKEY_CURRENT_USER)
-      .WriteProfileString(m_section.GetString(), Entry(rid).GetString(), StampOf(when).GetString());
+      .WriteProfileString(m_section.GetString(), Entry(reminder.rid).GetString(), NoteText(reminder, when).GetString());
 }
 
 void CScheduledMessages::Forget(int rid) const {
@@ -299,8 +331,8 @@ void CScheduledMessages::Forget(int rid) const {
       registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
 }
 
-bool CScheduledMessages::IsHeld(int rid, const COleDateTime& when) const {
-  const COleDateTime held = HeldThrough(rid);
+bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
+  const COleDateTime held = HeldThrough(reminder);
   return held.GetStatus() == COleDateTime::valid && when.GetStatus() == COleDateTime::valid &&
          (when < held || when == held);
 }

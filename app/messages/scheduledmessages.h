@@ -7,9 +7,13 @@
 // the crashed run texted: it texts none up to that moment.
 //
 // Kept in the registry profile, one key per database, one value per
-// reminder ("rid<N>", the moment as "YYYYMMDDHHMMSS"): reminder ids are the
-// database's own, and two data folders used under one settings folder
-// number theirs alike. The key is named by the identity an own database
+// reminder ("rid<N>": the moment as "YYYYMMDDHHMMSS", a space and the
+// digest of the reminder it was made for, ReminderFingerprint): reminder
+// ids are the database's own, two data folders used under one settings
+// folder number theirs alike, and a backup put back in place gives a new
+// reminder the id of one the notes speak of. A note counts only for the
+// reminder it was made for; one written before notes carried the digest
+// counts for whichever reminder has its id. The key is named by the identity an own database
 // file keeps (CDataStore::Identity, "ScheduledMessages\id-<8 hex digits>"),
 // so the notes follow the file when its folder is moved or renamed; another
 // program's file, and one of ours without an identity (opened read-only),
@@ -25,8 +29,9 @@
 // (moved by a rename), keeps them; any other file with that identity is a
 // copy, or cannot be told from one, and takes an identity of its own with
 // notes of its own (keyed by its path while it cannot be written). The
-// same file re-stamped by another tool or overwritten by a backup made
-// before it had an identity takes the notes last used at its place.
+// same file overwritten by a backup made before it had an identity takes
+// the notes last used at its place; a file the program has just made, or
+// one that came with an identity these settings never saw, never does.
 //
 // Older notes are taken over: those under the database's path when it has
 // an identity now (all of them, as the notes are first used), and those of
@@ -42,6 +47,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/base/cstring.h"
 #include "platform/base/oledatetime.h"
 
@@ -56,16 +62,17 @@ class CScheduledMessages {
   // The notes of the database at `databasePath` with `identity` (0: none).
   explicit CScheduledMessages(const CString& databasePath, std::uint32_t identity = 0);
 
-  // The latest occurrence the service holds for `rid`, or that was texted;
-  // invalid when none.
-  COleDateTime HeldThrough(int rid) const;
+  // The latest occurrence the service holds for the reminder, or that was
+  // texted; invalid when none (also when the note of its id was made for
+  // another reminder).
+  COleDateTime HeldThrough(const ReminderFingerprint& reminder) const;
   // The service accepted the occurrence at `when`, or it was texted.
-  void NoteHeld(int rid, const COleDateTime& when) const;
-  // The service holds nothing more for `rid`.
+  void NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+  // The service holds nothing more for `rid` (its messages go by the id).
   void Forget(int rid) const;
-  // Whether the occurrence of `rid` at `when` is the service's to send, or
-  // was texted already.
-  bool IsHeld(int rid, const COleDateTime& when) const;
+  // Whether the reminder's occurrence at `when` is the service's to send,
+  // or was texted already.
+  bool IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
 
   // How far the ticks of a session that has not reached its exit fired.
   std::optional<COleDateTime> TicksFiredThrough() const;
@@ -86,8 +93,8 @@ class CScheduledMessages {
  private:
   // Whose notes the open database's are (WhoseNotes decides from the
   // file and the records): a copy takes an identity of its own; a moved
-  // one keeps its notes; one re-stamped or restored in its place takes its
-  // earlier identity's notes. Records where and from which file each was
+  // one keeps its notes; one restored in its place from a backup before
+  // identities takes its earlier identity's notes. Records where and from which file each was
   // used. Once per open.
   static void ConfirmIdentity(CDataStore& store);
   void KeyNotes(const CString& databasePath, std::uint32_t identity);

@@ -12,6 +12,7 @@
 #include "app/data/datastore.h"
 #include "app/messages/httpurl.h"
 #include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/base/clock.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
@@ -29,6 +30,7 @@ struct Row {
   COleDateTime start;
   int times = 0, separation = 0, rid = 0;
   bool message = false, submitted = false;
+  ReminderFingerprint which;  // whose notes count for it
 };
 
 bool IsNull(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
@@ -68,6 +70,7 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows)
       r.rid = static_cast<long>(v[5]);
       r.message = static_cast<bool>(v[6]);
       r.submitted = static_cast<bool>(v[7]);
+      r.which = ReminderFingerprint::Of(r.rid, r.content, r.start, r.times, r.separation);
       rows.push_back(r);
     }
     rs->Close();
@@ -175,7 +178,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       std::optional<COleDateTime> latest;
       ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
-                                if (!notes.IsHeld(r.rid, t)) latest = t;
+                                if (!notes.IsHeld(r.which, t)) latest = t;
                               });
       if (latest) owed.push_back({&r, *latest});
     }
@@ -187,11 +190,11 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // what it holds and gets only what comes after.
     ForEachRemindOccurrence(r.start, r.times, r.separation, minuteStart, minuteEnd,
                             [&](long long, const COleDateTime& t) {
-                              if (notes.IsHeld(r.rid, t)) plan.keepHeld = true;
+                              if (notes.IsHeld(r.which, t)) plan.keepHeld = true;
                             });
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, to, [&](long long, const COleDateTime& t) {
       if (t == from || t == to) return;
-      const bool held = notes.IsHeld(r.rid, t);
+      const bool held = notes.IsHeld(r.which, t);
       if (plan.keepHeld && held) return;
       // Texted by this run's timer, or at once above.
       if (handOverAfter && !(*handOverAfter < t) && !held) return;
@@ -285,7 +288,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
             reply))
       break;
     texted[o.row->rid] = o.when;
-    notes.NoteHeld(o.row->rid, o.when);
+    notes.NoteHeld(o.row->which, o.when);
     KeepNotesNow();
     if (i + 1 == owed.size()) report.owedLeftAfter.reset();
   }
@@ -314,7 +317,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       if (reply == u"0") {
         // What was texted of this minute stays done; one write for both.
         notes.Forget(r.rid);
-        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.rid, done->second);
+        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.which, done->second);
         KeepNotesNow();
       }
     }
@@ -332,7 +335,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
         break;
       // The service sends it now: the minute timer of a later run must not.
       if (reply == u"0") {
-        notes.NoteHeld(r.rid, when);
+        notes.NoteHeld(r.which, when);
         KeepNotesNow();
       } else {
         allAccepted = false;
@@ -362,11 +365,11 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && !notes->IsHeld(r.rid, t)) latest = t;
+      if (t < now && !notes->IsHeld(r.which, t)) latest = t;
     });
     if (!latest) continue;
-    CReminderMessenger::Accepted noted = [notes, rid = r.rid, when = *latest] {
-      notes->NoteHeld(rid, when);
+    CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
+      notes->NoteHeld(which, when);
       KeepNotesNow();
     };
     if (unanswered) noted = unanswered->Queued(r.rid, *latest, std::move(noted));

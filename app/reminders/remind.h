@@ -18,6 +18,10 @@ struct RemindSTR {
   bool message = false;    // send as a text message
   bool submitted = false;  // handed to the text-message service already
   int sendnumber = 0;      // carried as stored
+  // The series the occurrence belongs to, for what tells the reminder from
+  // another given the same id (ReminderFingerprint).
+  COleDateTime start;      // its first occurrence
+  int separation = -1;     // its step code
 };
 
 // -1 when a falls before b, 1 when after, 0 at the same moment (within half

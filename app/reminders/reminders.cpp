@@ -124,8 +124,10 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
             !ReadInt(Column(rs, 4), separation, &wrong, u"separation", rid))
           continue;
         const std::size_t row = rows.size(), before = found.size();
-        ForEachRemindOccurrence(RemindFirstOccurrence(COleDateTime(date), COleDateTime(time)), r.NumberOfTimes,
-                                separation, now, dayEnd, [&](long long, const COleDateTime& occurrence) {
+        r.start = RemindFirstOccurrence(COleDateTime(date), COleDateTime(time));
+        r.separation = separation;
+        ForEachRemindOccurrence(r.start, r.NumberOfTimes, separation, now, dayEnd,
+                                [&](long long, const COleDateTime& occurrence) {
                                   found.push_back({occurrence, row});
                                 });
         // The rest of the row is read only when it has occurrences today.

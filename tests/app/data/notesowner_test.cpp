@@ -1,7 +1,8 @@
 // Whose notes a database file takes, from what the file system and the
 // records beside the notes say: a rename keeps the file, a copy does not;
 // a place's notes pass only to a file whose identity has no history of its
-// own; where it cannot be told the file starts afresh.
+// own and was made at this open in a file this open did not make; where it
+// cannot be told the file starts afresh.
 #include "app/data/notesowner.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,14 @@ NotesFacts Exchanged(std::uint32_t identity, FileId now, std::uint32_t seenHere,
 }
 
 // A file whose identity the settings never saw, at a place that last held
-// `seenHere`, whose notes were last used here from `seenHereFile`.
+// `seenHere`, whose notes were last used here from `seenHereFile`; the
+// file made by this open when `fileMade`.
 NotesFacts Unseen(std::uint32_t identity, FileId now, bool madeAtThisOpen, std::uint32_t seenHere = 0,
-                  std::optional<FileId> seenHereFile = std::nullopt) {
+                  std::optional<FileId> seenHereFile = std::nullopt, bool fileMade = false) {
   NotesFacts facts;
   facts.identity = identity;
   facts.identityMadeAtThisOpen = madeAtThisOpen;
+  facts.fileMadeAtThisOpen = fileMade;
   facts.file = now;
   facts.seenHere = seenHere;
   facts.seenHereUsedHere = seenHere != 0;
@@ -99,9 +102,13 @@ TEST(WhoseNotes, EachFileTakesItsOwnDatabasesNotesOrStartsAfresh) {
       {"a new database", Unseen(kMade, kFileA, true), NotesOwner::kItsIdentity},
       {"a new database where another was moved away from", Unseen(kMade, kFileQ, true, kA, kFileA),
        NotesOwner::kItsIdentity},
-      // The same file under a new identity with no history of its own.
-      {"re-stamped in its place by another tool", Unseen(kSeven, kFileA, false, kA, kFileA),
-       NotesOwner::kTakesOverThePlace},
+      // The file system may give a new file the inode of one just deleted.
+      {"a new database made where one was deleted, on its freed inode", Unseen(kMade, kFileA, true, kA, kFileA, true),
+       NotesOwner::kItsIdentity},
+      // The same file under a new identity with no history of its own: only
+      // one this open gave an identity is the database that was there.
+      {"another settings' database copied over it (cp keeps the file), or re-stamped in its place by another tool",
+       Unseen(kSeven, kFileA, false, kA, kFileA), NotesOwner::kNewIdentity},
       {"overwritten in its place by a backup made before identities", Unseen(kMade, kFileA, true, kA, kFileA),
        NotesOwner::kTakesOverThePlace},
       {"a backup before identities put in its place as a new file: cannot be told",

@@ -778,7 +778,8 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
       for (size_t i = 0; i + 1 < static_cast<size_t>(inFlight) && i < made.size(); ++i) {
         const std::string stamp = Field(made[i].body, "TimeStamp"), id = Field(made[i].body, "MsgIdentify");
         if (made[i].path != "/edeeserver/sendSMS.do" || stamp.empty()) continue;
-        EXPECT_TRUE(notes.IsHeld(std::stoi(id), FromStamp(stamp, 0))) << "request " << i + 1 << ": " << made[i].body;
+        EXPECT_TRUE(notes.IsHeld(remindtest::WhichIn(store, std::stoi(id)), FromStamp(stamp, 0)))
+            << "request " << i + 1 << ": " << made[i].body;
       }
     }
     SetClockTo(restart);

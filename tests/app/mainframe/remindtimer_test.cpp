@@ -224,8 +224,9 @@ class ReminderTimerTest : public ::testing::Test {
     if (beforeReading) beforeReading();
     CDataStore store;
     ASSERT_GE(store.OpenDatabase(), 1);
-    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.owed, At({2026, 3, 10, 8, 30, 5})));
-    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.starting, At({2026, 3, 10, 8, 31, 0})));
+    EXPECT_TRUE(CScheduledMessages(store).IsHeld(remindtest::WhichIn(store, rows.owed), At({2026, 3, 10, 8, 30, 5})));
+    EXPECT_TRUE(
+        CScheduledMessages(store).IsHeld(remindtest::WhichIn(store, rows.starting), At({2026, 3, 10, 8, 31, 0})));
   }
 
   bool keepServiceMessenger_ = false;
@@ -536,10 +537,10 @@ TEST_F(ReminderTimerTest, AnOccurrenceTheLastExitScheduledIsLeftToTheService) {
     CMessageSettings account;
     account.m_userName = u"abc123";
     account.m_userPwd = u"secret";
-    CDataStore store;
-    ASSERT_GE(store.OpenDatabase(), 1);
+    // Over the program's own database: a second connection that re-stamps
+    // the file under the program's would be another database's.
     const COleDateTime evening = At({2026, 3, 9, 20, 0, 0});
-    SubmitPendingMessages(store, client, account, evening, evening + COleDateTimeSpan(1, 0, 0, 0));
+    SubmitPendingMessages(app_.DataStore(), client, account, evening, evening + COleDateTimeSpan(1, 0, 0, 0));
     ASSERT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100900"}));
   }
   // The series goes on, so the row stays pending.

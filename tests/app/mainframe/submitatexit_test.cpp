@@ -133,12 +133,13 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
     ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
     CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"day", u"m_day", u"2");
     if (scheduledLastNight) {
-      // Last night's exit, over the program's own settings.
-      CDataStore store;
-      ASSERT_GE(store.OpenDatabase(), 1);
+      // Last night's exit, over the program's own settings and database (a
+      // second connection that re-stamps the file under the program's
+      // would be another database's).
       CHttpUrl client(fake.Settings());
       const COleDateTime evening = At({2026, 3, 9, 20, 0, 0});
-      SubmitPendingMessages(store, client, Account(), evening, evening + COleDateTimeSpan(1, 0, 0, 0));
+      SubmitPendingMessages(program.App().DataStore(), client, Account(), evening,
+                            evening + COleDateTimeSpan(1, 0, 0, 0));
       ASSERT_EQ(fake.Requests().size(), 2u);  // its cancel, and this morning's occurrence
     }
     const size_t lastNight = fake.Requests().size();

@@ -9,6 +9,7 @@
 // texted.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -234,7 +235,10 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
                         Case{"copied to another folder and the original removed",
                              Between::kCopiedAndOriginalRemoved, twice},
                         Case{"another database there", Between::kAnotherDatabase, both},
-                        Case{"re-stamped by another tool", Between::kRestamped, once},
+                        // Another tool's number in the same file cannot be
+                        // told from another database copied over it: it
+                        // starts afresh.
+                        Case{"re-stamped by another tool", Between::kRestamped, twice},
                         Case{"restored from a backup made before identities", Between::kRestored, once}}) {
     SCOPED_TRACE(c.what);
     FakeSmsService fake;
@@ -438,6 +442,81 @@ TEST(TextNotes, FilesExchangedOrCopiedFromARenamedOriginalTextTheirOwnReminders)
   }
 }
 
+// A data folder P, used; then its file gets a reminder that takes id 2 in
+// a way the notes of what P's exit handed over do not know: a backup taken
+// before the series A (id 2) was added and handed over, put back with cp
+// or mv and given a one-time reminder N (id 2 again); or a database made
+// in Q, under settings that never used it, given a one-time B (id 2), and
+// copied over P's file with cp (the same file) or moved over it. A session
+// on P ticks through N's or B's minute: it is texted once, and what the
+// service holds of A goes as it was scheduled.
+TEST(TextNotes, AReminderThatTakesAnIdOfOneHandedOverIsTexted) {
+  enum class Then { kBackupCopied, kBackupMoved, kOtherCopied, kOtherMoved };
+  struct Case {
+    const char* what;
+    Then then;
+  };
+  for (const Case& c : {Case{"a backup put back with cp", Then::kBackupCopied},
+                        Case{"a backup put back with mv", Then::kBackupMoved},
+                        Case{"another settings' database copied over with cp", Then::kOtherCopied},
+                        Case{"another settings' database moved over with mv", Then::kOtherMoved}}) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder data("pv-notes-ids");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    const std::string p = data.File("P"), q = data.File("Q"), backup = data.File("qty.tgd.backup");
+    const bool backupThen = c.then == Then::kBackupCopied || c.then == Then::kBackupMoved;
+    std::filesystem::create_directory(p);
+    const remindtest::Row quiet{u"Z", {2026, 3, 10, 7, 0, 0}, kRemindOnce, 0, 1, false};
+    std::optional<pvtest::EnvScope> dataFolder(std::in_place, "PRAVENOR_HOME", p);
+    ASSERT_NO_FATAL_FAILURE(program.Store({quiet}));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));  // P used
+    if (backupThen) {
+      std::filesystem::copy_file(p + "/qty.tgd", backup);
+    } else {
+      std::filesystem::create_directory(q);
+      dataFolder.emplace("PRAVENOR_HOME", q);
+      ASSERT_NO_FATAL_FAILURE(program.Store({quiet}));
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(remindtest::Insert(store, {u"B1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}), 2);
+      dataFolder.emplace("PRAVENOR_HOME", p);
+    }
+    {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(remindtest::Insert(store, Series(u"A")), 2);
+    }
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));  // hands A over
+    const std::string database = p + "/qty.tgd";
+    switch (c.then) {
+      case Then::kBackupCopied:
+        std::filesystem::copy_file(backup, database, std::filesystem::copy_options::overwrite_existing);
+        break;
+      case Then::kBackupMoved:
+        std::filesystem::rename(backup, database);
+        break;
+      case Then::kOtherCopied:
+        std::filesystem::copy_file(q + "/qty.tgd", database, std::filesystem::copy_options::overwrite_existing);
+        break;
+      case Then::kOtherMoved:
+        std::filesystem::rename(q + "/qty.tgd", database);
+        break;
+    }
+    if (backupThen) {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(remindtest::Insert(store, {u"N1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}), 2);
+    }
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
+    std::map<std::string, int> expected{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}};
+    expected[backupThen ? "N 0810" : "B 0810"] = 1;
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), expected);
+  }
+}
+
 // Another program's SQLite file in the database's place, without
 // Pravenor's application id, in its rollback-journal mode: a session with
 // texts on, its start and its exit, leave it byte for byte as it was, and
@@ -467,6 +546,62 @@ TEST(TextNotes, AnotherProgramsDatabaseIsLeftByteForByte) {
     program.Quit();
     program.End();
     EXPECT_TRUE(FileBytes(database) == before) << "the file was changed";
+    for (const char* side : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(std::filesystem::exists(database + side)) << side;
+  }
+}
+
+// The same file holding a flagged reminder for tomorrow: the exit hands it
+// over and marks its row submitted, which keeps a later exit from handing
+// it over again; nothing else of the file changes: not its header, not an
+// index, not another row or column.
+TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+  ASSERT_NO_FATAL_FAILURE(program.Store({{u"T", {2026, 3, 11, 7, 0, 0}, kRemindOnce, 0, 1, true}}));
+  const std::string database = program.home.Database();
+  std::string pragmas = "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;";
+  for (const auto& row : pvtest::RawSqlite(database).Rows(
+           "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"))
+    pragmas += "DROP INDEX \"" + row[0] + "\";";
+  ASSERT_NO_FATAL_FAILURE(SetHeader(database, pragmas.c_str()));
+  // All but the marks: the header's fields, the schema, every row.
+  auto whatItHolds = [&] {
+    pvtest::RawSqlite raw(database);
+    std::vector<std::vector<std::string>> held =
+        raw.Rows("SELECT * FROM pragma_application_id, pragma_user_version, pragma_journal_mode");
+    const size_t mark = std::stoul(raw.One("SELECT cid FROM pragma_table_info('remind') WHERE name='submitted'"));
+    for (const auto& table : raw.Rows("SELECT type, name, sql FROM sqlite_master ORDER BY name")) {
+      held.push_back(table);
+      if (table[0] != "table") continue;
+      for (auto& row : raw.Rows("SELECT * FROM \"" + table[1] + "\" ORDER BY 1")) {
+        if (strcasecmp(table[1].c_str(), "remind") == 0) row.at(mark) = "(mark)";
+        held.push_back(row);
+      }
+    }
+    return held;
+  };
+  const auto before = whatItHolds();
+  ASSERT_EQ(pvtest::RawSqlite(database).One("SELECT submitted FROM remind"), "0");
+
+  auto handOvers = [&] {
+    int sent = 0;
+    for (const auto& r : fake.Requests())
+      if (r.path == "/edeeserver/sendSMS.do" && !NoteField(r.body, "TimeStamp").empty()) ++sent;
+    return sent;
+  };
+  for (const Moment& quit : {Moment{2026, 3, 10, 8, 1, 0}, Moment{2026, 3, 10, 8, 3, 0}}) {
+    SCOPED_TRACE(quit.minute);
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+    AfxIdleOnce();
+    EXPECT_EQ(program.App().DataStore().Identity(), 0u);
+    SetNotesClock(At(quit));
+    program.Quit();
+    program.End();
+    EXPECT_EQ(handOvers(), 1) << "handed over again";
+    EXPECT_NE(pvtest::RawSqlite(database).One("SELECT submitted FROM remind"), "0");
+    EXPECT_EQ(whatItHolds(), before);
     for (const char* side : {"-wal", "-shm", "-journal"})
       EXPECT_FALSE(std::filesystem::exists(database + side)) << side;
   }

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "app/data/datastore.h"
+#include "app/data/notesowner.h"
+#include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/base/utf.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
@@ -28,24 +31,73 @@ namespace {
 
 CString DatabaseIn(const pvtest::TempFolder& folder) { return FromUtf8(folder.File("qty.tgd")); }
 
+// Reminder `rid` of a database: a series every five minutes from 08:00,
+// told from another reminder given the same id by its text.
+ReminderFingerprint Reminder(int rid, const char16_t* content = u"SER") {
+  return ReminderFingerprint::Of(rid, content, COleDateTime(2026, 3, 10, 8, 0, 0), kRemindCountless, 0);
+}
+
+// A note counts only for the reminder it was made for: another given the
+// same id (a backup put back in place numbers a new reminder as an old
+// one was numbered) differs in its text, first occurrence, repeat count or
+// step, and finds nothing held; a note written before notes said which
+// reminder they were for counts for whichever has the id.
+TEST(ScheduledMessageNotes, ANoteCountsOnlyForTheReminderItWasMadeFor) {
+  const COleDateTime eight(2026, 3, 10, 8, 0, 0), nine(2026, 3, 10, 9, 0, 0);
+  struct Case {
+    const char* what;
+    ReminderFingerprint asked;
+    bool held;
+  };
+  const Case cases[] = {
+      {"the same reminder", Reminder(2), true},
+      {"another text", Reminder(2, u"NEW"), false},
+      {"another first occurrence", ReminderFingerprint::Of(2, u"SER", nine, kRemindCountless, 0), false},
+      {"another repeat count", ReminderFingerprint::Of(2, u"SER", eight, kRemindOnce, 0), false},
+      {"another step", ReminderFingerprint::Of(2, u"SER", eight, kRemindCountless, 1), false},
+      {"another id", Reminder(3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    smstest::SettingsHome settings;
+    pvtest::TempFolder folder("pv-notes-which");
+    const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
+    notes.NoteHeld(Reminder(2), nine);
+    EXPECT_EQ(notes.IsHeld(c.asked, nine), c.held);
+    if (c.held) continue;
+    // Its own note replaces the other's, later or not, and stands for it alone.
+    notes.NoteHeld(c.asked, eight);
+    EXPECT_TRUE(notes.IsHeld(c.asked, eight));
+    EXPECT_EQ(notes.IsHeld(Reminder(2), eight), c.asked.rid != 2);
+  }
+  // Written before notes said which reminder they were for.
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-which");
+  const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
+  CTKRegistryManager(HKEY_CURRENT_USER)
+      .WriteProfileString(CScheduledMessages::SectionFor(0x5eed1234).GetString(), u"rid2", u"20260310090000");
+  EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), nine));
+  EXPECT_TRUE(notes.IsHeld(Reminder(2), nine));
+}
+
 TEST(ScheduledMessageNotes, OneDatabasesNotesNeverSilenceAnothersReminderOfTheSameId) {
   smstest::SettingsHome settings;
   pvtest::TempFolder a("pv-notes-a"), b("pv-notes-b");
   const CScheduledMessages first(DatabaseIn(a)), second(DatabaseIn(b));
   const COleDateTime due(2026, 3, 10, 9, 0, 0), later(2026, 3, 11, 9, 0, 0);
 
-  first.NoteHeld(1, later);
+  first.NoteHeld(Reminder(1), later);
   first.NoteTicksFiredThrough(due);
-  EXPECT_TRUE(first.IsHeld(1, due));
-  EXPECT_FALSE(second.IsHeld(1, due));
+  EXPECT_TRUE(first.IsHeld(Reminder(1), due));
+  EXPECT_FALSE(second.IsHeld(Reminder(1), due));
   EXPECT_FALSE(second.TicksFiredThrough());
   // The same file reached by another spelling of its path is the same database.
-  EXPECT_TRUE(CScheduledMessages(FromUtf8(a.path() + "/./qty.tgd")).IsHeld(1, due));
+  EXPECT_TRUE(CScheduledMessages(FromUtf8(a.path() + "/./qty.tgd")).IsHeld(Reminder(1), due));
 
-  second.NoteHeld(1, due);
+  second.NoteHeld(Reminder(1), due);
   second.Forget(1);
-  EXPECT_FALSE(second.IsHeld(1, due));
-  EXPECT_TRUE(first.IsHeld(1, later));  // the other's cancel forgets only its own
+  EXPECT_FALSE(second.IsHeld(Reminder(1), due));
+  EXPECT_TRUE(first.IsHeld(Reminder(1), later));  // the other's cancel forgets only its own
 }
 
 // Notes an older version kept per reminder only: the first database that
@@ -75,9 +127,9 @@ TEST(ScheduledMessageNotes, AnOlderVersionsNoteGoesToTheFirstDatabaseThatAsks) {
     if (c.own) registry.WriteProfileString(CScheduledMessages::SectionFor(DatabaseIn(a)).GetString(), u"rid7", c.own);
     const COleDateTime nine(2026, 3, 10, 9, 0, 0);
 
-    EXPECT_EQ(first.IsHeld(7, nine), c.held);
-    EXPECT_FALSE(second.IsHeld(7, nine));
-    EXPECT_EQ(first.IsHeld(7, nine), c.held);  // kept as its own
+    EXPECT_EQ(first.IsHeld(Reminder(7), nine), c.held);
+    EXPECT_FALSE(second.IsHeld(Reminder(7), nine));
+    EXPECT_EQ(first.IsHeld(Reminder(7), nine), c.held);  // kept as its own
     EXPECT_TRUE(registry.GetProfileString(u"ScheduledMessages", u"rid7", u"").IsEmpty());
   }
 }
@@ -120,11 +172,11 @@ TEST(ScheduledMessageNotes, NotesUnderTheDatabasesPathGoWithItsIdentity) {
     // First used where the notes were made, without asking about rid 7.
     (void)CScheduledMessages(DatabaseIn(before), kIdentity).TicksFiredThrough();
     const CScheduledMessages moved(DatabaseIn(after), kIdentity);
-    EXPECT_EQ(moved.IsHeld(7, nine), c.held);
+    EXPECT_EQ(moved.IsHeld(Reminder(7), nine), c.held);
     ASSERT_TRUE(moved.TicksFiredThrough());
     EXPECT_EQ(*moved.TicksFiredThrough(), COleDateTime(2026, 3, 10, 8, 59, 0));
     EXPECT_TRUE(registry.GetProfileString(pathSection.GetString(), u"rid7", u"").IsEmpty());
-    EXPECT_FALSE(CScheduledMessages(DatabaseIn(after), kOther).IsHeld(7, COleDateTime(2026, 3, 10, 8, 0, 0)));
+    EXPECT_FALSE(CScheduledMessages(DatabaseIn(after), kOther).IsHeld(Reminder(7), COleDateTime(2026, 3, 10, 8, 0, 0)));
   }
 }
 
@@ -146,7 +198,7 @@ TEST(ScheduledMessageNotes, ANoteThatCannotBeMovedIsReadWhereItIs) {
     const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
     EXPECT_FALSE(CScheduledMessages::CanKeep());
     if (CString(name) == u"rid7") {
-      EXPECT_TRUE(notes.IsHeld(7, COleDateTime(2026, 3, 10, 9, 0, 0)));
+      EXPECT_TRUE(notes.IsHeld(Reminder(7), COleDateTime(2026, 3, 10, 9, 0, 0)));
     } else {
       const std::optional<COleDateTime> fired = notes.TicksFiredThrough();
       ASSERT_TRUE(fired) << "a session's run left under the path was not found";
@@ -187,11 +239,13 @@ class OpenedIn {
 // A database whose notes were used in folder P, and then a file at P or
 // at Q: a copy used apart gets an identity and notes of its own (keyed by
 // its path while it cannot be written), and the original keeps its own; a
-// moved file, and one re-stamped or restored in its place, keeps them;
-// another program's file never takes them and is never written.
+// moved file, and one restored in its place from a backup before
+// identities, keeps them; one re-stamped by another tool cannot be told
+// from another database and starts afresh; another program's file never
+// takes them and is never written.
 TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
   enum class Then { kCopied, kCopiedReadOnly, kMoved, kCopiedOriginalRestamped, kRestamped, kRestored, kOtherProgram };
-  enum class Identity { kTheSame, kNew, kNone, kSeven };
+  enum class Identity { kTheSame, kNew, kNone };
   struct Case {
     const char* what;
     Then then;
@@ -202,9 +256,9 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
       {"copied to Q, P kept", Then::kCopied, Identity::kNew, false},
       {"copied to a read-only Q, P kept", Then::kCopiedReadOnly, Identity::kNone, false},
       {"moved to Q", Then::kMoved, Identity::kTheSame, true},
-      // Q is a copy whatever became of P: P, re-stamped, takes the notes.
+      // Q is a copy whatever became of P.
       {"copied to Q, then P re-stamped", Then::kCopiedOriginalRestamped, Identity::kNew, false},
-      {"re-stamped 7 by another tool at P", Then::kRestamped, Identity::kSeven, true},
+      {"re-stamped 7 by another tool at P", Then::kRestamped, Identity::kNew, false},
       {"restored at P from a backup before identities", Then::kRestored, Identity::kNew, true},
       {"another program's file at P", Then::kOtherProgram, Identity::kNone, false},
   };
@@ -221,7 +275,7 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
       ASSERT_EQ(opened.opened(), 1);
       first = opened.store().Identity();
       ASSERT_NE(first, 0u);
-      CScheduledMessages(opened.store()).NoteHeld(2, nine);
+      CScheduledMessages(opened.store()).NoteHeld(Reminder(2), nine);
     }
     std::string after = p;
     std::optional<pvtest::ReadOnlyForTest> readOnly;
@@ -262,11 +316,10 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
         case Identity::kTheSame: EXPECT_EQ(now, first); break;
         case Identity::kNew: EXPECT_TRUE(now != 0 && now != first) << now; break;
         case Identity::kNone: EXPECT_EQ(now, 0u); break;
-        case Identity::kSeven: EXPECT_EQ(now, 7u); break;
       }
-      EXPECT_EQ(notes.IsHeld(2, nine), c.held);
+      EXPECT_EQ(notes.IsHeld(Reminder(2), nine), c.held);
       // Its own notes from now on.
-      notes.NoteHeld(3, nine);
+      notes.NoteHeld(Reminder(3), nine);
     }
     if (c.then == Then::kCopiedReadOnly || c.then == Then::kOtherProgram) {
       // Neither is written.
@@ -279,16 +332,18 @@ TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
       OpenedIn original(p);
       const CScheduledMessages notes(original.store());
       EXPECT_EQ(original.store().Identity(), first);
-      EXPECT_TRUE(notes.IsHeld(2, nine));
-      EXPECT_FALSE(notes.IsHeld(3, nine));
+      EXPECT_TRUE(notes.IsHeld(Reminder(2), nine));
+      EXPECT_FALSE(notes.IsHeld(Reminder(3), nine));
     }
     if (c.then == Then::kCopiedOriginalRestamped) {
-      // The original re-stamped in its place keeps the notes of its database.
+      // The original re-stamped in its place starts afresh too, with an
+      // identity of its own, and takes none of the copy's notes.
       OpenedIn original(p);
       const CScheduledMessages notes(original.store());
-      EXPECT_EQ(original.store().Identity(), 7u);
-      EXPECT_TRUE(notes.IsHeld(2, nine));
-      EXPECT_FALSE(notes.IsHeld(3, nine));
+      EXPECT_NE(original.store().Identity(), 7u);
+      EXPECT_NE(original.store().Identity(), first);
+      EXPECT_FALSE(notes.IsHeld(Reminder(2), nine));
+      EXPECT_FALSE(notes.IsHeld(Reminder(3), nine));
     }
   }
 }
@@ -301,26 +356,45 @@ namespace {
 // what each use finds.
 enum class Op {
   kUse,           // the database in `folder` opened and its notes used
-  kHandOver,      // the same, and its exit hands rid 2's occurrence at 09:00 over
-  kHeld,          // opened: rid 2's occurrence at 09:00 is held
+  kHandOver,      // the same, and its exit hands SER's (rid 2's) occurrence at 09:00 over
+  kHeld,          // opened: the occurrence at 09:00 of `reminder` (rid 2) is held
   kNotHeld,       // opened: it is not
   kCopy,          // `folder` copied to `to`
   kRename,        // `folder` renamed to `to`
   kExchange,      // the database files of `folder` and `to` exchange places
   kLoseUsedFrom,  // the line recording where the notes of `folder`'s identity were used is lost
   kLoseUsedFile,  // the line beside it, recording which file they were used from, too
+  kBackUp,        // `folder`'s database copied to a backup beside it
+  kRestoreCopy,   // the backup copied back over the database (cp: the file stays the same)
+  kRestoreMove,   // the backup moved back over it (mv)
+  kRemake,        // the database deleted; the next open makes a new one there, on the freed inode
+  kMakeApart,     // a database made in `folder` under settings that never see it (another user's)
+  kCopyOver,      // `folder`'s database copied over `to`'s (cp: `to`'s file stays the same)
+  kMoveOver,      // `folder`'s database moved over `to`'s (mv)
 };
 struct Step {
   Op op;
   const char* folder;
   const char* to = nullptr;
+  const char16_t* reminder = u"SER";  // the reminder with id 2 that kHeld and kNotHeld ask about
 };
 
-// Files that exchange places, a copy whose original is then renamed, and
-// a copy whose settings lost the record of where its original was used:
-// each database finds the notes of its own and no other's, in whichever
-// order the files are opened next. Where it cannot be told, the file
-// starts afresh rather than take notes that would silence its reminders.
+// Copies `from` over `to`, writing into the file at `to` as cp does.
+void CopyInto(const std::string& from, const std::string& to) {
+  const std::optional<FileId> before = FileIdOf(FromUtf8(to));
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(FileIdOf(FromUtf8(to)), before) << "the copy made a new file";
+}
+
+// Files that exchange places, a copy whose original is then renamed, a
+// copy whose settings lost the record of where its original was used, a
+// backup put back in place and given a reminder that takes an id its notes
+// speak of, a database deleted and made anew on the freed inode, and
+// another settings' database put in place: each database finds the notes
+// of its own reminders and no other's, in whichever order the files are
+// opened next. Where it cannot be told, the file starts afresh rather than
+// take notes that would silence its reminders.
 TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
   struct Case {
     const char* what;
@@ -362,6 +436,37 @@ TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
         {Op::kLoseUsedFile, "P"},
         {Op::kHeld, "P"},
         {Op::kNotHeld, "Q"}}},
+      // SER handed over after the backup was taken; NEW added to the backup
+      // put back takes id 2 again.
+      {"a backup put back with cp, a reminder added",
+       {{Op::kUse, "X"},
+        {Op::kBackUp, "X"},
+        {Op::kHandOver, "X"},
+        {Op::kRestoreCopy, "X"},
+        {Op::kNotHeld, "X", nullptr, u"NEW"},
+        {Op::kHeld, "X"}}},
+      {"a backup put back with mv, a reminder added",
+       {{Op::kUse, "X"},
+        {Op::kBackUp, "X"},
+        {Op::kHandOver, "X"},
+        {Op::kRestoreMove, "X"},
+        {Op::kNotHeld, "X", nullptr, u"NEW"},
+        {Op::kHeld, "X"}}},
+      {"deleted and made anew on the freed inode",
+       {{Op::kHandOver, "X"}, {Op::kRemake, "X"}, {Op::kNotHeld, "X"}, {Op::kNotHeld, "X", nullptr, u"NEW"}}},
+      // B's BONE takes id 2 too.
+      {"another settings' database copied over with cp",
+       {{Op::kHandOver, "X"},
+        {Op::kMakeApart, "B"},
+        {Op::kCopyOver, "B", "X"},
+        {Op::kNotHeld, "X"},
+        {Op::kNotHeld, "X", nullptr, u"BONE"}}},
+      {"another settings' database moved over with mv",
+       {{Op::kHandOver, "X"},
+        {Op::kMakeApart, "B"},
+        {Op::kMoveOver, "B", "X"},
+        {Op::kNotHeld, "X"},
+        {Op::kNotHeld, "X", nullptr, u"BONE"}}},
   };
   const COleDateTime nine(2026, 3, 10, 9, 0, 0);
   for (const Case& c : cases) {
@@ -369,7 +474,11 @@ TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
     smstest::SettingsHome settings;
     pvtest::TempFolder data("pv-notes-turns");
     std::map<std::string, std::uint32_t> identityIn;
+    // Folders whose next open makes the database anew, with the identity of
+    // the one deleted there.
+    std::map<std::string, std::uint32_t> remade;
     auto folder = [&](const char* name) { return data.File(name); };
+    auto database = [&](const char* name) { return data.File(name) + "/qty.tgd"; };
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
       SCOPED_TRACE(::testing::Message() << "step " << i << " at " << step.folder);
@@ -381,14 +490,49 @@ TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
           std::filesystem::create_directories(folder(step.folder));
           OpenedIn opened(folder(step.folder));
           ASSERT_NE(opened.opened(), 0);
+          if (const auto deleted = remade.find(step.folder); deleted != remade.end()) {
+            ASSERT_EQ(opened.opened(), 1);
+            // Whether the file system gives the new file the freed inode is
+            // its own affair; here it does: the new file is the one the
+            // deleted database's notes were last used from.
+            CTKRegistryManager(HKEY_CURRENT_USER)
+                .WriteProfileString(CScheduledMessages::SectionFor(deleted->second).GetString(), u"UsedFile",
+                                    FileIdText(*FileIdOf(FromUtf8(database(step.folder)))).GetString());
+            remade.erase(deleted);
+          }
           const CScheduledMessages notes(opened.store());
           identityIn[step.folder] = opened.store().Identity();
-          if (step.op == Op::kHandOver) notes.NoteHeld(2, nine);
+          if (step.op == Op::kHandOver) notes.NoteHeld(Reminder(2), nine);
           if (step.op == Op::kHeld || step.op == Op::kNotHeld) {
-            EXPECT_EQ(notes.IsHeld(2, nine), step.op == Op::kHeld);
+            EXPECT_EQ(notes.IsHeld(Reminder(2, step.reminder), nine), step.op == Op::kHeld);
           }
           break;
         }
+        case Op::kMakeApart: {
+          std::filesystem::create_directories(folder(step.folder));
+          OpenedIn opened(folder(step.folder));
+          ASSERT_EQ(opened.opened(), 1);
+          break;
+        }
+        case Op::kBackUp:
+          std::filesystem::copy_file(database(step.folder), folder(step.folder) + "/backup.tgd");
+          break;
+        case Op::kRestoreCopy:
+          ASSERT_NO_FATAL_FAILURE(CopyInto(folder(step.folder) + "/backup.tgd", database(step.folder)));
+          break;
+        case Op::kRestoreMove:
+          std::filesystem::rename(folder(step.folder) + "/backup.tgd", database(step.folder));
+          break;
+        case Op::kRemake:
+          std::filesystem::remove(database(step.folder));
+          remade[step.folder] = identityIn[step.folder];
+          break;
+        case Op::kCopyOver:
+          ASSERT_NO_FATAL_FAILURE(CopyInto(database(step.folder), database(step.to)));
+          break;
+        case Op::kMoveOver:
+          std::filesystem::rename(database(step.folder), database(step.to));
+          break;
         case Op::kCopy:
           std::filesystem::copy(folder(step.folder), folder(step.to), std::filesystem::copy_options::recursive);
           break;
@@ -450,12 +594,12 @@ TEST(ScheduledMessageNotes, CopiesFirstUsedTogetherKeepNotesApart) {
     pv::ResetRegistryForTests();
     {
       OpenedIn first(p);
-      CScheduledMessages(first.store()).NoteHeld(2, nine);
+      CScheduledMessages(first.store()).NoteHeld(Reminder(2), nine);
       ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
     }
     // What P's exit noted reaches Q's process.
     pv::ResetRegistryForTests();
-    EXPECT_FALSE(CScheduledMessages(second.store()).IsHeld(2, nine));
+    EXPECT_FALSE(CScheduledMessages(second.store()).IsHeld(Reminder(2), nine));
     EXPECT_NE(second.store().Identity(), 0u);
   }
 }

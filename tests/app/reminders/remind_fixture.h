@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/data/datastore.h"
+#include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/base/clock.h"
 #include "platform/base/utf.h"
 #include "platform/system/msgbox.h"
@@ -69,6 +71,34 @@ inline int Insert(CDataStore& store, const Row& r) {
       {CDataStore::TextValue(r.content), _variant_t(day, VT_DATE), _variant_t(static_cast<DATE>(time), VT_DATE),
        _variant_t(static_cast<long>(r.times)), _variant_t(static_cast<long>(r.separation)),
        _variant_t(static_cast<long>(r.taid)), _variant_t(r.message), _variant_t(r.effect), _variant_t(r.submitted)});
+}
+
+// Which reminder the row is, as notes kept outside the database tell it,
+// once inserted as `rid`.
+inline ReminderFingerprint Which(int rid, const Row& r) {
+  return ReminderFingerprint::Of(rid, r.content, At(r.start), r.times, r.separation);
+}
+
+// Which reminder the row `rid` of the open database is; an id no row has
+// when it cannot be read.
+inline ReminderFingerprint WhichIn(CDataStore& store, int rid) {
+  _RecordsetPtr rs(u"ADODB.Recordset");
+  EXPECT_TRUE(store.OpenRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation from remind where rid=?",
+                                  {_variant_t(static_cast<long>(rid))}, rs));
+  if (!rs || rs->GetadoEOF()) {
+    ADD_FAILURE() << "no reminder " << rid;
+    return {-1, CString()};
+  }
+  const _variant_t content = rs->GetCollect(_variant_t(0L));
+  const CString text = content.vt == VT_BSTR && content.bstrVal
+                           ? CString(std::u16string_view(content.bstrVal, SysStringLen(content.bstrVal)))
+                           : CString();
+  const ReminderFingerprint which = ReminderFingerprint::Of(
+      rid, text,
+      RemindFirstOccurrence(COleDateTime(rs->GetCollect(_variant_t(1L))), COleDateTime(rs->GetCollect(_variant_t(2L)))),
+      static_cast<long>(rs->GetCollect(_variant_t(3L))), static_cast<long>(rs->GetCollect(_variant_t(4L))));
+  rs->Close();
+  return which;
 }
 
 }  // namespace remindtest
