@@ -584,6 +584,9 @@ class SdlBackend : public Backend {
       Handle(e);
       got = Sdl()->PollEvent(&e) != 0;
     }
+    // SDL reports the keys held at a focus change in the pump that reports
+    // the change: a key pressed in a later pump was pressed for the window.
+    focusArrived_ = false;
     FollowHeldPointer();
     if (g_sdlHangUpSeen.exchange(false)) pv::BeginSessionEnd();
     // Focus that left our window and went to none of ours by the end of the
