@@ -368,4 +368,79 @@ TEST(HeldTitleSort, RowsOfCollectionsThatDifferInCaseSortAsTheirItemsCompare) {
   }
 }
 
+// Titles that repeat, the rows first sorted by another column (each
+// record's number, decreasing: the rows in reverse record order), then by
+// the title, both ways: equal titles come back in record order, as the C
+// library's stable order (wcscoll_l) has them, the titles read where the
+// records hold them, each collated once.
+TEST(HeldTitleSort, EqualRepeatingTitlesComeBackInRecordOrderAfterAnotherColumnsSort) {
+  const std::vector<std::u16string> titles = RepeatingTitles(13, 400);
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    CTKReportControl grid;
+    grid.AddColumn(new CTKReportColumn(0, u"Title", 100));
+    grid.AddColumn(new CTKReportColumn(1, u"Number", 100));
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      CTKReportRecord* record = grid.AddRecord(new CTKReportRecord);
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(titles[i])));
+      record->AddItem(new CTKReportRecordItemNumber(static_cast<double>(i)));
+    }
+    grid.RebuildRows();
+    for (BOOL increasing : {TRUE, FALSE}) {
+      const std::string what = std::string(locale) + (increasing ? ", increasing" : ", decreasing");
+      CTKReportColumn* number = grid.GetColumns()->Find(1);
+      number->SetSortIncreasing(FALSE);
+      grid.GetColumns()->GetSortOrder()->Clear();
+      grid.GetColumns()->GetSortOrder()->Add(number);
+      grid.ReSortRows();
+      ASSERT_EQ(grid.GetRows()->GetAt(0)->GetRecord()->GetIndex(), static_cast<int>(titles.size()) - 1) << what;
+      CTKReportColumn* title = grid.GetColumns()->Find(0);
+      title->SetSortIncreasing(increasing);
+      grid.GetColumns()->GetSortOrder()->Clear();
+      grid.GetColumns()->GetSortOrder()->Add(title);
+      // The click's own sort in a room of the test's, on the rows as the
+      // other column left them: it reads the titles where they lie.
+      std::vector<CTKReportRow*> rows;
+      for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+      TK_REPORTSORTROOM room;
+      TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+      EXPECT_TRUE(room.indexesRead) << what;
+      grid.ReSortRows();
+      std::vector<int> order;
+      for (int i = 0; i < grid.GetRows()->GetCount(); ++i)
+        order.push_back(grid.GetRows()->GetAt(i)->GetRecord()->GetIndex());
+      EXPECT_EQ(order, ByLibrary(titles, loc, increasing)) << what;
+    }
+    freelocale(loc);
+  }
+}
+
+// Two titles of one length whose hashes share the 32-bit tag the table of
+// distinct titles keeps and the slot a table of up to 1,024 finds first
+// ("Task 1267745", "Task 2907246"): the table tells them apart by their
+// letters, so each keeps its own place in the order, shown or copied.
+TEST(HeldTitleSort, TitlesWhoseHashesShareATagStayApart) {
+  pvtest::UserLocaleScope user("en_US.UTF-8");
+  locale_t loc = newlocale(LC_ALL_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(loc, static_cast<locale_t>(nullptr));
+  const std::u16string sharing[] = {u"Task 2907246", u"Task 1267745", u"Task 2000000", u"Task 3000000"};
+  std::vector<std::u16string> titles;
+  for (int round = 0; round < 5; ++round)
+    for (const std::u16string& t : sharing) titles.push_back(t);
+  for (Held held : {Held::Shown, Held::Copied}) {
+    const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+    for (BOOL increasing : {TRUE, FALSE}) {
+      const std::string what = std::string(held == Held::Shown ? "shown" : "copied") +
+                               (increasing ? ", increasing" : ", decreasing");
+      bool read = false;
+      EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(titles, loc, increasing)) << what;
+      EXPECT_TRUE(read) << what;
+    }
+  }
+  freelocale(loc);
+}
+
 }  // namespace
