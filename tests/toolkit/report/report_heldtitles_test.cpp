@@ -277,11 +277,8 @@ locale_t BuildLocale(const char* name, LCID lcid) {
 // Croatian user's click on titles holding them sorts as the C library
 // does (wcscoll_l), shown or copied, both ways, equal titles in record
 // order: the held-title sort, which reads the titles where the records
-// hold them, leaves them to the library when a pair, or the stretch around
-// letters beyond ASCII, weighs otherwise than its letters. (Single words:
-// a space or a hyphen weighs nothing at the first level in these locales,
-// and titles holding one are left to the comparison before any pair is
-// looked at.)
+// hold them, takes the weights of the stretch around such a pair, or
+// around letters beyond ASCII, where it weighs otherwise than its letters.
 TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
   if (std::system("command -v localedef >/dev/null 2>&1") != 0)
     PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
@@ -294,13 +291,16 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
       // "ch" among ASCII letters only: the pair's check decides.
       {"cs_CZ", 0x0405,
        {u"chata", u"Chata", u"CHATA", u"cHata", u"hrad", u"Hrad", u"cihla", u"czech", u"ich", u"ih", u"chalupa",
-        u"Chrudim", u"Task1chata", u"Task1hrad", u"Task1i", u"caj", u"\u010daj", u"reka", u"\u0159eka"}},
+        u"Chrudim", u"Task1chata", u"Task1hrad", u"Task1i", u"caj", u"\u010daj", u"reka", u"\u0159eka",
+        u"Task 7 Chl\u00e1dek", u"Task 7 Hl\u00e1dek", u"Sch\u016fzka s Dvo\u0159\u00e1kem 123",
+        u"Besprechung mit Koch 3"}},
       // "dž" and letters beyond ASCII beside it, no pair of ASCII letters
       // that is one: the stretch's check decides.
       {"hr_HR", 0x041A,
        {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"d\u4f1a", u"\u0111ak", u"dan",
         u"lopta", u"no\u017e", u"Task1d\u017eep", u"Task1d\u0436em", u"Task1dz", u"\u010dev\u0161id\u017eep",
-        u"\u010dev\u0161id\u0436em"}},
+        u"\u010dev\u0161id\u0436em", u"Task 3 D\u017eaja", u"Task 3 Daja", u"Ivana Ljubi\u010di\u0107",
+        u"Njegovan 4"}},
   };
   // clang-format on
   for (const auto& l : locales) {
@@ -317,7 +317,9 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
       for (BOOL increasing : {TRUE, FALSE}) {
         const std::string what = std::string(l.name) + (held == Held::Shown ? ", shown" : ", copied") +
                                  (increasing ? ", increasing" : ", decreasing");
-        EXPECT_EQ(Clicked(*grid, increasing), ByLibrary(titles, loc, increasing)) << what;
+        bool read = false;
+        EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(titles, loc, increasing)) << what;
+        EXPECT_TRUE(read) << what;
       }
       EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << l.name;
     }
