@@ -361,6 +361,7 @@ struct CollatedTexts::OtherLetters {
   std::vector<Own> own;
   std::vector<std::uint16_t> scratch, expected;
   std::wstring wide;
+  std::vector<wchar_t> transform;  // a whole text's, read when its characters do not weigh on their own
 };
 
 // A code unit of the Basic Multilingual Plane outside the surrogates, as
@@ -527,6 +528,34 @@ bool CollatedTexts::PairPlain(char32_t c, char32_t d) {
 }
 
 bool CollatedTexts::ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
+  const std::size_t start = out.size();
+  if (ReadLevelByCharacters(prepared, out)) return true;
+  out.resize(start);
+  return ReadWholeLevel(prepared, out);
+}
+
+bool CollatedTexts::ReadWholeLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
+  // The transform stops at a zero: such a text is compared piece by piece.
+  if (prepared.find(L'\0') != std::wstring::npos) return false;
+  if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+  std::vector<wchar_t>& buffer = m_otherLetters->transform;
+  // The transform takes a few units a character and level.
+  buffer.resize(prepared.size() * 8 + 16);
+  std::size_t n = wcsxfrm_l(buffer.data(), prepared.c_str(), buffer.size(), m_cLocale);
+  if (n >= buffer.size()) {
+    buffer.resize(n + 1);
+    n = wcsxfrm_l(buffer.data(), prepared.c_str(), buffer.size(), m_cLocale);
+  }
+  std::vector<std::uint16_t>& level = m_otherLetters->scratch;
+  // At most three units a character: the room AppendFirstLevel's callers give.
+  if (n >= buffer.size() || !ReadLevelOfTransform(buffer.data(), n, level) || level.size() > 3 * prepared.size())
+    return false;
+  for (const std::uint16_t w : level) m_otherLetters->largest = std::max(m_otherLetters->largest, w);
+  out.insert(out.end(), level.begin(), level.end());
+  return true;
+}
+
+bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
   const std::size_t start = out.size();
   const std::size_t n = prepared.size();
   std::size_t first = n, past = 0;  // where the places that need their stretch read lie
@@ -828,7 +857,7 @@ std::size_t CollatedTexts::AppendLevelOf(Units text, std::uint16_t* out, std::si
     if (read == 1 && count > room) return kShortOfRoom;
     if (read == 1) std::copy(m_spareLevel.begin(), m_spareLevel.begin() + static_cast<std::ptrdiff_t>(count), out);
   }
-  if (read >= 0) return read == 1 ? count : kNoFirstLevel;
+  if (read == 1) return count;
   std::u16string_view wide;
   if constexpr (std::is_same_v<Units, std::u16string_view>) {
     wide = text;

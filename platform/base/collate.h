@@ -39,9 +39,10 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // keep the first-level weights of the C library's collation, read per
 // character (printable ASCII once per locale; its pairs and other letters
 // as they are met) and, around letters that collate as one ("ch", "dž"),
-// per word: where those differ they decide at once, as they decide in the
-// library's own comparison, which is called otherwise. Texts whose
-// characters do not weigh on their own (control characters, zeros) are
+// per word; a text whose characters do not weigh on their own (control
+// characters, a mark on its own) from its whole transform. Where those
+// differ they decide at once, as they decide in the library's own
+// comparison, which is called otherwise. Texts with zeros inside are
 // prepared for it once, when added.
 class CollatedTexts {
  public:
@@ -72,8 +73,8 @@ class CollatedTexts {
   // For a caller that keeps the texts itself (a sort reading them where
   // they lie): writes a text's first-level weights, as Add reads them, from
   // `out` on, at most `room` of them, and answers how many; kNoFirstLevel
-  // when it has none of its own (a text that Compare leaves to the library
-  // whole), kShortOfRoom when they need more room (three a code unit always
+  // when it has none of its own (a text with a zero inside, which Compare
+  // leaves to the library whole), kShortOfRoom when they need more room (three a code unit always
   // do). Two texts whose weights differ order as those do, shorter first.
   // A locale of our own tables answers its letters' weights without regard
   // to accent and case.
@@ -98,10 +99,13 @@ class CollatedTexts {
   struct OtherLetters;  // the characters beyond ASCII met, with their weights
   struct UnitLevels;    // code units as AppendFirstLevel reads them, once each
 
-  // Appends the first-level weights of a prepared text to `out`; false
-  // when some character or pair of neighbours has none of its own (`out`
-  // then holds part of them).
+  // Appends the first-level weights of a prepared text to `out`: its
+  // characters' and its stretches' (ReadLevelByCharacters), else those of
+  // the text's whole transform (ReadWholeLevel); false when it has none
+  // (a zero inside), `out` then holding part of them.
   bool ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  bool ReadLevelByCharacters(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  bool ReadWholeLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
   // AppendFirstLevel of a text whose code units each prepare to one
   // character with its weights (a unit once read, kept): 1 read, 0 none,
   // -1 not such a text (read it whole).

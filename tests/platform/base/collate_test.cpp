@@ -393,6 +393,53 @@ TEST(CollatedTexts, LettersThatCollateAsOneKeepTheirWeights) {
   }
 }
 
+// Texts whose characters do not weigh on their own (control characters,
+// lone surrogates, a mark with no letter) have the first-level weights of
+// their whole transform, so that only they cost a transform each: they
+// compare as the C library says, and their weights, read where they lie,
+// order them as it does where they differ. A zero inside still leaves a
+// text to the library, piece by piece.
+TEST(CollatedTexts, TextsWhoseCharactersDoNotWeighAloneTakeTheirWholeTransform) {
+  // clang-format off
+  const std::vector<std::u16string> texts = {
+      u"Task\u0001 1", u"Task\u0007 2", u"Task 1", u"Task 2", u"Task\u0001 2", u"\u0001", u"\u0001a", u"a\u001fb",
+      u"ab", u"a b", u"A\u001fB", u"\u00ff\u0002", u"M\u00fcller\u0003", u"Muller", u"\xD800x", u"x\xDC00",
+      u"\u4f1a\u0001\u8bae", u"\u4f1a\u8bae", u"\U0001F600\u0001", u"\u0306", u"\u0306x", u"\u0438\u0306\u043e\u0434",
+      u"\u0439\u043e\u0434", u"\u0627\u0653\u0001"};
+  // clang-format on
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
+    pv::CollatedTexts collated(l.lcid, 0);
+    for (const std::u16string& t : texts) collated.Add(t);
+    std::string first;
+    int slow = 0;
+    for (std::uint32_t i = 0; i < texts.size(); ++i)
+      if (!collated.HasFirstLevel(i) && slow++ == 0) first = ToUtf8(texts[i]);
+    EXPECT_EQ(slow, 0) << l.name << ": texts left to the library, the first \"" << first << "\"";
+    EXPECT_EQ(CountWrongPairs(collated, texts, loc, &first), 0) << l.name << ": " << first;
+    pv::CollatedTexts reading(l.lcid, 0);
+    int without = 0;
+    const auto weights = AppendedWeights(reading, texts, &without, &first);
+    EXPECT_EQ(without, 0) << l.name << ": texts without weights, the first \"" << first << "\"";
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : texts) wide.push_back(Wide(t));
+    EXPECT_EQ(CountWeightsOutOfOrder(
+                  weights, texts,
+                  [&](std::size_t a, std::size_t b) { return Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc)); },
+                  &first),
+              0)
+        << l.name << ": the first " << first;
+    for (const auto& w : weights)
+      for (const std::uint16_t unit : w) ASSERT_LE(unit, reading.LargestWeightRead()) << l.name;
+    const std::u16string zero(u"a\0b", 3);
+    std::uint16_t out[16];
+    EXPECT_EQ(reading.AppendFirstLevel(std::u16string_view(zero), out, std::size(out)), pv::CollatedTexts::kNoFirstLevel)
+        << l.name;
+    freelocale(loc);
+  }
+}
+
 // A locale the C library lacks, served from our own tables (as a user's
 // locale named but not installed is): every text has first-level weights,
 // and where two texts' differ they order as the one-off comparison does,
