@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/localedata.h"
+#include "platform/base/utf.h"
 #include "platform/framework/afx.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
@@ -443,6 +444,37 @@ TEST(HeldTitleSort, TitlesWhoseHashesShareATagStayApart) {
     }
   }
   freelocale(loc);
+}
+
+// One title among many whose characters do not weigh on their own (a
+// control character pasted in): the click still reads the column where
+// the records hold it, that title alone read from its whole transform,
+// and the order is the C library's, repeating or each title its own.
+TEST(HeldTitleSort, ATitleWhoseCharactersDoNotWeighAloneKeepsTheColumnRead) {
+  std::vector<std::u16string> repeating = RepeatingTitles(17, 300);
+  std::vector<std::u16string> own;
+  for (int i = 0; i < 300; ++i) own.push_back(u"Task " + pv::Utf8ToUtf16(std::to_string(i * 7919 % 1000)));
+  for (std::vector<std::u16string>* titles : {&repeating, &own}) {
+    (*titles)[37] = u"Besprechung\u0001 mit M\u00fcller";
+    (*titles)[211] = u"Task\u0007 5";
+  }
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    for (const std::vector<std::u16string>* titles : {&repeating, &own}) {
+      const std::unique_ptr<CTKReportControl> grid = TitleGrid(*titles, {Held::Shown});
+      for (BOOL increasing : {TRUE, FALSE}) {
+        const std::string what = std::string(locale) + (titles == &own ? ", each its own" : ", repeating") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        bool read = false;
+        EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(*titles, loc, increasing)) << what;
+        EXPECT_TRUE(read) << what;
+      }
+    }
+    freelocale(loc);
+  }
 }
 
 }  // namespace
