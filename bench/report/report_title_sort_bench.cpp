@@ -53,6 +53,17 @@
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecords.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_TITLE_SORT_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_TITLE_SORT_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_TITLE_SORT_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The heap set up as the program sets up its own at its start (both sides
@@ -221,6 +232,20 @@ class BuiltLocales {
   bool m_made = false;
 };
 
+// While LOCPATH is set the C library keeps a copy of its path list for
+// every locale it makes: the leak checker is off meanwhile.
+void LeaksCheckedWhile(bool checked) {
+#ifdef PV_TITLE_SORT_LEAKS_CHECKED
+  static bool off = false;
+  if (checked == !off) return;
+  if (checked) __lsan_enable();
+  else __lsan_disable();
+  off = !checked;
+#else
+  (void)checked;
+#endif
+}
+
 // The user's locale for the program's collation, and where the C library
 // looks for locales: the built ones' folder alone (the system's hidden)
 // for the sets that need it.
@@ -229,10 +254,12 @@ bool UserLocaleIs(const TitleSet& set) {
   setenv("LANG", set.locale, 1);
   if (set.source == LocaleSource::kSystem) {
     unsetenv("LOCPATH");
+    LeaksCheckedWhile(true);
     return true;
   }
   const char* folder = BuiltLocales::Folder();
   if (!folder) return false;
+  LeaksCheckedWhile(false);
   setenv("LOCPATH", folder, 1);
   return true;
 }
