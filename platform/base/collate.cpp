@@ -122,8 +122,19 @@ int TableWeightsOf(char16_t c, DWORD flags, TableWeight* out) {
   return 1;
 }
 
-// The largest primary weight a printable ASCII character has in our tables.
-constexpr std::uint32_t kLargestAsciiTableWeight = 0x2000 + u'Z';
+// A primary weight of our tables made dense, its order kept, for a sort's
+// keys: punctuation, digits and the letters up to U+00FF (upper case) in
+// nine bits, the rest above them. Our tables weigh nothing else below
+// 0x2100.
+constexpr std::uint32_t DenseTableWeight(std::uint32_t weight) {
+  if (weight < 0x1000) return weight - 0x100 + 1;        // punctuation: 0x100 + c
+  if (weight < 0x2000) return weight - 0x1030 + 0x81;    // digits: 0x1000 + c
+  if (weight < 0x2100) return weight - 0x2000 + 0x8B;    // letters up to U+00FF
+  return weight - 0x2100 + 0x18B;
+}
+
+// The largest dense weight a printable ASCII character has in our tables.
+constexpr std::uint32_t kLargestAsciiTableWeight = DenseTableWeight(0x2000 + u'Z');
 
 Keys MakeKeys(std::u16string_view s, DWORD flags) {
   Keys k;
@@ -830,14 +841,14 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
 template <class Units>
 std::size_t CollatedTexts::AppendLevelOf(Units text, std::uint16_t* out, std::size_t room) {
   if (!m_cLocale) {
-    // Our tables: the primary weights, accents and case deciding only
-    // between texts whose primary weights are the same.
+    // Our tables: the primary weights (dense), accents and case deciding
+    // only between texts whose primary weights are the same.
     std::size_t count = 0;
     for (const auto c : text) {
       TableWeight weights[2];
       for (int i = 0, n = TableWeightsOf(static_cast<char16_t>(c), m_flags, weights); i < n; ++i) {
         std::uint16_t units[2];
-        const int m = WeightUnits(weights[i].primary, units);
+        const int m = WeightUnits(DenseTableWeight(weights[i].primary), units);
         if (count + static_cast<std::size_t>(m) > room) return kShortOfRoom;
         for (int k = 0; k < m; ++k) {
           m_tableLargest = std::max(m_tableLargest, units[k]);
