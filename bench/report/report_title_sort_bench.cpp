@@ -22,7 +22,12 @@
 // its click the session's first sort (the grid made untimed first), the
 // three on one processor turning order each round: "first_x_count",
 // "first_x_libc" and the worst round's "first_x_count_max"; "distinct" the
-// distinct titles.
+// distinct titles. Sets 5-8 use locales this system lacks: Czech
+// titles under cs_CZ ("ch" one letter), Croatian under hr_HR ("dž", "lj",
+// "nj"), German under cs_CZ (both built with localedef into a folder that
+// LOCPATH names), and German with the user's locale de_DE named but not
+// to be found (LOCPATH hides the system's locales), where the C library's
+// side collates as "C.UTF-8", its own fallback.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -48,11 +53,25 @@
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecords.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_TITLE_SORT_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_TITLE_SORT_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_TITLE_SORT_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The heap set up as the program sets up its own at its start (both sides
 // share it).
 [[maybe_unused]] const pv::HeapSetUp kBenchHeapAsTheProgram = pv::PrepareProcessHeap();
+
+// Where a title set's locale comes from.
+enum class LocaleSource { kSystem, kBuilt };
 
 struct TitleSet {
   const char* locale;
@@ -61,18 +80,26 @@ struct TitleSet {
   // Titles that repeat: an opening, then a name.
   std::vector<const char16_t*> openings;
   std::vector<const char16_t*> names;
+  LocaleSource source = LocaleSource::kSystem;
+  const char* libcLocale = nullptr;  // the C library's side, when not `locale`
 };
+
+// German words, openings and names (sets 1, 7 and 8).
+const std::vector<const char16_t*> kGermanWords = {
+    u"Task", u"mit", u"M\u00fcller", u"\u00dcbergabe", u"f\u00fcr", u"J\u00fcrgen", u"Stra\u00dfe",
+    u"\u00c4nderung", u"Gr\u00f6\u00dfe", u"m\u00fcller", u"Aufgabe", u"\u00f6l"};
+const std::vector<const char16_t*> kGermanOpenings = {u"Besprechung mit ", u"R\u00fcckruf ", u"Termin bei ",
+                                                      u"Angebot f\u00fcr "};
+const std::vector<const char16_t*> kGermanNames = {
+    u"M\u00fcller", u"Schmidt", u"Schneider", u"Fischer", u"Weber", u"Meyer", u"Wagner", u"Becker", u"Schulz",
+    u"Hoffmann", u"Sch\u00e4fer", u"Koch", u"Bauer", u"Richter", u"Klein", u"Wolf", u"Schr\u00f6der", u"Neumann",
+    u"Schwarz", u"Zimmermann", u"Braun", u"Kr\u00fcger", u"Hofmann", u"Hartmann", u"Lange", u"Schmitt", u"Werner",
+    u"Schmitz", u"Krause", u"Mei\u00dfner"};
 
 // clang-format off
 const TitleSet kSets[] = {
     {"en_US.UTF-8", {u"Task"}, {u"Task "}, {u""}},
-    {"de_DE.UTF-8", {u"Task", u"mit", u"M\u00fcller", u"\u00dcbergabe", u"f\u00fcr", u"J\u00fcrgen", u"Stra\u00dfe",
-                     u"\u00c4nderung", u"Gr\u00f6\u00dfe", u"m\u00fcller", u"Aufgabe", u"\u00f6l"},
-     {u"Besprechung mit ", u"R\u00fcckruf ", u"Termin bei ", u"Angebot f\u00fcr "},
-     {u"M\u00fcller", u"Schmidt", u"Schneider", u"Fischer", u"Weber", u"Meyer", u"Wagner", u"Becker", u"Schulz",
-      u"Hoffmann", u"Sch\u00e4fer", u"Koch", u"Bauer", u"Richter", u"Klein", u"Wolf", u"Schr\u00f6der", u"Neumann",
-      u"Schwarz", u"Zimmermann", u"Braun", u"Kr\u00fcger", u"Hofmann", u"Hartmann", u"Lange", u"Schmitt", u"Werner",
-      u"Schmitz", u"Krause", u"Mei\u00dfner"}},
+    {"de_DE.UTF-8", kGermanWords, kGermanOpenings, kGermanNames},
     {"fr_FR.UTF-8", {u"T\u00e2che", u"r\u00e9union", u"\u00e9l\u00e8ve", u"caf\u00e9", u"Caf\u00e9", u"No\u00ebl",
                      u"gar\u00e7on", u"\u00e0", u"\u0153uvre", u"c\u00f4te", u"cote", u"Task", u"\u00c9t\u00e9"},
      {u"R\u00e9union avec ", u"Rappeler ", u"Rendez-vous chez ", u"Devis pour "},
@@ -95,7 +122,28 @@ const TitleSet kSets[] = {
       u"Wilson", u"Martinez", u"Anderson", u"Taylor", u"Thomas", u"Hern\u00e1ndez", u"Moore", u"Martin", u"Jackson",
       u"Thompson", u"White", u"L\u00f3pez", u"Lee", u"Gonz\u00e1lez", u"Harris", u"Clark", u"Lewis", u"Robinson",
       u"Walker", u"P\u00e9rez", u"Hall"}},
+    {"cs_CZ.UTF-8", {u"Task", u"Chl\u00e1dek", u"Sch\u016fzka", u"s", u"Dvo\u0159\u00e1kem", u"Proch\u00e1zka",
+                     u"Chalupa", u"\u00fakol", u"chata", u"Hrad"},
+     {u"Sch\u016fzka s ", u"Zavolat ", u"N\u00e1v\u0161t\u011bva u ", u"Nab\u00eddka pro "},
+     {u"Nov\u00e1k", u"Svoboda", u"Novotn\u00fd", u"Dvo\u0159\u00e1k", u"\u010cern\u00fd", u"Proch\u00e1zka",
+      u"Ku\u010dera", u"Vesel\u00fd", u"Hor\u00e1k", u"N\u011bmec", u"Marek", u"Posp\u00ed\u0161il", u"Pokorn\u00fd",
+      u"H\u00e1jek", u"Kr\u00e1l", u"Jel\u00ednek", u"R\u016f\u017ei\u010dka", u"Bene\u0161", u"Fiala",
+      u"Sedl\u00e1\u010dek", u"Dole\u017eal", u"Zeman", u"Kol\u00e1\u0159", u"Navr\u00e1til", u"\u010cerm\u00e1k",
+      u"Van\u011bk", u"Chalupa", u"Bla\u017eek", u"K\u0159\u00ed\u017e", u"Chl\u00e1dek"},
+     LocaleSource::kBuilt},
+    {"hr_HR.UTF-8", {u"Task", u"D\u017eaja", u"Ljubi\u010di\u0107", u"Njegovan", u"sastanak", u"s", u"ponuda",
+                     u"\u0110uri\u0107", u"lopta", u"no\u017e"},
+     {u"Sastanak s ", u"Nazvati ", u"Posjet ", u"Ponuda za "},
+     {u"Horvat", u"Kova\u010devi\u0107", u"Babi\u0107", u"Mari\u0107", u"Juri\u0107", u"Novak", u"Kova\u010di\u0107",
+      u"Kne\u017eevi\u0107", u"Vukovi\u0107", u"Markovi\u0107", u"Petrovi\u0107", u"Mati\u0107", u"Tomi\u0107",
+      u"Pavlovi\u0107", u"Bo\u017ei\u0107", u"Bla\u017eevi\u0107", u"Grgi\u0107", u"Pavi\u0107", u"Radi\u0107",
+      u"Peri\u0107", u"D\u017eaja", u"Ljubi\u010di\u0107", u"Njavro", u"Lu\u010di\u0107", u"\u0110uri\u0107",
+      u"Filipovi\u0107", u"\u0160ari\u0107", u"Lovri\u0107", u"Vidovi\u0107", u"D\u017eeko"},
+     LocaleSource::kBuilt},
+    {"cs_CZ.UTF-8", kGermanWords, kGermanOpenings, kGermanNames, LocaleSource::kBuilt},
+    {"de_DE.UTF-8", kGermanWords, kGermanOpenings, kGermanNames, LocaleSource::kBuilt, "C.UTF-8"},
 };
+constexpr int kSetCount = static_cast<int>(sizeof kSets / sizeof kSets[0]);
 // clang-format on
 
 // The shapes of a title set (the benchmark's second argument).
@@ -150,11 +198,73 @@ std::vector<std::u16string> MakeTitles(int k, int shape, int n) {
   return titles;
 }
 
-// The user's locale for the program's collation.
-void UserLocaleIs(const char* name) {
-  for (const char* v : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "PRAVENOR_LOCALE"}) unsetenv(v);
-  setenv("LANG", name, 1);
+// The locales built for the sets that need them (cs_CZ, hr_HR), in a
+// folder of the process that built them, removed when it ends; a fresh
+// round's process finds them through the LOCPATH it inherits.
+class BuiltLocales {
+ public:
+  static const char* Folder() {
+    static BuiltLocales built;
+    return built.m_folder.empty() ? nullptr : built.m_folder.c_str();
+  }
+
+ private:
+  BuiltLocales() {
+    if (const char* inherited = std::getenv("LOCPATH");
+        inherited && std::filesystem::exists(std::string(inherited) + "/cs_CZ.UTF-8/LC_COLLATE")) {
+      m_folder = inherited;
+      return;
+    }
+    char folder[] = "/tmp/pv-title-sort-locales-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    m_folder = folder;
+    m_made = true;
+    for (const char* name : {"cs_CZ", "hr_HR"}) {
+      const std::string command = std::string("localedef -i ") + name + " -f UTF-8 '" + m_folder + "/" + name +
+                                  ".UTF-8' >/dev/null 2>&1";
+      [[maybe_unused]] const int status = std::system(command.c_str());  // warnings give 1
+    }
+  }
+  ~BuiltLocales() {
+    if (m_made) std::filesystem::remove_all(m_folder);
+  }
+  std::string m_folder;
+  bool m_made = false;
+};
+
+// While LOCPATH is set the C library keeps a copy of its path list for
+// every locale it makes: the leak checker is off meanwhile.
+void LeaksCheckedWhile(bool checked) {
+#ifdef PV_TITLE_SORT_LEAKS_CHECKED
+  static bool off = false;
+  if (checked == !off) return;
+  if (checked) __lsan_enable();
+  else __lsan_disable();
+  off = !checked;
+#else
+  (void)checked;
+#endif
 }
+
+// The user's locale for the program's collation, and where the C library
+// looks for locales: the built ones' folder alone (the system's hidden)
+// for the sets that need it.
+bool UserLocaleIs(const TitleSet& set) {
+  for (const char* v : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "PRAVENOR_LOCALE"}) unsetenv(v);
+  setenv("LANG", set.locale, 1);
+  if (set.source == LocaleSource::kSystem) {
+    unsetenv("LOCPATH");
+    LeaksCheckedWhile(true);
+    return true;
+  }
+  const char* folder = BuiltLocales::Folder();
+  if (!folder) return false;
+  LeaksCheckedWhile(false);
+  setenv("LOCPATH", folder, 1);
+  return true;
+}
+
+const char* LibcLocaleOf(const TitleSet& set) { return set.libcLocale ? set.libcLocale : set.locale; }
 
 constexpr int kTextColumn = 0;     // text items: the count form's sort
 constexpr int kVariantColumn = 1;  // variant items: the title sort
@@ -224,11 +334,11 @@ constexpr const char* kSideVariable = "PRAVENOR_BENCH_TITLE_SORT_SIDE";
   const int k = static_cast<int>(state.range(0));
   const char* named = std::getenv(kSideVariable);
   const int side = named ? std::atoi(named) : kOurs;
-  UserLocaleIs(kSets[k].locale);
+  UserLocaleIs(kSets[k]);
   const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
   FreshRound round;
   if (side == kLibc) {
-    LibcSort libc(titles, kSets[k].locale);
+    LibcSort libc(titles, LibcLocaleOf(kSets[k]));
     round.cpuSeconds = libc.Seconds();
     round.ok = libc.loc != nullptr;
   } else {
@@ -278,13 +388,13 @@ void FreshRounds(benchmark::State& state) {
 void BM_TitleSortClick(benchmark::State& state) {
   if (FreshRoundOut()) FirstClickOfTheSession(state);
   const int k = static_cast<int>(state.range(0));
-  UserLocaleIs(kSets[k].locale);
+  if (!UserLocaleIs(kSets[k])) return state.SkipWithError("no folder for the locales built with localedef");
   const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
   CTKReportControl* grid = MakeGrid(titles);
-  LibcSort libc(titles, kSets[k].locale);
+  LibcSort libc(titles, LibcLocaleOf(kSets[k]));
   if (!libc.loc) {
     delete grid;
-    return state.SkipWithError("the locale is not installed (scripts/setup generates it)");
+    return state.SkipWithError("the locale is not installed (scripts/setup generates it, localedef builds cs_CZ, hr_HR)");
   }
   std::vector<double> oursMs, countMs, libcMs, countRatios, libcRatios;
   int turn = 0;
@@ -321,11 +431,12 @@ void BM_TitleSortClick(benchmark::State& state) {
   FreshRounds(state);
 }
 // Title sets: 0 "Task N" (en_US), 1 German, 2 French, 3 Chinese, 4 English
-// with accented loan words; each in the four shapes (Shape), "Task N" in
-// the first three.
+// with accented loan words, 5 Czech (cs_CZ), 6 Croatian (hr_HR), 7 German
+// under cs_CZ, 8 German under de_DE named but missing; each in the four
+// shapes (Shape), "Task N" in the first three.
 void TitleSortShapes(benchmark::internal::Benchmark* b) {
   for (int shape : {kWords, kAbout1200, kAbout29000, kOpeningsUnique})
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < kSetCount; ++k)
       if (k > 0 || shape != kOpeningsUnique) b->Args({k, shape});
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }

@@ -42,6 +42,8 @@ bool IsCombiningMark(char32_t c) {
          (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
 // ---- collation by the C library ---------------------------------------------------------------
 
 // Appends the text as wide characters with the flags applied to `out`.
@@ -91,33 +93,58 @@ struct Keys {
   std::vector<std::uint32_t> primary, accents, cases;
 };
 
+// A code unit's weights in our tables: letters by their base letter
+// without regard to accent and case, digits before letters and
+// punctuation before both; the accent and the case (lower first) decide
+// after. Sharp s weighs as "ss". Answers how many weights it has (none for
+// a symbol dropped by NORM_IGNORESYMBOLS).
+struct TableWeight {
+  std::uint32_t primary = 0, accent = 0, upper = 0;
+};
+int TableWeightsOf(char16_t c, DWORD flags, TableWeight* out) {
+  if ((flags & kNormIgnoreSymbols) && c < 0x80 &&
+      !((c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z')))
+    return 0;
+  if (c == 0xDF) {  // sharp s sorts as "ss"
+    out[0] = out[1] = {0x2000 + u'S', 0xDF, 0};
+    return 2;
+  }
+  int mark = 0;
+  const char16_t base = BaseLetter(c, &mark);
+  const char16_t upper = ToUpper(base);
+  const bool letter = ToLower(base) != upper || ((upper | 0x20) >= u'a' && (upper | 0x20) <= u'z');
+  std::uint32_t weight;
+  if (c < 0x80 && c >= u'0' && c <= u'9') weight = 0x1000 + c;
+  else if (letter) weight = 0x2000 + upper;
+  else if (c < 0x80) weight = 0x100 + c;  // spaces and punctuation first
+  else weight = 0x10000 + c;
+  out[0] = {weight, static_cast<std::uint32_t>(mark), letter && base == upper && ToLower(base) != base ? 1u : 0u};
+  return 1;
+}
+
+// A primary weight of our tables made dense, its order kept, for a sort's
+// keys: punctuation, digits and the letters up to U+00FF (upper case) in
+// nine bits, the rest above them. Our tables weigh nothing else below
+// 0x2100.
+constexpr std::uint32_t DenseTableWeight(std::uint32_t weight) {
+  if (weight < 0x1000) return weight - 0x100 + 1;        // punctuation: 0x100 + c
+  if (weight < 0x2000) return weight - 0x1030 + 0x81;    // digits: 0x1000 + c
+  if (weight < 0x2100) return weight - 0x2000 + 0x8B;    // letters up to U+00FF
+  return weight - 0x2100 + 0x18B;
+}
+
+// The largest dense weight a printable ASCII character has in our tables.
+constexpr std::uint32_t kLargestAsciiTableWeight = DenseTableWeight(0x2000 + u'Z');
+
 Keys MakeKeys(std::u16string_view s, DWORD flags) {
   Keys k;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    if ((flags & kNormIgnoreSymbols) && c < 0x80 &&
-        !((c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z')))
-      continue;
-    if (c == 0xDF) {  // sharp s sorts as "ss"
-      for (int n = 0; n < 2; ++n) {
-        k.primary.push_back(0x2000 + u'S');
-        k.accents.push_back(0xDF);
-        k.cases.push_back(0);
-      }
-      continue;
+  for (const char16_t c : s) {
+    TableWeight w[2];
+    for (int i = 0, n = TableWeightsOf(c, flags, w); i < n; ++i) {
+      k.primary.push_back(w[i].primary);
+      k.accents.push_back(w[i].accent);
+      k.cases.push_back(w[i].upper);
     }
-    int mark = 0;
-    char16_t base = BaseLetter(c, &mark);
-    char16_t upper = ToUpper(base);
-    bool letter = ToLower(base) != upper || ((upper | 0x20) >= u'a' && (upper | 0x20) <= u'z');
-    std::uint32_t weight;
-    if (c < 0x80 && c >= u'0' && c <= u'9') weight = 0x1000 + c;
-    else if (letter) weight = 0x2000 + upper;
-    else if (c < 0x80) weight = 0x100 + c;  // spaces and punctuation first
-    else weight = 0x10000 + c;
-    k.primary.push_back(weight);
-    k.accents.push_back(static_cast<std::uint32_t>(mark));
-    k.cases.push_back(letter && base == upper && ToLower(base) != base ? 1 : 0);  // lower case first
   }
   return k;
 }
@@ -149,12 +176,13 @@ int CompareByTable(const Keys& ka, const Keys& kb, DWORD flags) {
 // per locale for the printable ASCII characters; each pair of them that
 // stands side by side in a text is checked by the collation when first met
 // (a pair that is one element, or weighs otherwise than its two
-// characters, leaves the text to the library; an element of ASCII
-// characters alone is taken to begin with a pair that is one, and to hold
-// no character apart from its neighbours). Other characters are read by
-// each collation as it meets them, and the stretch of text around them
-// checked whole, once (a text with a stretch that fails is left to the
-// library; see OtherLetters).
+// characters, is one place where the text does not weigh as its
+// characters; an element of ASCII characters alone is taken to begin with
+// a pair that is one). Other characters are read by each collation as it
+// meets them. The stretch of text around such places is read whole, once:
+// it weighs as its characters, or has weights of its own (letters that
+// collate as one, "ch", "dž", "lj"), which the text takes in its place
+// (see OtherLetters).
 //
 // Weights are kept as 16-bit units: one below kWideWeight is one unit, a
 // larger one two (kWideWeight plus its high part, then its low part), so
@@ -174,6 +202,17 @@ struct CollationFirstLevel {
 
 namespace {
 
+// A weight of at most kMostWeight as units at `out`: how many.
+int WeightUnits(std::uint32_t weight, std::uint16_t* out) {
+  if (weight < kWideWeight) {
+    out[0] = static_cast<std::uint16_t>(weight);
+    return 1;
+  }
+  out[0] = static_cast<std::uint16_t>(kWideWeight + ((weight - kWideWeight) >> 16));
+  out[1] = static_cast<std::uint16_t>((weight - kWideWeight) & 0xFFFF);
+  return 2;
+}
+
 // The first-level weights of a transform of `n` units, as units; false
 // when it has none apart (a weight of 0 or 1, or no level end) or one too
 // large to keep.
@@ -183,12 +222,8 @@ bool ReadLevelOfTransform(const wchar_t* transform, std::size_t n, std::vector<s
     const auto weight = static_cast<std::uint32_t>(transform[i]);
     if (weight == 1) return true;
     if (weight == 0 || weight > kMostWeight) return false;
-    if (weight < kWideWeight) {
-      out.push_back(static_cast<std::uint16_t>(weight));
-    } else {
-      out.push_back(static_cast<std::uint16_t>(kWideWeight + ((weight - kWideWeight) >> 16)));
-      out.push_back(static_cast<std::uint16_t>((weight - kWideWeight) & 0xFFFF));
-    }
+    std::uint16_t units[2];
+    out.insert(out.end(), units, units + WeightUnits(weight, units));
   }
   return false;
 }
@@ -236,14 +271,20 @@ const CollationFirstLevel& FirstLevelOf(locale_t loc) {
 }  // namespace
 
 // The characters beyond ASCII one collation has met, with their first-level
-// weights, and the stretches of text around them it has checked. A
-// stretch is a run of such characters with the ASCII letters either side
-// and one character more each way: every collating element known to hold
-// one of them lies within it (a letter and its mark, "l·", a vowel sign of
-// three characters), and where the stretch's own weights are its
-// characters', none of them is one there.
+// weights, and the stretches of text around them (and around pairs of
+// ASCII characters that are one element) it has read. A stretch is a run
+// of such places with the ASCII letters either side and one character
+// more each way: every collating element known to hold one of them lies
+// within it (a letter and its mark, "l·", a vowel sign of three
+// characters, "ch" and "dž" in a word), and it ends where no element
+// goes on, so its first-level weights are what its characters weigh in
+// any text: its characters' own, or its own.
 struct CollatedTexts::OtherLetters {
-  enum class State : std::uint8_t { kUnread, kPlain, kLeft };
+  enum class State : std::uint8_t { kUnread, kPlain, kLeft, kOwn };
+  struct Stretch {
+    State state = State::kLeft;
+    std::vector<std::uint16_t> weights;  // kOwn: the stretch's first-level weights
+  };
   struct Letter {
     std::uint32_t at = 0;  // in `weights`
     std::uint8_t count = 0;
@@ -277,9 +318,11 @@ struct CollatedTexts::OtherLetters {
     return letter;
   }
 
-  // Whether the stretch weighs as its characters, each of which has its
-  // weights (`table` for ASCII), checked when first met.
-  bool StretchPlain(std::wstring_view stretch, const CollationFirstLevel& table) {
+  // How the stretch weighs, each of its characters having its weights
+  // (`table` for ASCII): read when first met. kOwn where it weighs
+  // otherwise, in at most three units a character (the room a text's
+  // reading has).
+  const Stretch& StretchOf(std::wstring_view stretch, const CollationFirstLevel& table) {
     const auto known = stretches.find(stretch);
     if (known != stretches.end()) return known->second;
     expected.clear();
@@ -300,18 +343,36 @@ struct CollatedTexts::OtherLetters {
       buffer.resize(n + 1);
       n = wcsxfrm_l(buffer.data(), wide.c_str(), buffer.size(), loc);
     }
-    bool plain = n < buffer.size() && ReadLevelOfTransform(buffer.data(), n, scratch) && scratch == expected;
-    stretches.emplace(std::wstring(stretch), plain);
-    return plain;
+    Stretch found;
+    if (n < buffer.size() && ReadLevelOfTransform(buffer.data(), n, scratch)) {
+      if (scratch == expected) {
+        found.state = State::kPlain;
+      } else if (scratch.size() <= 3 * stretch.size()) {
+        found.state = State::kOwn;
+        found.weights = scratch;
+        for (const std::uint16_t w : scratch) largest = std::max(largest, w);
+      }
+    }
+    return stretches.emplace(std::wstring(stretch), std::move(found)).first->second;
   }
 
   locale_t loc;
   std::vector<std::unique_ptr<Letter[]>> pages;
   std::vector<std::uint16_t> weights;
-  std::uint16_t largest = 0;  // of `weights`
-  std::unordered_map<std::wstring, bool, ViewHash, std::equal_to<>> stretches;
+  std::uint16_t largest = 0;  // of `weights` and the stretches' own
+  std::unordered_map<std::wstring, Stretch, ViewHash, std::equal_to<>> stretches;
+  // The last stretch read that weighs (its characters' or its own), and the
+  // text's stretches read last that weigh on their own, in text order.
+  struct Own {
+    std::size_t begin, end;
+    const Stretch* stretch;
+  };
+  std::wstring last;
+  const Stretch* lastFound = nullptr;
+  std::vector<Own> own;
   std::vector<std::uint16_t> scratch, expected;
   std::wstring wide;
+  std::vector<wchar_t> transform;  // a whole text's, read when its characters do not weigh on their own
 };
 
 // A code unit of the Basic Multilingual Plane outside the surrogates, as
@@ -478,15 +539,48 @@ bool CollatedTexts::PairPlain(char32_t c, char32_t d) {
 }
 
 bool CollatedTexts::ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
-  bool others = false;
+  const std::size_t start = out.size();
+  if (ReadLevelByCharacters(prepared, out)) return true;
+  out.resize(start);
+  return ReadWholeLevel(prepared, out);
+}
+
+bool CollatedTexts::ReadWholeLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
+  // The transform stops at a zero: such a text is compared piece by piece.
+  if (prepared.find(L'\0') != std::wstring::npos) return false;
+  if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+  std::vector<wchar_t>& buffer = m_otherLetters->transform;
+  // The transform takes a few units a character and level.
+  buffer.resize(prepared.size() * 8 + 16);
+  std::size_t n = wcsxfrm_l(buffer.data(), prepared.c_str(), buffer.size(), m_cLocale);
+  if (n >= buffer.size()) {
+    buffer.resize(n + 1);
+    n = wcsxfrm_l(buffer.data(), prepared.c_str(), buffer.size(), m_cLocale);
+  }
+  std::vector<std::uint16_t>& level = m_otherLetters->scratch;
+  // At most three units a character: the room AppendFirstLevel's callers give.
+  if (n >= buffer.size() || !ReadLevelOfTransform(buffer.data(), n, level) || level.size() > 3 * prepared.size())
+    return false;
+  for (const std::uint16_t w : level) m_otherLetters->largest = std::max(m_otherLetters->largest, w);
+  out.insert(out.end(), level.begin(), level.end());
+  return true;
+}
+
+bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vector<std::uint16_t>& out) {
+  const std::size_t start = out.size();
+  const std::size_t n = prepared.size();
+  std::size_t first = n, past = 0;  // where the places that need their stretch read lie
   char32_t before = 0;  // the ASCII character before, 0 after any other
-  for (const wchar_t c : prepared) {
-    const auto code = static_cast<char32_t>(c);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto code = static_cast<char32_t>(prepared[i]);
     if (code < 0x80) {
       if (!m_firstLevel->Has(code)) return false;
-      // Two characters that weigh otherwise together (one element) leave
-      // the text to the library.
-      if (before && !PairPlain(before, code)) return false;
+      // Two characters that weigh otherwise together (one element): their
+      // stretch is read.
+      if (before && !PairPlain(before, code)) {
+        first = std::min(first, i - 1);
+        past = i + 1;
+      }
       before = code;
       const std::vector<std::uint16_t>& weights = m_firstLevel->Of(code);
       out.insert(out.end(), weights.begin(), weights.end());
@@ -500,36 +594,100 @@ bool CollatedTexts::ReadLevel(const std::wstring& prepared, std::vector<std::uin
     if (letter.state != OtherLetters::State::kPlain) return false;
     const std::uint16_t* weights = m_otherLetters->weights.data() + letter.at;
     out.insert(out.end(), weights, weights + letter.count);
-    others = true;
+    first = std::min(first, i);
+    past = i + 1;
   }
-  if (!others) return true;
-  // Each stretch around the other letters must weigh as its characters.
-  auto asciiLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
-  const std::size_t n = prepared.size();
-  for (std::size_t i = 0; i < n;) {
-    if (static_cast<char32_t>(prepared[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t begin = i, end = i;
-    while (end < n && static_cast<char32_t>(prepared[end]) >= 0x80) ++end;
-    i = end;
-    while (begin > 0 && asciiLetter(prepared[begin - 1])) --begin;
-    while (end < n && asciiLetter(prepared[end])) ++end;
-    if (begin > 0) --begin;
-    if (end < n) ++end;
-    if (!StretchPlain(std::wstring_view(prepared).substr(begin, end - begin))) return false;
-  }
+  if (first >= past) return true;
+  const int stretches = ReadStretches(n, first, past, [&prepared](std::size_t k) { return prepared[k]; });
+  if (stretches <= 0) return stretches == 0;
+  out.resize(start);
+  EmitWithOwnStretches(
+      n,
+      [this, &prepared](std::size_t k) -> std::span<const std::uint16_t> {
+        const auto code = static_cast<char32_t>(prepared[k]);
+        if (code < 0x80) return m_firstLevel->Of(code);
+        const OtherLetters::Letter& letter = m_otherLetters->Of(code);
+        return {m_otherLetters->weights.data() + letter.at, letter.count};
+      },
+      [&out](std::span<const std::uint16_t> weights) { out.insert(out.end(), weights.begin(), weights.end()); });
   return true;
 }
 
-bool CollatedTexts::StretchPlain(std::wstring_view stretch) {
-  // Titles of a list mostly share their words beyond ASCII: the last
-  // stretch found plain is looked at first.
-  if (stretch == m_plainStretch) return true;
-  if (!m_otherLetters->StretchPlain(stretch, *m_firstLevel)) return false;
-  m_plainStretch.assign(stretch);
-  return true;
+template <class Prepared>
+int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared) {
+  using Level = CollationFirstLevel;
+  using State = OtherLetters::State;
+  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
+  if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+  OtherLetters& others = *m_otherLetters;
+  // Characters k and k + 1, both ASCII, are one element (as read before).
+  auto onePair = [&](std::size_t k) {
+    const auto c = static_cast<char32_t>(prepared(k)), d = static_cast<char32_t>(prepared(k + 1));
+    return m_pairs && c >= Level::kFirst && c < Level::kEnd && d >= Level::kFirst && d < Level::kEnd &&
+           m_pairs[(c - Level::kFirst) * kSide + (d - Level::kFirst)] == 2;
+  };
+  auto needsStretch = [&](std::size_t k) {
+    return static_cast<char32_t>(prepared(k)) >= 0x80 || (k > 0 && onePair(k - 1)) || (k + 1 < n && onePair(k));
+  };
+  others.own.clear();
+  int read = 0;
+  std::size_t begin = 0, end = 0;  // the stretch found and not yet read
+  auto readStretch = [&] {
+    // Titles of a list mostly share their words: the last stretch read is
+    // looked at first.
+    bool same = others.lastFound && end - begin == others.last.size();
+    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == others.last[k - begin];
+    if (!same) {
+      std::wstring& stretch = m_scratch[1];
+      stretch.clear();
+      for (std::size_t k = begin; k < end; ++k) stretch.push_back(static_cast<wchar_t>(prepared(k)));
+      const OtherLetters::Stretch& found = others.StretchOf(stretch, *m_firstLevel);
+      if (found.state == State::kLeft) return false;
+      others.last.assign(stretch);
+      others.lastFound = &found;
+    }
+    if (others.lastFound->state == State::kOwn) {
+      others.own.push_back({begin, end, others.lastFound});
+      read = 1;
+    }
+    return true;
+  };
+  bool found = false;
+  for (std::size_t i = first; i < past;) {
+    if (!needsStretch(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t b = i, e = i;
+    while (e < n && needsStretch(e)) ++e;
+    i = e;
+    while (b > 0 && IsAsciiLetter(prepared(b - 1))) --b;
+    while (e < n && IsAsciiLetter(prepared(e))) ++e;
+    if (b > 0) --b;
+    if (e < n) ++e;
+    // Stretches that overlap are read as one.
+    if (found && b < end) {
+      end = std::max(end, e);
+      continue;
+    }
+    if (found && !readStretch()) return -1;
+    found = true;
+    begin = b;
+    end = e;
+  }
+  if (found && !readStretch()) return -1;
+  return read;
+}
+
+template <class WeightsOf, class Emit>
+void CollatedTexts::EmitWithOwnStretches(std::size_t n, WeightsOf weightsOf, Emit emit) const {
+  std::size_t k = 0;
+  for (const OtherLetters::Own& own : m_otherLetters->own) {
+    for (; k < own.begin; ++k) emit(weightsOf(k));
+    emit(std::span<const std::uint16_t>(own.stretch->weights));
+    k = own.end;
+  }
+  for (; k < n; ++k) emit(weightsOf(k));
 }
 
 template <class Units>
@@ -541,8 +699,7 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   if (!m_unitLevels) m_unitLevels = std::make_unique<Levels>();
   if (!m_pairs) m_pairs = std::make_unique<std::uint8_t[]>(kSide * kSide);
   std::uint16_t* at = out;
-  bool others = false;
-  std::size_t firstOther = 0, pastOthers = 0;  // where the units beyond ASCII lie
+  std::size_t first = text.size(), past = 0;  // where the places that need their stretch read lie
   char32_t before = 0;  // as ReadLevel
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -581,17 +738,20 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
     if (unit.state != Levels::State::kPlain) return unit.state == Levels::State::kNone ? 0 : -1;
     const auto code = static_cast<char32_t>(unit.prepared);
     if (code < 0x80) {
-      // The pair's answer read in line once known (PairPlain reads it).
+      // The pair's answer read in line once known (PairPlain reads it); a
+      // pair that is one element has its stretch read.
       if (before) {
         const std::uint8_t known = m_pairs[(before - Level::kFirst) * kSide + (code - Level::kFirst)];
-        if (known == 2 || (!known && !PairPlain(before, code))) return 0;
+        if (known == 2 || (!known && !PairPlain(before, code))) {
+          first = std::min(first, i - 1);
+          past = i + 1;
+        }
       }
       before = code;
     } else {
       before = 0;
-      if (!others) firstOther = i;
-      pastOthers = i + 1;
-      others = true;
+      first = std::min(first, i);
+      past = i + 1;
     }
     // All three copied, the unused ones overwritten next: `out` has room
     // for three a unit.
@@ -601,34 +761,21 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
     at += unit.count;
   }
   *count = static_cast<std::size_t>(at - out);
-  if (!others) return 1;
-  // Each stretch around the other letters must weigh as its characters,
-  // as ReadLevel checks it.
-  auto prepared = [this](char16_t c) {
-    return static_cast<wchar_t>(m_unitLevels->pages[c >> 8][c & 0xFF].prepared);
-  };
-  auto asciiLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
-  const std::size_t n = text.size();
-  for (std::size_t i = firstOther; i < pastOthers;) {
-    if (static_cast<char32_t>(prepared(text[i])) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t begin = i, end = i;
-    while (end < n && static_cast<char32_t>(prepared(text[end])) >= 0x80) ++end;
-    i = end;
-    while (begin > 0 && asciiLetter(prepared(text[begin - 1]))) --begin;
-    while (end < n && asciiLetter(prepared(text[end]))) ++end;
-    if (begin > 0) --begin;
-    if (end < n) ++end;
-    bool same = end - begin == m_plainStretch.size();
-    for (std::size_t k = begin; same && k < end; ++k) same = prepared(text[k]) == m_plainStretch[k - begin];
-    if (same) continue;
-    std::wstring& stretch = m_scratch[1];
-    stretch.clear();
-    for (std::size_t k = begin; k < end; ++k) stretch.push_back(prepared(text[k]));
-    if (!StretchPlain(stretch)) return 0;
-  }
+  if (first >= past) return 1;
+  // The stretches around those places, as ReadLevel reads them.
+  auto unitOf = [this](char16_t c) -> const Levels::Unit& { return m_unitLevels->pages[c >> 8][c & 0xFF]; };
+  const int stretches =
+      ReadStretches(text.size(), first, past, [&](std::size_t k) { return static_cast<wchar_t>(unitOf(text[k]).prepared); });
+  if (stretches <= 0) return stretches == 0 ? 1 : 0;
+  at = out;
+  EmitWithOwnStretches(
+      text.size(),
+      [&](std::size_t k) {
+        const Levels::Unit& unit = unitOf(text[k]);
+        return std::span<const std::uint16_t>(unit.weights, unit.count);
+      },
+      [&at](std::span<const std::uint16_t> weights) { at = std::copy(weights.begin(), weights.end(), at); });
+  *count = static_cast<std::size_t>(at - out);
   return 1;
 }
 
@@ -693,7 +840,24 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
 
 template <class Units>
 std::size_t CollatedTexts::AppendLevelOf(Units text, std::uint16_t* out, std::size_t room) {
-  if (!m_cLocale) return kNoFirstLevel;
+  if (!m_cLocale) {
+    // Our tables: the primary weights (dense), accents and case deciding
+    // only between texts whose primary weights are the same.
+    std::size_t count = 0;
+    for (const auto c : text) {
+      TableWeight weights[2];
+      for (int i = 0, n = TableWeightsOf(static_cast<char16_t>(c), m_flags, weights); i < n; ++i) {
+        std::uint16_t units[2];
+        const int m = WeightUnits(DenseTableWeight(weights[i].primary), units);
+        if (count + static_cast<std::size_t>(m) > room) return kShortOfRoom;
+        for (int k = 0; k < m; ++k) {
+          m_tableLargest = std::max(m_tableLargest, units[k]);
+          out[count++] = units[k];
+        }
+      }
+    }
+    return count;
+  }
   std::size_t count = 0;
   int read = -1;
   if (room >= 3 * text.size()) {
@@ -704,7 +868,7 @@ std::size_t CollatedTexts::AppendLevelOf(Units text, std::uint16_t* out, std::si
     if (read == 1 && count > room) return kShortOfRoom;
     if (read == 1) std::copy(m_spareLevel.begin(), m_spareLevel.begin() + static_cast<std::ptrdiff_t>(count), out);
   }
-  if (read >= 0) return read == 1 ? count : kNoFirstLevel;
+  if (read == 1) return count;
   std::u16string_view wide;
   if constexpr (std::is_same_v<Units, std::u16string_view>) {
     wide = text;
@@ -730,6 +894,7 @@ std::size_t CollatedTexts::AppendFirstLevel(std::span<const std::uint8_t> text, 
 }
 
 std::uint16_t CollatedTexts::LargestWeightRead() const {
+  if (!m_cLocale) return std::max<std::uint16_t>(m_tableLargest, kLargestAsciiTableWeight);
   std::uint16_t largest = m_otherLetters ? m_otherLetters->largest : 0;
   if (!m_firstLevel) return largest;
   for (char32_t c = CollationFirstLevel::kFirst; c < CollationFirstLevel::kEnd; ++c)

@@ -38,10 +38,12 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // made (a later change of the user's locale is for the next one). Texts
 // keep the first-level weights of the C library's collation, read per
 // character (printable ASCII once per locale; its pairs and other letters
-// as they are met): where those differ they decide at once, as they decide in the
-// library's own comparison, which is called otherwise. Texts whose
-// characters do not weigh on their own (control characters, zeros, letters
-// that collate as one) are prepared for it once, when added.
+// as they are met) and, around letters that collate as one ("ch", "dž"),
+// per word; a text whose characters do not weigh on their own (control
+// characters, a mark on its own) from its whole transform. Where those
+// differ they decide at once, as they decide in the library's own
+// comparison, which is called otherwise. Texts with zeros inside are
+// prepared for it once, when added.
 class CollatedTexts {
  public:
   CollatedTexts(LCID lcid, DWORD flags);
@@ -71,10 +73,11 @@ class CollatedTexts {
   // For a caller that keeps the texts itself (a sort reading them where
   // they lie): writes a text's first-level weights, as Add reads them, from
   // `out` on, at most `room` of them, and answers how many; kNoFirstLevel
-  // when it has none of its own (a locale of our tables, or a text that
-  // Compare leaves to the library whole), kShortOfRoom when they need more
-  // room (three a code unit always do). Two texts whose weights differ
-  // order as those do, shorter first.
+  // when it has none of its own (a text with a zero inside, which Compare
+  // leaves to the library whole), kShortOfRoom when they need more room (three a code unit always
+  // do). Two texts whose weights differ order as those do, shorter first.
+  // A locale of our own tables answers its letters' weights without regard
+  // to accent and case.
   static constexpr std::size_t kNoFirstLevel = static_cast<std::size_t>(-1);
   static constexpr std::size_t kShortOfRoom = static_cast<std::size_t>(-2);
   std::size_t AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room);
@@ -96,10 +99,13 @@ class CollatedTexts {
   struct OtherLetters;  // the characters beyond ASCII met, with their weights
   struct UnitLevels;    // code units as AppendFirstLevel reads them, once each
 
-  // Appends the first-level weights of a prepared text to `out`; false
-  // when some character or pair of neighbours has none of its own (`out`
-  // then holds part of them).
+  // Appends the first-level weights of a prepared text to `out`: its
+  // characters' and its stretches' (ReadLevelByCharacters), else those of
+  // the text's whole transform (ReadWholeLevel); false when it has none
+  // (a zero inside), `out` then holding part of them.
   bool ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  bool ReadLevelByCharacters(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  bool ReadWholeLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
   // AppendFirstLevel of a text whose code units each prepare to one
   // character with its weights (a unit once read, kept): 1 read, 0 none,
   // -1 not such a text (read it whole).
@@ -108,8 +114,17 @@ class CollatedTexts {
   // AppendFirstLevel of UTF-16 or one-byte units.
   template <class Units>
   std::size_t AppendLevelOf(Units text, std::uint16_t* out, std::size_t room);
-  // Whether the stretch around other letters weighs as its characters.
-  bool StretchPlain(std::wstring_view stretch);
+  // Reads the stretches around the places in [first, past) of a text of
+  // `n` prepared characters (prepared(k)) where it does not weigh as its
+  // characters (letters beyond ASCII, pairs that are one element): -1 one
+  // is left to the library, 0 each weighs as its characters, 1 some weigh
+  // on their own (kept for EmitWithOwnStretches).
+  template <class Prepared>
+  int ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared);
+  // The first-level weights of that text: its characters' (weightsOf(k))
+  // outside those stretches, theirs within, each span through emit.
+  template <class WeightsOf, class Emit>
+  void EmitWithOwnStretches(std::size_t n, WeightsOf weightsOf, Emit emit) const;
   // Whether two printable ASCII characters with weights of their own weigh
   // as the two together, read once.
   bool PairPlain(char32_t c, char32_t d);
@@ -125,10 +140,10 @@ class CollatedTexts {
   std::u16string m_spareText;               // a caller's one-byte text widened to be read whole
   std::wstring m_wide;                      // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];        // texts prepared for one comparison (one at a time)
-  std::wstring m_plainStretch;              // the last stretch around other letters found to weigh as its characters
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
   std::unique_ptr<UnitLevels> m_unitLevels;
+  std::uint16_t m_tableLargest = 0;        // our tables: the largest weight unit AppendFirstLevel wrote
   std::unique_ptr<std::uint8_t[]> m_pairs;  // printable ASCII pairs: 0 unread, 1 plain, 2 one element
 };
 

@@ -192,11 +192,20 @@ struct TextWeights {
   // Each text's key, put(i, key): the weights after the shared ones from
   // the highest bits, a missing one as 0 (below every weight: a text that
   // ends sorts first, as it does by its weights), each in as many bits as
-  // `largest` (no weight is larger) needs, as many as fit in 64 bits (a
-  // locale's letters mostly weigh below 1,024: six of them). Two keys that
-  // differ order as their texts' weights do; equal keys say nothing.
+  // the largest of those a key could hold needs, as many as fit in 64
+  // bits (a locale's letters mostly weigh below 1,024: six of them; the
+  // digits after "会议 Task " as many, whatever a Han character weighs).
+  // Two keys that differ order as their texts' weights do; equal keys say
+  // nothing.
   template <class Put>
-  void PackKeys(std::uint16_t largest, Put put) const {
+  void PackKeys(Put put) const {
+    constexpr std::size_t kMostPerKey = 16;  // of four bits
+    std::uint16_t largest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint16_t* p = w + starts[i];
+      for (std::size_t k = shared, end = std::min(Length(i), shared + kMostPerKey); k < end; ++k)
+        largest = std::max(largest, p[k]);
+    }
     const int bits = std::max(4, static_cast<int>(std::bit_width(largest)));
     const std::size_t per = std::size_t{64} / static_cast<std::size_t>(bits);
     for (std::size_t i = 0; i < count; ++i) {
@@ -342,7 +351,7 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   }
   starts[distinct] = static_cast<std::uint32_t>(used);
   const TextWeights level(weights.data, starts, distinct);
-  level.PackKeys(collation.LargestWeightRead(), [sorted](std::size_t d, std::uint64_t key) {
+  level.PackKeys([sorted](std::size_t d, std::uint64_t key) {
     sorted[d] = {key, static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(d)};
   });
   // The table's room is free now: the radix sort's spare entries.
@@ -433,7 +442,7 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   starts[n] = static_cast<std::uint32_t>(used);
   const bool increasing = column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
-  level.PackKeys(collation.LargestWeightRead(), [entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
+  level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
   if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
   // The spare entries in the region after the weights where they fit:
   // backed there in huge pages, not faulted in 4 KiB at a time.

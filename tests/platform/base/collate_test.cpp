@@ -275,46 +275,203 @@ TEST(CollatedTexts, TextsWithZerosInsideCompareTheirPiecesInTurn) {
   }
 }
 
-// Czech sorts "ch" as one letter, after "h". No locale the set-up installs
-// has such a pair, so one is built for the test: texts with it must be left
-// to the library, and texts with Czech accents still compare as it says.
-TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
+namespace {
+
+// Each text's first-level weights as AppendFirstLevel writes them (UTF-16,
+// and one byte a unit where every unit fits one: both must agree); the
+// number of texts without any, and the first of them.
+std::vector<std::vector<std::uint16_t>> AppendedWeights(pv::CollatedTexts& collated,
+                                                        const std::vector<std::u16string>& texts, int* without,
+                                                        std::string* first) {
+  std::vector<std::vector<std::uint16_t>> weights;
+  for (const std::u16string& t : texts) {
+    std::vector<std::uint16_t> out(3 * t.size() + 8);
+    std::size_t n = collated.AppendFirstLevel(std::u16string_view(t), out.data(), out.size());
+    if (n != pv::CollatedTexts::kNoFirstLevel && std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; })) {
+      const std::vector<std::uint8_t> narrow(t.begin(), t.end());
+      std::vector<std::uint16_t> bytes(out.size());
+      const std::size_t nb = collated.AppendFirstLevel(std::span<const std::uint8_t>(narrow), bytes.data(), bytes.size());
+      if (nb != n || !std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), bytes.begin()))
+        n = pv::CollatedTexts::kNoFirstLevel;
+    }
+    if (n == pv::CollatedTexts::kNoFirstLevel) {
+      if ((*without)++ == 0) *first = ToUtf8(t);
+      n = 0;
+    }
+    out.resize(n);
+    weights.push_back(std::move(out));
+  }
+  return weights;
+}
+
+// The texts put in order by `compare` (-1, 0 or 1, as the library or our
+// comparison answers): neighbours whose weights go down, and the first of
+// them. None where every two texts whose weights differ order as those do.
+template <class Compare>
+int CountWeightsOutOfOrder(const std::vector<std::vector<std::uint16_t>>& weights,
+                           const std::vector<std::u16string>& texts, Compare compare, std::string* first) {
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
+  int wrong = 0;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const auto& before = weights[order[i - 1]];
+    const auto& after = weights[order[i]];
+    if (std::lexicographical_compare(after.begin(), after.end(), before.begin(), before.end()) && wrong++ == 0)
+      *first = ToUtf8(texts[order[i - 1]]) + " / " + ToUtf8(texts[order[i]]);
+  }
+  return wrong;
+}
+
+}  // namespace
+
+// Czech sorts "ch" as one letter, after "h"; Croatian "dž", "lj" and "nj"
+// (the first with its second letter beyond ASCII). No locale the set-up
+// installs has such letters, so each is built for the test. Every text
+// keeps its first-level weights, those of a word with such a letter read
+// for the word, and compares as the C library says; the weights a sort
+// reads where the texts lie order them as the library does where they
+// differ.
+TEST(CollatedTexts, LettersThatCollateAsOneKeepTheirWeights) {
   if (std::system("command -v localedef >/dev/null 2>&1") != 0)
     PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
-  locale_t loc = nullptr;
-  pvtest::WithBuiltLocale("cs_CZ", [&] { loc = newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", static_cast<locale_t>(nullptr)); });
-  if (!loc) PV_MISSING_TOOL("localedef could not build cs_CZ.UTF-8 (the locale sources are missing)");
   // clang-format off
-  std::vector<std::u16string> texts = {
-      u"ch",     u"c",       u"h",      u"i",      u"hi",      u"ci",       u"chata",   u"Chata", u"CHATA",
-      u"cHata",  u"hata",    u"hrad",   u"Chrudim", u"cihla",   u"czech",    u"c h",     u"c-h",   u"ich",
-      u"ih",     u"\u010daj", u"\u010cech", u"caj",  u"\u0159eka", u"reka",   u"\u0161\u00e1lek", u"salek",
-      u"Task 1 chata", u"Task 1 hrad", u"Task 1 \u010daj", u"Task 1 i"};
-  // clang-format on
-  std::mt19937 random(11);
-  static const char16_t alphabet[] = u"cChHiId -";
-  for (int i = 0; i < 320; ++i) {
-    std::u16string t;
-    for (std::size_t k = random() % 6; k > 0; --k) t += alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)];
-    texts.push_back(t);
-  }
-  const std::unique_ptr<pv::CollatedTexts> collated = pv::CollatedTexts::Under(loc, 0);
-  for (const std::u16string& t : texts) collated->Add(t);
-  // Only a text where the two stand side by side is left to the library:
-  // the others keep their weights, "c" and "h" apart.
   const struct {
-    std::u16string text;
-    bool weighed;
-  } sides[] = {{u"chata", false}, {u"czech", false}, {u"cihla", true}, {u"hrad", true}, {u"Task 1 i", true}};
-  for (const auto& side : sides) {
-    const auto at = std::find(texts.begin(), texts.end(), side.text);
-    ASSERT_NE(at, texts.end());
-    EXPECT_EQ(collated->HasFirstLevel(static_cast<std::uint32_t>(at - texts.begin())), side.weighed)
-        << ToUtf8(side.text);
+    const char* name;
+    const char16_t* alphabet;
+    std::vector<std::u16string> texts;
+  } locales[] = {
+      {"cs_CZ", u"cChHiId -\u010d",
+       {u"ch", u"c", u"h", u"i", u"hi", u"ci", u"chata", u"Chata", u"CHATA", u"cHata", u"hata", u"hrad", u"Chrudim",
+        u"cihla", u"czech", u"c h", u"c-h", u"ich", u"ih", u"\u010daj", u"\u010cech", u"caj", u"\u0159eka", u"reka",
+        u"\u0161\u00e1lek", u"salek", u"Task 1 chata", u"Task 1 hrad", u"Task 1 \u010daj", u"Task 1 i",
+        u"Task 7 Chl\u00e1dek", u"Task 7 Hl\u00e1dek", u"Task 70 Chl\u00e1dek", u"Task 7 Cl\u00e1dek",
+        u"Sch\u016fzka s Dvo\u0159\u00e1kem 123", u"Sch\u016fzka s Dvo\u0159\u00e1kem 13", u"Schuzka", u"Proch\u00e1zka",
+        u"Proch\u00e1zka Chalupa", u"Besprechung mit M\u00fcller 7", u"Besprechung mit Mueller 7", u"chch", u"cch", u"hch"}},
+      {"hr_HR", u"dDlLjJnN\u017e\u017d -",
+       {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"\u0111ak", u"dan", u"lopta",
+        u"no\u017e", u"Task 3 D\u017eaja", u"Task 3 Daja", u"Task 3 Dzaja", u"Ljubi\u010di\u0107", u"Lubi\u010di\u0107",
+        u"Njegovan", u"Negovan", u"Nikoli\u0107", u"Luki\u0107", u"\u01c4ak", u"\u01c5aja", u"\u01c6aja",
+        u"Task 1 lj", u"Task 1 l j", u"ljlj", u"llj", u"nnj", u"Ivana Ljubi\u010di\u0107", u"Ivana Lukic"}},
+  };
+  // clang-format on
+  for (const auto& l : locales) {
+    locale_t loc = nullptr;
+    const std::string name = std::string(l.name) + ".UTF-8";
+    pvtest::WithBuiltLocale(l.name, [&] { loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr)); });
+    if (!loc) PV_MISSING_TOOL("localedef could not build " + name + " (the locale sources are missing)");
+    std::vector<std::u16string> texts = l.texts;
+    std::mt19937 random(11);
+    const std::u16string alphabet = l.alphabet;
+    for (int i = 0; i < 320; ++i) {
+      std::u16string t;
+      for (std::size_t k = random() % 6; k > 0; --k) t += alphabet[random() % alphabet.size()];
+      texts.push_back(t);
+    }
+    const std::unique_ptr<pv::CollatedTexts> collated = pv::CollatedTexts::Under(loc, 0);
+    for (const std::u16string& t : texts) collated->Add(t);
+    std::string first;
+    int slow = 0;
+    for (std::uint32_t i = 0; i < texts.size(); ++i)
+      if (!collated->HasFirstLevel(i) && slow++ == 0) first = ToUtf8(texts[i]);
+    EXPECT_EQ(slow, 0) << name << ": texts left to the library, the first \"" << first << "\"";
+    EXPECT_EQ(CountWrongPairs(*collated, texts, loc, &first), 0) << name << ": " << first;
+    // Read where they lie, each collation from the start.
+    const std::unique_ptr<pv::CollatedTexts> reading = pv::CollatedTexts::Under(loc, 0);
+    int without = 0;
+    const auto weights = AppendedWeights(*reading, texts, &without, &first);
+    EXPECT_EQ(without, 0) << name << ": texts without weights, the first \"" << first << "\"";
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : texts) wide.push_back(Wide(t));
+    const int outOfOrder = CountWeightsOutOfOrder(
+        weights, texts, [&](std::size_t a, std::size_t b) { return Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc)); },
+        &first);
+    EXPECT_EQ(outOfOrder, 0) << name << ": weights out of the library's order, the first " << first;
+    for (const auto& w : weights)
+      for (const std::uint16_t unit : w) ASSERT_LE(unit, reading->LargestWeightRead()) << name;
+    freelocale(loc);
   }
-  std::string first;
-  EXPECT_EQ(CountWrongPairs(*collated, texts, loc, &first), 0) << first;
-  freelocale(loc);
+}
+
+// Texts whose characters do not weigh on their own (control characters,
+// lone surrogates, a mark with no letter) have the first-level weights of
+// their whole transform, so that only they cost a transform each: they
+// compare as the C library says, and their weights, read where they lie,
+// order them as it does where they differ. A zero inside still leaves a
+// text to the library, piece by piece.
+TEST(CollatedTexts, TextsWhoseCharactersDoNotWeighAloneTakeTheirWholeTransform) {
+  // clang-format off
+  const std::vector<std::u16string> texts = {
+      u"Task\u0001 1", u"Task\u0007 2", u"Task 1", u"Task 2", u"Task\u0001 2", u"\u0001", u"\u0001a", u"a\u001fb",
+      u"ab", u"a b", u"A\u001fB", u"\u00ff\u0002", u"M\u00fcller\u0003", u"Muller", u"\xD800x", u"x\xDC00",
+      u"\u4f1a\u0001\u8bae", u"\u4f1a\u8bae", u"\U0001F600\u0001", u"\u0306", u"\u0306x", u"\u0438\u0306\u043e\u0434",
+      u"\u0439\u043e\u0434", u"\u0627\u0653\u0001"};
+  // clang-format on
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
+    pv::CollatedTexts collated(l.lcid, 0);
+    for (const std::u16string& t : texts) collated.Add(t);
+    std::string first;
+    int slow = 0;
+    for (std::uint32_t i = 0; i < texts.size(); ++i)
+      if (!collated.HasFirstLevel(i) && slow++ == 0) first = ToUtf8(texts[i]);
+    EXPECT_EQ(slow, 0) << l.name << ": texts left to the library, the first \"" << first << "\"";
+    EXPECT_EQ(CountWrongPairs(collated, texts, loc, &first), 0) << l.name << ": " << first;
+    pv::CollatedTexts reading(l.lcid, 0);
+    int without = 0;
+    const auto weights = AppendedWeights(reading, texts, &without, &first);
+    EXPECT_EQ(without, 0) << l.name << ": texts without weights, the first \"" << first << "\"";
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : texts) wide.push_back(Wide(t));
+    EXPECT_EQ(CountWeightsOutOfOrder(
+                  weights, texts,
+                  [&](std::size_t a, std::size_t b) { return Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc)); },
+                  &first),
+              0)
+        << l.name << ": the first " << first;
+    for (const auto& w : weights)
+      for (const std::uint16_t unit : w) ASSERT_LE(unit, reading.LargestWeightRead()) << l.name;
+    const std::u16string zero(u"a\0b", 3);
+    std::uint16_t out[16];
+    EXPECT_EQ(reading.AppendFirstLevel(std::u16string_view(zero), out, std::size(out)), pv::CollatedTexts::kNoFirstLevel)
+        << l.name;
+    freelocale(loc);
+  }
+}
+
+// A locale the C library lacks, served from our own tables (as a user's
+// locale named but not installed is): every text has first-level weights,
+// and where two texts' differ they order as the one-off comparison does,
+// in each set of flags.
+TEST(CollatedTexts, OurTablesGiveWeightsThatOrderAsTheirComparison) {
+  LCID tableLcid = 0;
+  for (const LCID lcid : {LCID{0x0807}, LCID{0x1007}, LCID{0x1409}, LCID{0x1009}}) {
+    const pv::LocaleData* data = pv::FindLocaleData(lcid);
+    if (data && !data->cLocale && !tableLcid) tableLcid = lcid;
+  }
+  if (!tableLcid) GTEST_SKIP() << "every locale our tables serve is installed here";
+  std::vector<std::u16string> texts(std::begin(kTricky), std::end(kTricky));
+  for (const std::u16string& t : RandomAscii(5, 120)) texts.push_back(t);
+  for (const std::u16string& t : Titles(5, 200)) texts.push_back(t);
+  for (const DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag, pv::kNormIgnoreSymbols}) {
+    pv::CollatedTexts collated(tableLcid, flags);
+    int without = 0;
+    std::string first;
+    const auto weights = AppendedWeights(collated, texts, &without, &first);
+    EXPECT_EQ(without, 0) << "flags " << flags << ": texts without weights, the first \"" << first << "\"";
+    const int outOfOrder = CountWeightsOutOfOrder(
+        weights, texts,
+        [&](std::size_t a, std::size_t b) {
+          int expected = 2;
+          pv::CompareLocaleStrings(tableLcid, flags, texts[a], texts[b], &expected);
+          return expected;
+        },
+        &first);
+    EXPECT_EQ(outOfOrder, 0) << "flags " << flags << ": the first " << first;
+    for (const auto& w : weights)
+      for (const std::uint16_t unit : w) ASSERT_LE(unit, collated.LargestWeightRead()) << "flags " << flags;
+  }
 }
 
 // Ranks order the texts as Compare does, equal texts sharing one, where

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/localedata.h"
+#include "platform/base/utf.h"
 #include "platform/framework/afx.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
@@ -277,11 +278,8 @@ locale_t BuildLocale(const char* name, LCID lcid) {
 // Croatian user's click on titles holding them sorts as the C library
 // does (wcscoll_l), shown or copied, both ways, equal titles in record
 // order: the held-title sort, which reads the titles where the records
-// hold them, leaves them to the library when a pair, or the stretch around
-// letters beyond ASCII, weighs otherwise than its letters. (Single words:
-// a space or a hyphen weighs nothing at the first level in these locales,
-// and titles holding one are left to the comparison before any pair is
-// looked at.)
+// hold them, takes the weights of the stretch around such a pair, or
+// around letters beyond ASCII, where it weighs otherwise than its letters.
 TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
   if (std::system("command -v localedef >/dev/null 2>&1") != 0)
     PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
@@ -294,13 +292,16 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
       // "ch" among ASCII letters only: the pair's check decides.
       {"cs_CZ", 0x0405,
        {u"chata", u"Chata", u"CHATA", u"cHata", u"hrad", u"Hrad", u"cihla", u"czech", u"ich", u"ih", u"chalupa",
-        u"Chrudim", u"Task1chata", u"Task1hrad", u"Task1i", u"caj", u"\u010daj", u"reka", u"\u0159eka"}},
+        u"Chrudim", u"Task1chata", u"Task1hrad", u"Task1i", u"caj", u"\u010daj", u"reka", u"\u0159eka",
+        u"Task 7 Chl\u00e1dek", u"Task 7 Hl\u00e1dek", u"Sch\u016fzka s Dvo\u0159\u00e1kem 123",
+        u"Besprechung mit Koch 3"}},
       // "dž" and letters beyond ASCII beside it, no pair of ASCII letters
       // that is one: the stretch's check decides.
       {"hr_HR", 0x041A,
        {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"d\u4f1a", u"\u0111ak", u"dan",
         u"lopta", u"no\u017e", u"Task1d\u017eep", u"Task1d\u0436em", u"Task1dz", u"\u010dev\u0161id\u017eep",
-        u"\u010dev\u0161id\u0436em"}},
+        u"\u010dev\u0161id\u0436em", u"Task 3 D\u017eaja", u"Task 3 Daja", u"Ivana Ljubi\u010di\u0107",
+        u"Njegovan 4"}},
   };
   // clang-format on
   for (const auto& l : locales) {
@@ -317,7 +318,9 @@ TEST(HeldTitleSort, LettersThatCollateAsOneSortAsTheLibrary) {
       for (BOOL increasing : {TRUE, FALSE}) {
         const std::string what = std::string(l.name) + (held == Held::Shown ? ", shown" : ", copied") +
                                  (increasing ? ", increasing" : ", decreasing");
-        EXPECT_EQ(Clicked(*grid, increasing), ByLibrary(titles, loc, increasing)) << what;
+        bool read = false;
+        EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(titles, loc, increasing)) << what;
+        EXPECT_TRUE(read) << what;
       }
       EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << l.name;
     }
@@ -365,6 +368,112 @@ TEST(HeldTitleSort, RowsOfCollectionsThatDifferInCaseSortAsTheirItemsCompare) {
     int made = 0;
     for (CTKReportRow* row : rows) made += static_cast<TitleRecord*>(row->GetRecord())->MadeItem(0) ? 1 : 0;
     EXPECT_EQ(made, static_cast<int>(rows.size())) << (numbers ? "mostly their own" : "repeating");
+  }
+}
+
+// Titles that repeat, the rows first sorted by another column (each
+// record's number, decreasing: the rows in reverse record order), then by
+// the title, both ways: equal titles come back in record order, as the C
+// library's stable order (wcscoll_l) has them, the titles read where the
+// records hold them, each collated once.
+TEST(HeldTitleSort, EqualRepeatingTitlesComeBackInRecordOrderAfterAnotherColumnsSort) {
+  const std::vector<std::u16string> titles = RepeatingTitles(13, 400);
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    CTKReportControl grid;
+    grid.AddColumn(new CTKReportColumn(0, u"Title", 100));
+    grid.AddColumn(new CTKReportColumn(1, u"Number", 100));
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      CTKReportRecord* record = grid.AddRecord(new CTKReportRecord);
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(titles[i])));
+      record->AddItem(new CTKReportRecordItemNumber(static_cast<double>(i)));
+    }
+    grid.RebuildRows();
+    for (BOOL increasing : {TRUE, FALSE}) {
+      const std::string what = std::string(locale) + (increasing ? ", increasing" : ", decreasing");
+      CTKReportColumn* number = grid.GetColumns()->Find(1);
+      number->SetSortIncreasing(FALSE);
+      grid.GetColumns()->GetSortOrder()->Clear();
+      grid.GetColumns()->GetSortOrder()->Add(number);
+      grid.ReSortRows();
+      ASSERT_EQ(grid.GetRows()->GetAt(0)->GetRecord()->GetIndex(), static_cast<int>(titles.size()) - 1) << what;
+      CTKReportColumn* title = grid.GetColumns()->Find(0);
+      title->SetSortIncreasing(increasing);
+      grid.GetColumns()->GetSortOrder()->Clear();
+      grid.GetColumns()->GetSortOrder()->Add(title);
+      // The click's own sort in a room of the test's, on the rows as the
+      // other column left them: it reads the titles where they lie.
+      std::vector<CTKReportRow*> rows;
+      for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+      TK_REPORTSORTROOM room;
+      TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+      EXPECT_TRUE(room.indexesRead) << what;
+      grid.ReSortRows();
+      std::vector<int> order;
+      for (int i = 0; i < grid.GetRows()->GetCount(); ++i)
+        order.push_back(grid.GetRows()->GetAt(i)->GetRecord()->GetIndex());
+      EXPECT_EQ(order, ByLibrary(titles, loc, increasing)) << what;
+    }
+    freelocale(loc);
+  }
+}
+
+// Two titles of one length whose hashes share the 32-bit tag the table of
+// distinct titles keeps and the slot a table of up to 1,024 finds first
+// ("Task 1267745", "Task 2907246"): the table tells them apart by their
+// letters, so each keeps its own place in the order, shown or copied.
+TEST(HeldTitleSort, TitlesWhoseHashesShareATagStayApart) {
+  pvtest::UserLocaleScope user("en_US.UTF-8");
+  locale_t loc = newlocale(LC_ALL_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(loc, static_cast<locale_t>(nullptr));
+  const std::u16string sharing[] = {u"Task 2907246", u"Task 1267745", u"Task 2000000", u"Task 3000000"};
+  std::vector<std::u16string> titles;
+  for (int round = 0; round < 5; ++round)
+    for (const std::u16string& t : sharing) titles.push_back(t);
+  for (Held held : {Held::Shown, Held::Copied}) {
+    const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+    for (BOOL increasing : {TRUE, FALSE}) {
+      const std::string what = std::string(held == Held::Shown ? "shown" : "copied") +
+                               (increasing ? ", increasing" : ", decreasing");
+      bool read = false;
+      EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(titles, loc, increasing)) << what;
+      EXPECT_TRUE(read) << what;
+    }
+  }
+  freelocale(loc);
+}
+
+// One title among many whose characters do not weigh on their own (a
+// control character pasted in): the click still reads the column where
+// the records hold it, that title alone read from its whole transform,
+// and the order is the C library's, repeating or each title its own.
+TEST(HeldTitleSort, ATitleWhoseCharactersDoNotWeighAloneKeepsTheColumnRead) {
+  std::vector<std::u16string> repeating = RepeatingTitles(17, 300);
+  std::vector<std::u16string> own;
+  for (int i = 0; i < 300; ++i) own.push_back(u"Task " + pv::Utf8ToUtf16(std::to_string(i * 7919 % 1000)));
+  for (std::vector<std::u16string>* titles : {&repeating, &own}) {
+    (*titles)[37] = u"Besprechung\u0001 mit M\u00fcller";
+    (*titles)[211] = u"Task\u0007 5";
+  }
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    for (const std::vector<std::u16string>* titles : {&repeating, &own}) {
+      const std::unique_ptr<CTKReportControl> grid = TitleGrid(*titles, {Held::Shown});
+      for (BOOL increasing : {TRUE, FALSE}) {
+        const std::string what = std::string(locale) + (titles == &own ? ", each its own" : ", repeating") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        bool read = false;
+        EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(*titles, loc, increasing)) << what;
+        EXPECT_TRUE(read) << what;
+      }
+    }
+    freelocale(loc);
   }
 }
 
