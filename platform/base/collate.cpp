@@ -758,6 +758,106 @@ bool CollatedTexts::Serves(LCID lcid, DWORD flags) const {
   return asked && asked == mine;
 }
 
+bool CollatedTexts::Weighs(char32_t c) {
+  if (c < 0x80) return m_firstLevel->Has(c) && !m_firstLevel->Of(c).empty();
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+  if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+  const OtherLetters::Letter& letter = m_otherLetters->Of(c);
+  return letter.state == OtherLetters::State::kPlain && letter.count > 0;
+}
+
+std::uint32_t CollatedTexts::Ties::Add(std::u16string_view text) {
+  const auto number = static_cast<std::uint32_t>(m_tied.size());
+  Tied t;
+  t.at = static_cast<std::uint32_t>(m_units.size());
+  t.length = static_cast<std::uint32_t>(text.size());
+  m_units.append(text);
+  const CollatedTexts& c = *m_collation;
+  // The later levels are read where a character stays one unit when
+  // prepared; the library compares the others.
+  const bool units = !(c.m_flags & ~UnitLevels::kUnitFlags) &&
+                     std::none_of(text.begin(), text.end(), [](char16_t u) { return u == 0 || (u >= 0xD800 && u <= 0xDFFF); });
+  if (!c.m_cLocale || !units) {
+    m_tied.push_back(t);
+    return number;
+  }
+  m_wide.clear();
+  Prepare(text, c.m_flags, c.m_cLocale, m_wide);
+  // The transform takes a few units a character and level.
+  if (m_transform.size() < 8 * m_wide.size() + 16) m_transform.resize(8 * m_wide.size() + 16);
+  std::size_t n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
+  if (n >= m_transform.size()) {
+    m_transform.resize(n + 1);
+    n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
+  }
+  // The first three levels (letters, accents, case), their ends kept, as
+  // 16-bit units in the order of the weights (the first level too: the
+  // comparison is sound for any two texts); a text whose three levels are
+  // the same as another's is left to the library.
+  const std::size_t levelsAt = m_units.size();
+  int ends = 0;
+  bool read = n < m_transform.size();
+  for (std::size_t i = 0; read && i < n && ends < 3; ++i) {
+    const auto weight = static_cast<std::uint32_t>(m_transform[i]);
+    if (weight == 1) ++ends;
+    if (weight == 0 || weight > kMostWeight) {
+      read = false;
+    } else if (weight < kWideWeight) {
+      m_units.push_back(static_cast<char16_t>(weight));
+    } else {
+      m_units.push_back(static_cast<char16_t>(kWideWeight + ((weight - kWideWeight) >> 16)));
+      m_units.push_back(static_cast<char16_t>((weight - kWideWeight) & 0xFFFF));
+    }
+  }
+  if (read && ends >= 1) {
+    t.levelsAt = static_cast<std::uint32_t>(levelsAt);
+    t.levels = static_cast<std::uint32_t>(m_units.size() - levelsAt);
+    t.read = true;
+  } else {
+    m_units.resize(levelsAt);
+  }
+  m_tied.push_back(t);
+  return number;
+}
+
+int CollatedTexts::Ties::Compare(std::uint32_t a, std::uint32_t b) const {
+  const Tied& x = m_tied[a];
+  const Tied& y = m_tied[b];
+  const std::u16string_view p(m_units.data() + x.at, x.length);
+  const std::u16string_view q(m_units.data() + y.at, y.length);
+  if (p == q) return 0;
+  if (x.read && y.read && p.size() == q.size()) {
+    // Prepared a unit each (case folded where the flags say so): where
+    // they differ, both must weigh at the first level.
+    const bool fold = (m_collation->m_flags & UnitLevels::kUnitFlags) != 0;
+    bool same = true, levelsDecide = true;
+    for (std::size_t i = 0; levelsDecide && i < p.size(); ++i) {
+      const char16_t u = fold ? ToLower(p[i]) : p[i];
+      const char16_t v = fold ? ToLower(q[i]) : q[i];
+      if (u == v) continue;
+      same = false;
+      levelsDecide = m_collation->Weighs(u) && m_collation->Weighs(v);
+    }
+    // The same prepared text collates equal to itself.
+    if (same) return 0;
+    if (levelsDecide) {
+      // As the library compares two transforms: unit by unit, shorter first.
+      const char16_t* l = m_units.data() + x.levelsAt;
+      const char16_t* m = m_units.data() + y.levelsAt;
+      const std::uint32_t n = std::min(x.levels, y.levels);
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (l[i] != m[i]) return l[i] < m[i] ? -1 : 1;
+      if (x.levels != y.levels) return x.levels < y.levels ? -1 : 1;
+    }
+  }
+  return m_collation->CompareTexts(p, q);
+}
+
+void CollatedTexts::Ties::Clear() {
+  m_tied.clear();
+  m_units.clear();
+}
+
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {
   const LocaleData* locale = FindLocaleData(lcid);
   if (!locale) return false;

@@ -90,6 +90,38 @@ class CollatedTexts {
   // Whether this collates as one made now for `lcid` and `flags` would.
   bool Serves(LCID lcid, DWORD flags) const;
 
+  // Texts whose first-level weights are the same (titles equal but for
+  // case or accents), put in order at a fraction of the library's cost
+  // pair by pair: each text read once, with the weights of its first
+  // three levels (letters, accents, case) as the library's transform
+  // writes them. Two texts of one length that differ only in characters
+  // with first-level weights of their own order as those levels do: there
+  // the library's transform and its comparison agree (not where a
+  // character the first level ignores stands in one text alone). The
+  // library compares the others, and texts whose levels are the same.
+  class Ties {
+   public:
+    explicit Ties(CollatedTexts& collation) : m_collation(&collation) {}
+    // Adds a text, which needs not stay; the number Compare knows it by.
+    std::uint32_t Add(std::u16string_view text);
+    // -1, 0 or 1 as CompareTexts answers for the two texts.
+    int Compare(std::uint32_t a, std::uint32_t b) const;
+    void Clear();
+
+   private:
+    struct Tied {
+      std::uint32_t at = 0;  // the text in m_units
+      std::uint32_t length = 0;
+      std::uint32_t levelsAt = 0;  // the three levels' weights in m_units
+      std::uint32_t levels = 0;
+      bool read = false;  // its levels read
+    };
+    CollatedTexts* m_collation;
+    std::vector<Tied> m_tied;
+    std::u16string m_units;
+    std::wstring m_wide, m_transform;
+  };
+
  private:
   struct Text;
   struct TableKeys;     // a locale of our own tables: each text's keys
@@ -113,6 +145,9 @@ class CollatedTexts {
   // Whether two printable ASCII characters with weights of their own weigh
   // as the two together, read once.
   bool PairPlain(char32_t c, char32_t d);
+  // Whether a prepared character has first-level weights of its own (not
+  // one the first level ignores, as a space).
+  bool Weighs(char32_t c);
 
   DWORD m_flags;
   LCID m_lcid = 0;  // as asked for; 0 for a caller's locale

@@ -235,6 +235,13 @@ std::uint64_t HashOfText(const TextBytes& t) {
   return h;
 }
 
+// What a held-text sort gives: the rows in order, or, with `ranks`, each
+// row's text's dense rank (increasing; equal texts share one) at
+// ranks[row's place], the rows left as they are.
+struct HeldOutcome {
+  std::uint32_t* ranks = nullptr;
+};
+
 // The rows moved to the places their sorted entries give (each entry's
 // position is the row's place before the sort), through `spare`, room for
 // n rows the sort has touched already (a session's first sort faults in
@@ -263,8 +270,8 @@ void PutRowsInSortedPlaces(Row* rows, const TK_REPORTSORTROOM::Entry* entries, s
 // their text's rank, equal texts (the collation's equal too) in record
 // order. False as SortByHeldTexts.
 template <class Row>
-bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held,
-                         TK_REPORTSORTROOM& room) {
+bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
+                         const HeldOutcome& out) {
   using Entry = TK_REPORTSORTROOM::Entry;
   if (n > std::numeric_limits<std::uint32_t>::max() / 4) return false;
   const int index = column->GetItemIndex();
@@ -348,14 +355,23 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   // The table's room is free now: the radix sort's spare entries.
   static_assert(sizeof(Entry) == 2 * sizeof(std::uint64_t));
   TKReportRadixSort(sorted, reinterpret_cast<Entry*>(table), distinct, [](const Entry& e) { return e.key; });
-  // Runs of the same key: the rest of the weights, then the texts.
-  std::u16string a, b;
+  // Runs of the same key: the rest of the weights, then the texts, each
+  // read for the ties once (its number there in the table's room, which
+  // the radix sort is done with; 0 unread).
+  auto* tieOf = reinterpret_cast<std::uint32_t*>(table);
+  std::fill(tieOf, tieOf + distinct, 0u);
+  pv::CollatedTexts::Ties ties(collation);
+  std::u16string a;
+  auto tie = [&](std::uint32_t d) {
+    if (!tieOf[d]) {
+      held.Widen(texts[d], a);
+      tieOf[d] = ties.Add(a) + 1;
+    }
+    return tieOf[d] - 1;
+  };
   auto compare = [&](std::uint32_t x, std::uint32_t y) {
     const int c = level.Compare(x, y);
-    if (c != 0) return c;
-    held.Widen(texts[x], a);
-    held.Widen(texts[y], b);
-    return collation.CompareTexts(a, b);
+    return c != 0 ? c : ties.Compare(tie(x), tie(y));
   };
   for (std::uint32_t start = 0; start < distinct;) {
     std::uint32_t end = start + 1;
@@ -367,8 +383,9 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
                 [&](const Entry& x, const Entry& y) { return compare(x.position, y.position) < 0; });
     start = end;
   }
-  // Each distinct text's rank, in the table's room; the rows' counts after.
-  auto* rank = reinterpret_cast<std::uint32_t*>(table);
+  // Each distinct text's rank, in the table's room after the ties'
+  // numbers; the rows' counts after.
+  auto* rank = tieOf + distinct;
   std::uint32_t ranks = 0;
   for (std::uint32_t i = 0; i < distinct; ++i) {
     if (i > 0 && (sorted[i].key != sorted[i - 1].key || compare(sorted[i - 1].position, sorted[i].position) != 0))
@@ -376,6 +393,10 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
     rank[sorted[i].position] = ranks;
   }
   ++ranks;
+  if (out.ranks) {
+    for (std::size_t r = 0; r < n; ++r) out.ranks[r] = rank[entries[r].key];
+    return true;
+  }
   const bool increasing = column->IsSortedIncreasing() != FALSE;
   std::uint32_t* place = rank + distinct;
   std::fill(place, place + ranks + 1, 0u);
@@ -400,7 +421,8 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
 // then by the rest of their weights, texts of the same weights by the C
 // library, equal texts in record order. False as SortByHeldTexts.
 template <class Row>
-bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room) {
+bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
+                    const HeldOutcome& out) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const int index = column->GetItemIndex();
   pv::CollatedTexts& collation = CollationFor(room, held.noCase);
@@ -431,10 +453,12 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
   starts[n] = static_cast<std::uint32_t>(used);
-  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  const bool increasing = out.ranks || column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
   level.PackKeys(collation.LargestWeightRead(), [entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
-  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  // Ranks are the same whatever the order of equal texts.
+  if (!inRecordOrder && !out.ranks)
+    std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
   // The spare entries in the region after the weights where they fit:
   // backed there in huge pages, not faulted in 4 KiB at a time.
   Entry* spare = nullptr;
@@ -444,16 +468,29 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     else spare = TKReportRoom(room.spare, n);
   }
   TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
-  // Runs of the same key: the rest of the weights, then the texts.
-  std::u16string a, b;
+  // Runs of the same key: the rest of the weights, then the texts, each
+  // row's read for the ties once (its number there; 0 unread).
+  std::vector<std::uint32_t>& tieOf = room.order;
+  bool tiesRead = false;
+  pv::CollatedTexts::Ties ties(collation);
+  std::u16string a;
+  auto tie = [&](std::uint32_t r) {
+    if (!tiesRead) {
+      tieOf.assign(n, 0u);
+      tiesRead = true;
+    }
+    if (!tieOf[r]) {
+      CTKReportRecords* ignored = nullptr;
+      ReadRowText(rows[r]->GetRecord(), index, a, &ignored);
+      tieOf[r] = ties.Add(a) + 1;
+    }
+    return tieOf[r] - 1;
+  };
   auto compare = [&](const Entry& x, const Entry& y) {
     const int c = level.Compare(x.position, y.position);
-    if (c != 0) return c;
-    CTKReportRecords* ignored = nullptr;
-    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored);
-    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored);
-    return collation.CompareTexts(a, b);
+    return c != 0 ? c : ties.Compare(tie(x.position), tie(y.position));
   };
+  std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
     bool same = true;
@@ -466,8 +503,16 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
         const int c = compare(x, y);
         return increasing ? c < 0 : c > 0;
       });
+    if (out.ranks) {
+      // Texts the collation holds equal share a rank.
+      for (std::size_t i = start; i < end; ++i) {
+        if (i > 0 && (i == start || (!same && compare(entries[i - 1], entries[i]) != 0))) ++rank;
+        out.ranks[entries[i].position] = rank;
+      }
+    }
     start = end;
   }
+  if (out.ranks) return true;
   // The radix sort's spare entries, free again, hold the rows on their way.
   static_assert(sizeof(Entry) >= sizeof(Row));
   PutRowsInSortedPlaces(rows, entries, n, room, spare);
@@ -539,7 +584,7 @@ bool TextsRepeat(Row* rows, std::size_t n, int index, HeldColumn& held, std::u16
 // such text, their collections differ in case, or some text has no
 // weights of its own.
 template <class Row>
-bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room, const HeldOutcome& out) {
   const std::size_t n = static_cast<std::size_t>(count);
   const int index = column->GetItemIndex();
   HeldColumn held;
@@ -551,17 +596,33 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     held.TakesCaseRule(records, true);
     held.pool.clear();
   }
-  if (TextsRepeat(rows, n, index, held, room.text)) return SortByDistinctTexts(rows, n, column, held, room);
-  return SortByEachText(rows, n, column, held, room);
+  if (TextsRepeat(rows, n, index, held, room.text)) return SortByDistinctTexts(rows, n, column, held, room, out);
+  return SortByEachText(rows, n, column, held, room, out);
 }
 
 }  // namespace
 
 bool TKReportSortByHeldTexts(CTKRefPtr<CTKReportRow>* rows, int count, CTKReportColumn* column,
                              TK_REPORTSORTROOM& room) {
-  return SortByHeldTexts(rows, count, column, room);
+  return SortByHeldTexts(rows, count, column, room, {});
 }
 
 bool TKReportSortByHeldTexts(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
-  return SortByHeldTexts(rows, count, column, room);
+  return SortByHeldTexts(rows, count, column, room, {});
+}
+
+bool TKReportRankHeldTexts(CTKRefPtr<CTKReportRow>* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room,
+                           std::vector<std::uint32_t>& ranks) {
+  ranks.resize(static_cast<std::size_t>(count));
+  if (count < 1 || SortByHeldTexts(rows, count, column, room, {ranks.data()})) return true;
+  ranks.clear();
+  return false;
+}
+
+bool TKReportRankHeldTexts(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room,
+                           std::vector<std::uint32_t>& ranks) {
+  ranks.resize(static_cast<std::size_t>(count));
+  if (count < 1 || SortByHeldTexts(rows, count, column, room, {ranks.data()})) return true;
+  ranks.clear();
+  return false;
 }
