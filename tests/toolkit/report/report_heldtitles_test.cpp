@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/base/localedata.h"
+#include "platform/base/utf.h"
+#include "platform/base/wstr.h"
 #include "platform/framework/afx.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
@@ -47,37 +49,47 @@ enum class Held {
   Made,    // a plain record with its variant item
 };
 
-// A record of a long list holding one title, its variant item made when
-// first asked for.
+// A record of a long list holding one title (or one text a column), its
+// variant items made when first asked for.
 class TitleRecord : public CTKReportRecord {
  public:
-  TitleRecord(const std::u16string& title, bool shows) : title_(title), shows_(shows) {
-    narrow_ = std::all_of(title.begin(), title.end(), [](char16_t c) { return c < 0x100; });
-    if (narrow_) bytes_.assign(title.begin(), title.end());
-    DeferItems(1);
+  TitleRecord(const std::u16string& title, bool shows) : TitleRecord(std::vector<std::u16string>{title}, shows) {}
+  TitleRecord(std::vector<std::u16string> texts, bool shows) : texts_(std::move(texts)), shows_(shows) {
+    for (const std::u16string& t : texts_) {
+      narrow_.push_back(std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; }));
+      bytes_.emplace_back(t.begin(), t.end());
+    }
+    DeferItems(static_cast<int>(texts_.size()));
   }
   bool AppendHeldText(int nIndex, std::u16string& text) const override {
-    if (nIndex != 0 || MadeItem(0)) return false;
-    text.append(title_);
+    if (!Holds(nIndex)) return false;
+    text.append(texts_[static_cast<std::size_t>(nIndex)]);
     return true;
   }
   bool ViewHeldText(int nIndex, TK_HELDTEXT* text) const override {
-    if (!shows_ || nIndex != 0 || MadeItem(0)) return false;
-    text->units = narrow_ ? static_cast<const void*>(bytes_.data()) : static_cast<const void*>(title_.data());
-    text->length = static_cast<std::uint32_t>(title_.size());
-    text->narrow = narrow_;
+    if (!shows_ || !Holds(nIndex)) return false;
+    const auto i = static_cast<std::size_t>(nIndex);
+    text->units = narrow_[i] ? static_cast<const void*>(bytes_[i].data()) : static_cast<const void*>(texts_[i].data());
+    text->length = static_cast<std::uint32_t>(texts_[i].size());
+    text->narrow = narrow_[i];
     return true;
   }
   using CTKReportRecord::MadeItem;
 
  protected:
-  CTKReportRecordItem* MakeItem(int) override { return new CTKReportRecordItemVariant(TextValue(title_)); }
+  CTKReportRecordItem* MakeItem(int nIndex) override {
+    return new CTKReportRecordItemVariant(TextValue(texts_[static_cast<std::size_t>(nIndex)]));
+  }
 
  private:
-  std::u16string title_;
-  std::vector<std::uint8_t> bytes_;
+  bool Holds(int nIndex) const {
+    return nIndex >= 0 && static_cast<std::size_t>(nIndex) < texts_.size() && !MadeItem(nIndex);
+  }
+
+  std::vector<std::u16string> texts_;
+  std::vector<std::vector<std::uint8_t>> bytes_;
+  std::vector<bool> narrow_;
   bool shows_ = false;
-  bool narrow_ = false;
 };
 
 // A grid of one title column, the records holding `titles` as `held` says
@@ -369,3 +381,84 @@ TEST(HeldTitleSort, RowsOfCollectionsThatDifferInCaseSortAsTheirItemsCompare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Titles equal but for case, as users write them, in the shapes the sort
+// meets: each title its own in three cases ("Task 7", "task 7", "TASK 7"),
+// titles that repeat in three cases, one title in ten the lower-case twin
+// of another, and titles whose ignored characters (spaces, hyphens) stand
+// at other places in texts of the same letters ("Task-1a", "Task1-A"),
+// which the library alone orders.
+std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
+  const std::u16string names[] = {u"M\u00fcller", u"Schmidt", u"caf\u00e9", u"\u5f20\u4f1f", u"Wang Wei", u"C\u00f4te"};
+  std::mt19937 random(seed);
+  auto cased = [](std::u16string t, unsigned which) {
+    for (char16_t& c : t) c = which == 1 ? pv::ToLower(c) : which == 2 ? pv::ToUpper(c) : c;
+    return t;
+  };
+  std::vector<std::u16string> titles;
+  for (int i = 0; i < 300; ++i) {
+    const std::u16string number = pv::Utf8ToUtf16(std::to_string(i / 3));
+    switch (shape) {
+      case 0:
+        titles.push_back(cased(u"Task " + number + u" " + names[(i / 3) % std::size(names)], i % 3));
+        break;
+      case 1:
+        titles.push_back(cased(u"Meeting with " + names[random() % std::size(names)], random() % 3));
+        break;
+      case 2:
+        titles.push_back(i % 10 == 9 ? cased(titles[random() % titles.size()], 1)
+                                     : u"Task " + pv::Utf8ToUtf16(std::to_string(i)) + u" mit " + names[i % 6]);
+        break;
+      default: {
+        const std::u16string spellings[] = {u"Task-1a", u"Task1-A", u"task1-a", u"Task 1a", u"Task1a ", u"Task-1 A"};
+        titles.push_back(cased(spellings[random() % std::size(spellings)], random() % 3));
+        break;
+      }
+    }
+  }
+  std::shuffle(titles.begin(), titles.end(), random);
+  return titles;
+}
+
+}  // namespace
+
+// Titles equal but for case, their accents and case read once each,
+// through the program's click: each title its own, repeating, a twin in
+// ten, ignored characters elsewhere; shown or copied; the rows in record
+// order and in the last click's order; both ways; under each locale: the
+// order is the C library's (wcscoll_l) and the same titles' made items',
+// equal titles in record order, read where the records hold them.
+TEST(HeldTitleSort, TitlesEqualButForCaseSortAsTheLibrary) {
+  const char* const shapes[] = {"each its own in three cases", "repeating in three cases", "a lower-case twin in ten",
+                                "ignored characters elsewhere"};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    for (int shape = 0; shape < static_cast<int>(std::size(shapes)); ++shape) {
+      const std::vector<std::u16string> titles = TitlesEqualButForCase(shape, 21);
+      const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made});
+      // [0] decreasing, [1] increasing.
+      const std::vector<int> library[] = {ByLibrary(titles, loc, FALSE), ByLibrary(titles, loc, TRUE)};
+      const std::vector<int> items[] = {ByCompareRows(*made, FALSE), ByCompareRows(*made, TRUE)};
+      for (Held held : {Held::Shown, Held::Copied}) {
+        const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+        for (BOOL increasing : {TRUE, FALSE, TRUE}) {
+          const std::string what = std::string(locale) + ", " + shapes[shape] +
+                                   (held == Held::Shown ? ", shown" : ", copied") +
+                                   (increasing ? ", increasing" : ", decreasing");
+          bool read = false;
+          const std::vector<int> clicked = Clicked(*grid, increasing, &read);
+          EXPECT_EQ(clicked, library[increasing ? 1 : 0]) << what;
+          EXPECT_EQ(clicked, items[increasing ? 1 : 0]) << what;
+          EXPECT_TRUE(read) << what;
+        }
+        EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << locale << ", " << shapes[shape];
+      }
+    }
+    freelocale(loc);
+  }
+}
