@@ -462,3 +462,138 @@ TEST(HeldTitleSort, TitlesEqualButForCaseSortAsTheLibrary) {
     freelocale(loc);
   }
 }
+
+namespace {
+
+// A grid of a title and a people column, the records holding both as
+// `held` says, rows in record order.
+std::unique_ptr<CTKReportControl> TitleAndPeopleGrid(const std::vector<std::u16string>& titles,
+                                                     const std::vector<std::u16string>& people, Held held) {
+  auto grid = std::make_unique<CTKReportControl>();
+  grid->AddColumn(new CTKReportColumn(0, u"Title", 100));
+  grid->AddColumn(new CTKReportColumn(1, u"People", 100));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (held == Held::Made) {
+      CTKReportRecord* record = grid->AddRecord(new CTKReportRecord);
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(titles[i])));
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(people[i])));
+      continue;
+    }
+    grid->AddRecord(new TitleRecord(std::vector<std::u16string>{titles[i], people[i]}, held == Held::Shown));
+  }
+  grid->RebuildRows();
+  return grid;
+}
+
+struct SortKey {
+  int column;
+  BOOL increasing;
+};
+
+// The grid's sort columns `keys`, in turn; its rows in their records' order.
+std::vector<CTKReportRow*> SortBy(CTKReportControl& grid, const std::vector<SortKey>& keys) {
+  grid.GetColumns()->GetSortOrder()->Clear();
+  for (const SortKey& key : keys) {
+    CTKReportColumn* column = grid.GetColumns()->Find(key.column);
+    column->SetSortIncreasing(key.increasing);
+    grid.GetColumns()->GetSortOrder()->Add(column);
+  }
+  std::vector<CTKReportRow*> rows;
+  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
+  std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+    return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+  });
+  return rows;
+}
+
+// Each text's dense rank by the C library's collation under `loc`
+// (texts it holds equal share one).
+std::vector<int> LibraryRanks(const std::vector<std::u16string>& texts, locale_t loc) {
+  const std::vector<int> order = ByLibrary(texts, loc, TRUE);
+  std::vector<int> ranks(texts.size());
+  int rank = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::u16string& t = texts[static_cast<std::size_t>(order[i])];
+    if (i > 0) {
+      const std::u16string& before = texts[static_cast<std::size_t>(order[i - 1])];
+      if (wcscoll_l(std::wstring(before.begin(), before.end()).c_str(), std::wstring(t.begin(), t.end()).c_str(), loc))
+        ++rank;
+    }
+    ranks[static_cast<std::size_t>(order[i])] = rank;
+  }
+  return ranks;
+}
+
+std::vector<int> RecordOrder(const std::vector<CTKReportRow*>& rows) {
+  std::vector<int> order;
+  for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
+  return order;
+}
+
+}  // namespace
+
+// A sort by two columns of texts the records hold (a title, then the
+// people, or the other way), each way, under each locale: each column
+// ranked as one column's click ranks it, read where the records hold it
+// (the sort collates in its room, no item made), then ordered by both
+// ranks: the order is the C library's (wcscoll_l) column by column, equal
+// pairs in record order, and the same texts' made items'.
+TEST(HeldTitleSort, TwoColumnsSortAsTheLibraryColumnByColumn) {
+  std::vector<std::u16string> titles = TitlesEqualButForCase(1, 23);
+  std::vector<std::u16string> people;
+  {
+    const std::u16string names[] = {u"M\u00fcller", u"m\u00fcller", u"Schmidt", u"\u5f20\u4f1f", u"Wang Wei", u"C\u00f4te",
+                                    u"cote", u"Jo-Anne", u"Jo Anne", u""};
+    std::mt19937 random(4);
+    for (std::size_t i = 0; i < titles.size(); ++i) people.push_back(names[random() % std::size(names)]);
+    // A few titles each their own: the other way of reading a column.
+    for (std::size_t i = 0; i < titles.size(); i += 5) titles[i] = u"Task " + pv::Utf8ToUtf16(std::to_string(i));
+  }
+  const std::vector<std::vector<SortKey>> orders = {{{0, TRUE}, {1, TRUE}},
+                                                    {{1, TRUE}, {0, FALSE}},
+                                                    {{1, FALSE}, {0, TRUE}},
+                                                    {{0, FALSE}, {1, FALSE}}};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    const std::unique_ptr<CTKReportControl> made = TitleAndPeopleGrid(titles, people, Held::Made);
+    for (const std::vector<SortKey>& keys : orders) {
+      // The library's order: by each column's ranks in turn, equal pairs
+      // in record order.
+      std::vector<int> library(titles.size());
+      std::iota(library.begin(), library.end(), 0);
+      const std::vector<int> ranks[] = {LibraryRanks(titles, loc), LibraryRanks(people, loc)};
+      std::stable_sort(library.begin(), library.end(), [&](int a, int b) {
+        for (const SortKey& key : keys) {
+          const int x = ranks[key.column][static_cast<std::size_t>(a)], y = ranks[key.column][static_cast<std::size_t>(b)];
+          if (x != y) return key.increasing ? x < y : x > y;
+        }
+        return false;
+      });
+      std::vector<CTKReportRow*> byItems = SortBy(*made, keys);
+      TKReportMergeSort(byItems.data(), byItems.size(),
+                        [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+      for (Held held : {Held::Shown, Held::Copied}) {
+        const std::string what = std::string(locale) + (held == Held::Shown ? ", shown" : ", copied") + ", by " +
+                                 (keys[0].column == 0 ? "title" : "people") + (keys[0].increasing ? " up" : " down") +
+                                 (keys[1].increasing ? " then up" : " then down");
+        const std::unique_ptr<CTKReportControl> grid = TitleAndPeopleGrid(titles, people, held);
+        std::vector<CTKReportRow*> rows = SortBy(*grid, keys);
+        TK_REPORTSORTROOM room;
+        TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+        EXPECT_EQ(RecordOrder(rows), library) << what;
+        EXPECT_EQ(RecordOrder(rows), RecordOrder(byItems)) << what;
+        EXPECT_TRUE(room.collation) << what << ": the columns were not ranked where the records hold them";
+        int made = 0;
+        for (int i = 0; i < grid->GetRecords()->GetCount(); ++i) {
+          auto* record = static_cast<TitleRecord*>(grid->GetRecords()->GetAt(i));
+          made += (record->MadeItem(0) ? 1 : 0) + (record->MadeItem(1) ? 1 : 0);
+        }
+        EXPECT_EQ(made, 0) << what;
+      }
+    }
+    freelocale(loc);
+  }
+}
