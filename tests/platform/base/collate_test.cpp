@@ -174,23 +174,31 @@ struct CLocale {
 const CLocale kSortLocales[] = {
     {0x0409, "en_US.UTF-8"}, {0x0407, "de_DE.UTF-8"}, {0x040C, "fr_FR.UTF-8"}, {0x0804, "zh_CN.UTF-8"}};
 
+// Every pair of `texts` as `got` compares them (by their numbers) against
+// what `expected` answers; the number wrong and the first of them.
+template <class Got, class Expected>
+int CountWrongPairsOf(const std::vector<std::u16string>& texts, Got got, Expected expected, std::string* first) {
+  int wrong = 0;
+  for (std::uint32_t a = 0; a < texts.size(); ++a) {
+    for (std::uint32_t b = 0; b < texts.size(); ++b) {
+      const int answer = got(a, b), right = expected(a, b);
+      if (answer != right && wrong++ == 0)
+        *first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(answer) + " instead of " +
+                 std::to_string(right);
+    }
+  }
+  return wrong;
+}
+
 // Every pair of `texts` as `collated` compares them against wcscoll_l under
 // `loc`; the number wrong and the first of them.
 int CountWrongPairs(const pv::CollatedTexts& collated, const std::vector<std::u16string>& texts, locale_t loc,
                     std::string* first) {
   std::vector<std::wstring> wide;
   for (const std::u16string& t : texts) wide.push_back(Wide(t));
-  int wrong = 0;
-  for (std::uint32_t a = 0; a < texts.size(); ++a) {
-    for (std::uint32_t b = 0; b < texts.size(); ++b) {
-      const int expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
-      const int got = collated.Compare(a, b);
-      if (got != expected && wrong++ == 0)
-        *first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) + " instead of " +
-                 std::to_string(expected);
-    }
-  }
-  return wrong;
+  return CountWrongPairsOf(
+      texts, [&](std::uint32_t a, std::uint32_t b) { return collated.Compare(a, b); },
+      [&](std::uint32_t a, std::uint32_t b) { return Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc)); }, first);
 }
 
 }  // namespace
@@ -469,19 +477,16 @@ TEST(CollatedTexts, TiesCompareAsTheCLibraryInEachLocale) {
       pv::CollatedTexts collation(l.lcid, flags);
       pv::CollatedTexts::Ties ties(collation);
       for (const std::u16string& t : texts) ties.Add(t);
-      int wrong = 0;
       std::string first;
-      for (std::uint32_t a = 0; a < texts.size(); ++a) {
-        for (std::uint32_t b = 0; b < texts.size(); ++b) {
-          int expected = 0;
-          if (flags) pv::CompareLocaleStrings(l.lcid, flags, texts[a], texts[b], &expected);
-          else expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
-          const int got = ties.Compare(a, b);
-          if (got != expected && wrong++ == 0)
-            first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) + " instead of " +
-                    std::to_string(expected);
-        }
-      }
+      const int wrong = CountWrongPairsOf(
+          texts, [&](std::uint32_t a, std::uint32_t b) { return ties.Compare(a, b); },
+          [&](std::uint32_t a, std::uint32_t b) {
+            int expected = 0;
+            if (flags) pv::CompareLocaleStrings(l.lcid, flags, texts[a], texts[b], &expected);
+            else expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
+            return expected;
+          },
+          &first);
       EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
     }
     freelocale(loc);

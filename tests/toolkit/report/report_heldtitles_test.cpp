@@ -498,12 +498,7 @@ std::vector<CTKReportRow*> SortBy(CTKReportControl& grid, const std::vector<Sort
     column->SetSortIncreasing(key.increasing);
     grid.GetColumns()->GetSortOrder()->Add(column);
   }
-  std::vector<CTKReportRow*> rows;
-  for (int i = 0; i < grid.GetRows()->GetCount(); ++i) rows.push_back(grid.GetRows()->GetAt(i));
-  std::sort(rows.begin(), rows.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
-    return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
-  });
-  return rows;
+  return pvtest::RowsInRecordOrder(grid);
 }
 
 // Each text's dense rank by the C library's collation under `loc`
