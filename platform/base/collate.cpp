@@ -766,18 +766,21 @@ bool CollatedTexts::Weighs(char32_t c) {
   return letter.state == OtherLetters::State::kPlain && letter.count > 0;
 }
 
+void CollatedTexts::Ties::Reserve(std::size_t texts, std::size_t weights) {
+  m_tied.reserve(texts);
+  m_levels.reserve(weights);
+}
+
 std::uint32_t CollatedTexts::Ties::Add(std::u16string_view text) {
   const auto number = static_cast<std::uint32_t>(m_tied.size());
   Tied t;
-  t.at = static_cast<std::uint32_t>(m_units.size());
-  t.length = static_cast<std::uint32_t>(text.size());
-  m_units.append(text);
+  t.at = static_cast<std::uint32_t>(m_levels.size());
   const CollatedTexts& c = *m_collation;
-  // The later levels are read where a character stays one unit when
-  // prepared; the library compares the others.
+  // The levels are read where a character stays one unit when prepared;
+  // the library compares the others.
   const bool units = !(c.m_flags & ~UnitLevels::kUnitFlags) &&
                      std::none_of(text.begin(), text.end(), [](char16_t u) { return u == 0 || (u >= 0xD800 && u <= 0xDFFF); });
-  if (!c.m_cLocale || !units) {
+  if (!c.m_cLocale || !units || text.size() > 0xFFFF) {
     m_tied.push_back(t);
     return number;
   }
@@ -790,42 +793,32 @@ std::uint32_t CollatedTexts::Ties::Add(std::u16string_view text) {
     m_transform.resize(n + 1);
     n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
   }
-  // The first three levels (letters, accents, case), their ends kept, as
-  // 16-bit units in the order of the weights (the first level too: the
-  // comparison is sound for any two texts); a text whose three levels are
-  // the same as another's is left to the library.
-  const std::size_t levelsAt = m_units.size();
+  // The second and third levels, from the first level's end through the
+  // third's, a byte each.
   int ends = 0;
   bool read = n < m_transform.size();
   for (std::size_t i = 0; read && i < n && ends < 3; ++i) {
     const auto weight = static_cast<std::uint32_t>(m_transform[i]);
     if (weight == 1) ++ends;
-    if (weight == 0 || weight > kMostWeight) {
-      read = false;
-    } else if (weight < kWideWeight) {
-      m_units.push_back(static_cast<char16_t>(weight));
-    } else {
-      m_units.push_back(static_cast<char16_t>(kWideWeight + ((weight - kWideWeight) >> 16)));
-      m_units.push_back(static_cast<char16_t>((weight - kWideWeight) & 0xFFFF));
-    }
+    if (ends == 0) continue;
+    if (weight == 0 || weight >= kMostByteWeight) read = false;
+    else m_levels.push_back(static_cast<std::uint8_t>(weight));
   }
-  if (read && ends >= 1) {
-    t.levelsAt = static_cast<std::uint32_t>(levelsAt);
-    t.levels = static_cast<std::uint32_t>(m_units.size() - levelsAt);
+  const std::size_t count = m_levels.size() - t.at;
+  if (read && ends >= 1 && count <= 0xFFFF) {
+    t.levels = static_cast<std::uint16_t>(count);
     t.read = true;
   } else {
-    m_units.resize(levelsAt);
+    m_levels.resize(t.at);
   }
   m_tied.push_back(t);
   return number;
 }
 
-int CollatedTexts::Ties::Compare(std::uint32_t a, std::uint32_t b) const {
+int CollatedTexts::Ties::Compare(std::uint32_t a, std::u16string_view p, std::uint32_t b, std::u16string_view q) const {
+  if (p == q) return 0;
   const Tied& x = m_tied[a];
   const Tied& y = m_tied[b];
-  const std::u16string_view p(m_units.data() + x.at, x.length);
-  const std::u16string_view q(m_units.data() + y.at, y.length);
-  if (p == q) return 0;
   if (x.read && y.read && p.size() == q.size()) {
     // Prepared a unit each (case folded where the flags say so): where
     // they differ, both must weigh at the first level.
@@ -841,9 +834,10 @@ int CollatedTexts::Ties::Compare(std::uint32_t a, std::uint32_t b) const {
     // The same prepared text collates equal to itself.
     if (same) return 0;
     if (levelsDecide) {
-      // As the library compares two transforms: unit by unit, shorter first.
-      const char16_t* l = m_units.data() + x.levelsAt;
-      const char16_t* m = m_units.data() + y.levelsAt;
+      // The first levels the same, as the library compares two transforms:
+      // unit by unit, shorter first.
+      const std::uint8_t* l = m_levels.data() + x.at;
+      const std::uint8_t* m = m_levels.data() + y.at;
       const std::uint32_t n = std::min(x.levels, y.levels);
       for (std::uint32_t i = 0; i < n; ++i)
         if (l[i] != m[i]) return l[i] < m[i] ? -1 : 1;
@@ -851,11 +845,6 @@ int CollatedTexts::Ties::Compare(std::uint32_t a, std::uint32_t b) const {
     }
   }
   return m_collation->CompareTexts(p, q);
-}
-
-void CollatedTexts::Ties::Clear() {
-  m_tied.clear();
-  m_units.clear();
 }
 
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {

@@ -92,9 +92,9 @@ class CollatedTexts {
 
   // Texts whose first-level weights are the same (titles equal but for
   // case or accents), put in order at a fraction of the library's cost
-  // pair by pair: each text read once, with the weights of its first
-  // three levels (letters, accents, case) as the library's transform
-  // writes them. Two texts of one length that differ only in characters
+  // pair by pair: each text read once, with the weights of its second and
+  // third levels (accents, case) as the library's transform writes them,
+  // a byte each. Two texts of one length that differ only in characters
   // with first-level weights of their own order as those levels do: there
   // the library's transform and its comparison agree (not where a
   // character the first level ignores stands in one text alone). The
@@ -102,23 +102,25 @@ class CollatedTexts {
   class Ties {
    public:
     explicit Ties(CollatedTexts& collation) : m_collation(&collation) {}
+    // Room for `texts` texts of `weights` later-level weights in all.
+    void Reserve(std::size_t texts, std::size_t weights);
     // Adds a text, which needs not stay; the number Compare knows it by.
     std::uint32_t Add(std::u16string_view text);
-    // -1, 0 or 1 as CompareTexts answers for the two texts.
-    int Compare(std::uint32_t a, std::uint32_t b) const;
-    void Clear();
+    // -1, 0 or 1 as CompareTexts answers for texts a and b, added as
+    // `textA` and `textB`, whose first-level weights are the same.
+    int Compare(std::uint32_t a, std::u16string_view textA, std::uint32_t b, std::u16string_view textB) const;
+    bool Empty() const { return m_tied.empty(); }
 
    private:
     struct Tied {
-      std::uint32_t at = 0;  // the text in m_units
-      std::uint32_t length = 0;
-      std::uint32_t levelsAt = 0;  // the three levels' weights in m_units
-      std::uint32_t levels = 0;
-      bool read = false;  // its levels read
+      std::uint32_t at = 0;      // the second and third levels' weights in m_levels, their ends kept
+      std::uint16_t levels = 0;  // how many
+      bool read = false;         // read, each weight below kMostByteWeight
     };
+    static constexpr std::uint32_t kMostByteWeight = 0xFF;
     CollatedTexts* m_collation;
     std::vector<Tied> m_tied;
-    std::u16string m_units;
+    std::vector<std::uint8_t> m_levels;
     std::wstring m_wide, m_transform;
   };
 

@@ -78,8 +78,13 @@ struct HeldColumn {
   }
   void Widen(const TextPlace& t, std::u16string& out) const {
     const TextBytes b = BytesOf(t);
-    if (b.narrow) out.assign(b.bytes, b.bytes + b.size);
-    else out.assign(reinterpret_cast<const char16_t*>(b.bytes), t.length);
+    if (b.narrow) {
+      // Widened in place: no string made on the way.
+      out.resize(b.size);
+      std::copy(b.bytes, b.bytes + b.size, out.begin());
+    } else {
+      out.assign(reinterpret_cast<const char16_t*>(b.bytes), t.length);
+    }
   }
   // Whether a row of `records` takes the column's case rule; the first
   // row's sets it.
@@ -266,9 +271,10 @@ void PutRowsInSortedPlaces(Row* rows, const TK_REPORTSORTROOM::Entry* entries, s
 // their units, each distinct text's first-level weights read into the
 // room, the distinct texts put in order by the key of the weights after
 // those every text shares, runs of the same key then by the rest of their
-// weights, texts of the same weights by the C library; then the rows by
-// their text's rank, equal texts (the collation's equal too) in record
-// order. False as SortByHeldTexts.
+// weights, texts of the same weights by their ties (CollatedTexts::Ties);
+// then the rows by their text's rank (or, asked for, the ranks alone),
+// equal texts (the collation's equal too) in record order. False as
+// SortByHeldTexts.
 template <class Row>
 bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
                          const HeldOutcome& out) {
@@ -361,17 +367,21 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   auto* tieOf = reinterpret_cast<std::uint32_t*>(table);
   std::fill(tieOf, tieOf + distinct, 0u);
   pv::CollatedTexts::Ties ties(collation);
-  std::u16string a;
-  auto tie = [&](std::uint32_t d) {
+  std::u16string a, b;
+  auto tie = [&](std::uint32_t d, std::u16string& text) {
+    held.Widen(texts[d], text);
     if (!tieOf[d]) {
-      held.Widen(texts[d], a);
-      tieOf[d] = ties.Add(a) + 1;
+      // Room for every distinct text's levels, when the first ties.
+      if (ties.Empty()) ties.Reserve(distinct, 2 * std::size_t{starts[distinct] - starts[0]} + 2 * distinct);
+      tieOf[d] = ties.Add(text) + 1;
     }
     return tieOf[d] - 1;
   };
   auto compare = [&](std::uint32_t x, std::uint32_t y) {
     const int c = level.Compare(x, y);
-    return c != 0 ? c : ties.Compare(tie(x), tie(y));
+    if (c != 0) return c;
+    const std::uint32_t tx = tie(x, a), ty = tie(y, b);
+    return ties.Compare(tx, a, ty, b);
   };
   for (std::uint32_t start = 0; start < distinct;) {
     std::uint32_t end = start + 1;
@@ -418,8 +428,9 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
 // SortByHeldTexts for texts that seldom repeat: each row's text's
 // first-level weights read into the room, the rows put in order by the
 // key of the weights after those every text shares, runs of the same key
-// then by the rest of their weights, texts of the same weights by the C
-// library, equal texts in record order. False as SortByHeldTexts.
+// then by the rest of their weights, texts of the same weights by their
+// ties (CollatedTexts::Ties), equal texts in record order (or, asked for,
+// the ranks alone). False as SortByHeldTexts.
 template <class Row>
 bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
                     const HeldOutcome& out) {
@@ -427,14 +438,18 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   const int index = column->GetItemIndex();
   pv::CollatedTexts& collation = CollationFor(room, held.noCase);
   // One region for the rows' entries, where each row's weights begin,
-  // titles of a few words at once and the radix sort's spare entries
-  // after them: a session's first sort faults none of it in 4 KiB at a
-  // time.
+  // where its text lies (read again, without its record, where its
+  // weights tie with another's), titles of a few words at once and the
+  // radix sort's spare entries after them: a session's first sort faults
+  // none of it in 4 KiB at a time.
   TK_REPORTSORTROOM::Weights& weights = room.weights;
   constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
+  constexpr std::size_t kPlaceWeights = sizeof(TextPlace) / sizeof(std::uint16_t);
   static_assert(sizeof(Entry) % alignof(Entry) == 0 && alignof(Entry) % alignof(std::uint32_t) == 0);
+  static_assert(kPlaceWeights == kEntryWeights && alignof(TextPlace) <= alignof(Entry));
   const std::size_t startsAt = n * kEntryWeights;
-  const std::size_t weightsAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  const std::size_t placesAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  const std::size_t weightsAt = placesAt + n * kPlaceWeights;
   if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
   std::size_t used = weightsAt;
   std::u16string& text = room.text;
@@ -444,14 +459,14 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     std::uint32_t recordIndex = 0;
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
+    reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
     if (!AppendWeights(collation, held.BytesOf(place), place.length, weights, used)) return false;
-    // Copied texts are needed no more once read.
-    if (place.copied) held.pool.clear();
     reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r), recordIndex};
     if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= recordIndex) inRecordOrder = false;
   }
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+  const auto* places = reinterpret_cast<const TextPlace*>(weights.data + placesAt);
   starts[n] = static_cast<std::uint32_t>(used);
   const bool increasing = out.ranks || column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
@@ -473,22 +488,23 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   std::vector<std::uint32_t>& tieOf = room.order;
   bool tiesRead = false;
   pv::CollatedTexts::Ties ties(collation);
-  std::u16string a;
-  auto tie = [&](std::uint32_t r) {
+  std::u16string a, b;
+  auto tie = [&](std::uint32_t r, std::u16string& text) {
     if (!tiesRead) {
       tieOf.assign(n, 0u);
+      // Room for every row's levels: two for each first-level weight.
+      ties.Reserve(n, 2 * (used - weightsAt) + 2 * n);
       tiesRead = true;
     }
-    if (!tieOf[r]) {
-      CTKReportRecords* ignored = nullptr;
-      ReadRowText(rows[r]->GetRecord(), index, a, &ignored);
-      tieOf[r] = ties.Add(a) + 1;
-    }
+    held.Widen(places[r], text);
+    if (!tieOf[r]) tieOf[r] = ties.Add(text) + 1;
     return tieOf[r] - 1;
   };
   auto compare = [&](const Entry& x, const Entry& y) {
     const int c = level.Compare(x.position, y.position);
-    return c != 0 ? c : ties.Compare(tie(x.position), tie(y.position));
+    if (c != 0) return c;
+    const std::uint32_t tx = tie(x.position, a), ty = tie(y.position, b);
+    return ties.Compare(tx, a, ty, b);
   };
   std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {

@@ -476,18 +476,35 @@ TEST(CollatedTexts, TiesCompareAsTheCLibraryInEachLocale) {
     for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
       pv::CollatedTexts collation(l.lcid, flags);
       pv::CollatedTexts::Ties ties(collation);
-      for (const std::u16string& t : texts) ties.Add(t);
+      // Each text's first-level weights, as a sort reads them: pairs whose
+      // weights are the same are the ties' to order (the others here the
+      // library's too).
+      std::vector<std::vector<std::uint16_t>> levels;
+      for (const std::u16string& t : texts) {
+        ties.Add(t);
+        std::vector<std::uint16_t> level(3 * t.size() + 8);
+        const std::size_t n = collation.AppendFirstLevel(std::u16string_view(t), level.data(), level.size());
+        level.resize(n == pv::CollatedTexts::kNoFirstLevel ? 0 : n);
+        levels.push_back(n == pv::CollatedTexts::kNoFirstLevel ? std::vector<std::uint16_t>{0} : level);
+      }
+      auto expected = [&](std::uint32_t a, std::uint32_t b) {
+        int answer = 0;
+        if (flags) pv::CompareLocaleStrings(l.lcid, flags, texts[a], texts[b], &answer);
+        else answer = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
+        return answer;
+      };
+      int tied = 0;
       std::string first;
       const int wrong = CountWrongPairsOf(
-          texts, [&](std::uint32_t a, std::uint32_t b) { return ties.Compare(a, b); },
+          texts,
           [&](std::uint32_t a, std::uint32_t b) {
-            int expected = 0;
-            if (flags) pv::CompareLocaleStrings(l.lcid, flags, texts[a], texts[b], &expected);
-            else expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
-            return expected;
+            if (levels[a] != levels[b] || levels[a] == std::vector<std::uint16_t>{0}) return expected(a, b);
+            ++tied;
+            return ties.Compare(a, texts[a], b, texts[b]);
           },
-          &first);
+          expected, &first);
       EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
+      EXPECT_GT(tied, static_cast<int>(texts.size())) << l.name << ", flags " << flags;
     }
     freelocale(loc);
   }
