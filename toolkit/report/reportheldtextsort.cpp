@@ -214,6 +214,31 @@ struct TextWeights {
   }
 };
 
+// The ties of a held-text sort (texts whose first-level weights are the
+// same), given their texts as they lie: one byte a unit as they are, else
+// UTF-16, the two widened where only one is one byte a unit.
+struct HeldTies {
+  explicit HeldTies(pv::CollatedTexts& collation) : ties(collation) {}
+  static std::u16string_view Wide(const TextBytes& t) {
+    return {reinterpret_cast<const char16_t*>(t.bytes), t.size / 2};
+  }
+  static std::span<const std::uint8_t> Narrow(const TextBytes& t) { return {t.bytes, t.size}; }
+  std::uint32_t Add(const TextBytes& t) { return t.narrow ? ties.Add(Narrow(t)) : ties.Add(Wide(t)); }
+  int Compare(std::uint32_t a, const TextBytes& ta, std::uint32_t b, const TextBytes& tb) {
+    if (ta.narrow && tb.narrow) return ties.Compare(a, Narrow(ta), b, Narrow(tb));
+    if (!ta.narrow && !tb.narrow) return ties.Compare(a, Wide(ta), b, Wide(tb));
+    auto widen = [](const TextBytes& t, std::u16string& out) {
+      if (t.narrow) out.assign(t.bytes, t.bytes + t.size);
+      else out.assign(Wide(t));
+    };
+    widen(ta, spare[0]);
+    widen(tb, spare[1]);
+    return ties.Compare(a, spare[0], b, spare[1]);
+  }
+  pv::CollatedTexts::Ties ties;
+  std::u16string spare[2];
+};
+
 std::uint64_t HashOfText(const TextBytes& t) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = (static_cast<std::uint64_t>(t.size) << 1 | (t.narrow ? 1u : 0u)) * kMultiplier;
@@ -366,22 +391,21 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   // the radix sort is done with; 0 unread).
   auto* tieOf = reinterpret_cast<std::uint32_t*>(table);
   std::fill(tieOf, tieOf + distinct, 0u);
-  pv::CollatedTexts::Ties ties(collation);
-  std::u16string a, b;
-  auto tie = [&](std::uint32_t d, std::u16string& text) {
-    held.Widen(texts[d], text);
+  HeldTies ties(collation);
+  auto tie = [&](std::uint32_t d) {
     if (!tieOf[d]) {
       // Room for every distinct text's levels, when the first ties.
-      if (ties.Empty()) ties.Reserve(distinct, 2 * std::size_t{starts[distinct] - starts[0]} + 2 * distinct);
-      tieOf[d] = ties.Add(text) + 1;
+      if (ties.ties.Empty())
+        ties.ties.Reserve(distinct, 2 * std::size_t{starts[distinct] - starts[0]} + 2 * distinct);
+      tieOf[d] = ties.Add(held.BytesOf(texts[d])) + 1;
     }
     return tieOf[d] - 1;
   };
   auto compare = [&](std::uint32_t x, std::uint32_t y) {
     const int c = level.Compare(x, y);
     if (c != 0) return c;
-    const std::uint32_t tx = tie(x, a), ty = tie(y, b);
-    return ties.Compare(tx, a, ty, b);
+    const std::uint32_t tx = tie(x), ty = tie(y);
+    return ties.Compare(tx, held.BytesOf(texts[x]), ty, held.BytesOf(texts[y]));
   };
   for (std::uint32_t start = 0; start < distinct;) {
     std::uint32_t end = start + 1;
@@ -487,24 +511,22 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   // row's read for the ties once (its number there; 0 unread).
   std::vector<std::uint32_t>& tieOf = room.order;
   bool tiesRead = false;
-  pv::CollatedTexts::Ties ties(collation);
-  std::u16string a, b;
-  auto tie = [&](std::uint32_t r, std::u16string& text) {
+  HeldTies ties(collation);
+  auto tie = [&](std::uint32_t r) {
     if (!tiesRead) {
       tieOf.assign(n, 0u);
       // Room for every row's levels: two for each first-level weight.
-      ties.Reserve(n, 2 * (used - weightsAt) + 2 * n);
+      ties.ties.Reserve(n, 2 * (used - weightsAt) + 2 * n);
       tiesRead = true;
     }
-    held.Widen(places[r], text);
-    if (!tieOf[r]) tieOf[r] = ties.Add(text) + 1;
+    if (!tieOf[r]) tieOf[r] = ties.Add(held.BytesOf(places[r])) + 1;
     return tieOf[r] - 1;
   };
   auto compare = [&](const Entry& x, const Entry& y) {
     const int c = level.Compare(x.position, y.position);
     if (c != 0) return c;
-    const std::uint32_t tx = tie(x.position, a), ty = tie(y.position, b);
-    return ties.Compare(tx, a, ty, b);
+    const std::uint32_t tx = tie(x.position), ty = tie(y.position);
+    return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
   };
   std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
@@ -514,10 +536,13 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
       same = same && compare(entries[start], entries[end]) == 0;
       ++end;
     }
+    // The run is in record order: equal texts kept so by their record
+    // indexes (no room asked of the heap, as a stable sort would, a run at
+    // a time).
     if (!same)
-      std::stable_sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
+      std::sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
         const int c = compare(x, y);
-        return increasing ? c < 0 : c > 0;
+        return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
       });
     if (out.ranks) {
       // Texts the collation holds equal share a rank.
