@@ -9,7 +9,10 @@
 // number of ten, about 1,200 distinct, each about 80 times ("Task N" with
 // N of a thousand, each about 100 times); 2 the same with a number of 240,
 // about 29,000 distinct; 3 the same openings and names with the row's own
-// number, every title distinct. The records are in no order. Ours: the
+// number, every title distinct; 4 the words' titles each in three cases
+// ("Task 7", "task 7", "TASK 7"); 5 one title in ten the lower-case twin
+// of another, clicked after a sort by a date column. The records are in
+// no order. Ours: the
 // click on a column of variant items holding the titles (the enquiry's
 // title column: collated by the locale, ReSortRows). Beside it, in the
 // same grid, the click on a column of text items holding the same titles
@@ -22,12 +25,14 @@
 // its click the session's first sort (the grid made untimed first), the
 // three on one processor turning order each round: "first_x_count",
 // "first_x_libc" and the worst round's "first_x_count_max"; "distinct" the
-// distinct titles. Sets 5-8 use locales this system lacks: Czech
-// titles under cs_CZ ("ch" one letter), Croatian under hr_HR ("dž", "lj",
-// "nj"), German under cs_CZ (both built with localedef into a folder that
-// LOCPATH names), and German with the user's locale de_DE named but not
-// to be found (LOCPATH hides the system's locales), where the C library's
-// side collates as "C.UTF-8", its own fallback.
+// distinct titles. BM_TitleSortTwoKeys: the same sides for a click by two
+// columns, the titles then the people or the other way. Sets 5-8 use
+// locales this system lacks: Czech titles under cs_CZ ("ch" one letter),
+// Croatian under hr_HR ("dž", "lj", "nj"), German under cs_CZ (both built
+// with localedef into a folder that LOCPATH names), and German with the
+// user's locale de_DE named but not to be found (LOCPATH hides the
+// system's locales), where the C library's side collates as "C.UTF-8",
+// its own fallback.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -47,6 +52,7 @@
 #include "bench/bench_pairs.h"
 #include "bench/bench_process.h"
 #include "platform/base/utf.h"
+#include "platform/base/wstr.h"
 #include "platform/system/processmemory.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
@@ -147,7 +153,7 @@ constexpr int kSetCount = static_cast<int>(sizeof kSets / sizeof kSets[0]);
 // clang-format on
 
 // The shapes of a title set (the benchmark's second argument).
-enum Shape { kWords = 0, kAbout1200 = 1, kAbout29000 = 2, kOpeningsUnique = 3 };
+enum Shape { kWords = 0, kAbout1200 = 1, kAbout29000 = 2, kOpeningsUnique = 3, kThreeCases = 4, kLowerTwins = 5 };
 
 // `n` titles of set `k` in `shape`, shuffled. kWords: plain "Task N" for
 // the first set; else two or three words with the number in any
@@ -155,6 +161,32 @@ enum Shape { kWords = 0, kAbout1200 = 1, kAbout29000 = 2, kOpeningsUnique = 3 };
 // a name and a number (of ten, of 240 or the row's own); for "Task N", N
 // of a thousand or of 29,000.
 std::vector<std::u16string> MakeTitles(int k, int shape, int n) {
+  if (shape == kThreeCases || shape == kLowerTwins) {
+    // The words' titles: each in three cases ("Task 7", "task 7", "TASK
+    // 7"), or one in ten the lower-case twin of another.
+    std::vector<std::u16string> titles = MakeTitles(k, kWords, shape == kThreeCases ? (n + 2) / 3 : n);
+    auto lowered = [](std::u16string t) {
+      for (char16_t& c : t) c = pv::ToLower(c);
+      return t;
+    };
+    auto raised = [](std::u16string t) {
+      for (char16_t& c : t) c = pv::ToUpper(c);
+      return t;
+    };
+    std::mt19937 random(static_cast<unsigned>(31 + k));
+    if (shape == kLowerTwins) {
+      for (std::size_t i = 9; i < titles.size(); i += 10) titles[i] = lowered(titles[random() % titles.size()]);
+      return titles;
+    }
+    std::vector<std::u16string> cased;
+    cased.reserve(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; cased.size() < static_cast<std::size_t>(n); ++i) {
+      const std::u16string& t = titles[i / 3];
+      cased.push_back(i % 3 == 0 ? t : i % 3 == 1 ? lowered(t) : raised(t));
+    }
+    std::shuffle(cased.begin(), cased.end(), random);
+    return cased;
+  }
   std::vector<std::u16string> titles;
   titles.reserve(static_cast<std::size_t>(n));
   std::mt19937 random(static_cast<unsigned>(17 + k + 100 * shape));
@@ -268,94 +300,155 @@ const char* LibcLocaleOf(const TitleSet& set) { return set.libcLocale ? set.libc
 
 constexpr int kTextColumn = 0;     // text items: the count form's sort
 constexpr int kVariantColumn = 1;  // variant items: the title sort
+constexpr int kTextPeople = 2;     // the people as text items
+constexpr int kVariantPeople = 3;  // the people as variant items
+constexpr int kDateColumn = 4;     // a date each, the sort before a click
 
-// A grid of the titles, each as a text item and as a variant item.
-CTKReportControl* MakeGrid(const std::vector<std::u16string>& titles) {
+// The people of each row: a name of the set (of the English set for "Task
+// N"), drawn at random.
+std::vector<std::u16string> MakePeople(int k, std::size_t n) {
+  const TitleSet& set = kSets[kSets[k].names.size() > 1 ? k : 4];
+  std::mt19937 random(static_cast<unsigned>(57 + k));
+  std::vector<std::u16string> people;
+  people.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) people.push_back(set.names[random() % set.names.size()]);
+  return people;
+}
+
+// A grid of the titles and people, each as a text item and as a variant
+// item, and a date of the last years each.
+CTKReportControl* MakeGrid(const std::vector<std::u16string>& titles, const std::vector<std::u16string>& people) {
   auto* control = new CTKReportControl();
   control->AddColumn(new CTKReportColumn(kTextColumn, u"Item", 100));
   control->AddColumn(new CTKReportColumn(kVariantColumn, u"tasktitle", 100));
-  for (const std::u16string& t : titles) {
+  control->AddColumn(new CTKReportColumn(kTextPeople, u"People", 100));
+  control->AddColumn(new CTKReportColumn(kVariantPeople, u"taskpeople", 100));
+  control->AddColumn(new CTKReportColumn(kDateColumn, u"Date", 100));
+  std::mt19937 random(61);
+  for (std::size_t i = 0; i < titles.size(); ++i) {
     auto* record = new CTKReportRecord();
-    record->AddItem(new CTKReportRecordItemText(CString(t.c_str())));
-    record->AddItem(new CTKReportRecordItemVariant(COleVariant(t.c_str())));
+    record->AddItem(new CTKReportRecordItemText(CString(titles[i].c_str())));
+    record->AddItem(new CTKReportRecordItemVariant(COleVariant(titles[i].c_str())));
+    record->AddItem(new CTKReportRecordItemText(CString(people[i].c_str())));
+    record->AddItem(new CTKReportRecordItemVariant(COleVariant(people[i].c_str())));
+    record->AddItem(new CTKReportRecordItemDateTime(COleDateTime(45000.0 + static_cast<double>(random() % 2000))));
     control->AddRecord(record);
   }
   control->RebuildRows();
   return control;
 }
 
-// The first click on a header sorts by its column increasing (the grid
-// unsorted before, outside the timing).
-double ClickSeconds(CTKReportControl& grid, int item) {
+// What a click sorts by: one column, or two (a Shift-click adds the
+// second), the rows sorted by the dates first or not.
+struct Click {
+  int columns[2] = {-1, -1};
+  bool afterDates = false;
+};
+
+// The sort order made `click`'s (each column increasing), the rows
+// sorted as the grid was before it.
+void SortBy(CTKReportControl& grid, const Click& click) {
+  grid.GetColumns()->GetSortOrder()->Clear();
+  for (int item : click.columns) {
+    if (item < 0) continue;
+    CTKReportColumn* column = grid.GetColumns()->Find(item);
+    column->SetSortIncreasing(TRUE);
+    grid.GetColumns()->GetSortOrder()->Add(column);
+  }
+  grid.ReSortRows();
+}
+
+// The rows as a click finds them: unsorted, or sorted by the dates (untimed).
+void BeforeTheClick(CTKReportControl& grid, const Click& click) {
   grid.GetColumns()->GetSortOrder()->Clear();
   grid.RebuildRows();
-  CTKReportColumn* column = grid.GetColumns()->Find(item);
-  column->SetSortIncreasing(TRUE);
+  if (click.afterDates) SortBy(grid, Click{{kDateColumn, -1}, false});
+}
+
+// The click timed, the rows as BeforeTheClick leaves them.
+double ClickSeconds(CTKReportControl& grid, const Click& click) {
+  BeforeTheClick(grid, click);
   const double start = ThreadSeconds();
-  grid.GetColumns()->GetSortOrder()->Add(column);
-  grid.ReSortRows();
+  SortBy(grid, click);
   return ThreadSeconds() - start;
 }
 
-// The C library's collation: the titles as wide strings (made untimed),
-// stable-sorted by wcscoll_l under the locale.
+// The click on the variant items' columns and the same on the text items'.
+Click OursOf(const Click& click) {
+  Click ours = click;
+  for (int& c : ours.columns) c = c == kTextColumn ? kVariantColumn : c == kTextPeople ? kVariantPeople : c;
+  return ours;
+}
+
+// The C library's collation: the titles (and for a click by two columns
+// the people, the click's first column first) as wide strings (made
+// untimed), stable-sorted by wcscoll_l under the locale.
 struct LibcSort {
-  explicit LibcSort(const std::vector<std::u16string>& titles, const char* name)
+  LibcSort(const std::vector<std::u16string>& titles, const std::vector<std::u16string>& people, const Click& click,
+           const char* name)
       : loc(newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr))) {
-    for (const std::u16string& t : titles) {
-      std::wstring w;
-      for (const char16_t c : t) w += static_cast<wchar_t>(c);
-      wide.push_back(std::move(w));
-    }
+    auto widen = [](const std::vector<std::u16string>& texts, std::vector<std::wstring>& out) {
+      for (const std::u16string& t : texts) out.emplace_back(t.begin(), t.end());
+    };
+    const bool peopleFirst = click.columns[0] == kTextPeople;
+    widen(peopleFirst ? people : titles, wide[0]);
+    if (click.columns[1] >= 0) widen(peopleFirst ? titles : people, wide[1]);
   }
   ~LibcSort() {
     if (loc) freelocale(loc);
   }
   double Seconds() {
-    std::vector<std::uint32_t> order(wide.size());
+    std::vector<std::uint32_t> order(wide[0].size());
     std::iota(order.begin(), order.end(), 0u);
     const double start = ThreadSeconds();
     std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-      return wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc) < 0;
+      const int r = wcscoll_l(wide[0][a].c_str(), wide[0][b].c_str(), loc);
+      if (r != 0 || wide[1].empty()) return r < 0;
+      return wcscoll_l(wide[1][a].c_str(), wide[1][b].c_str(), loc) < 0;
     });
     const double seconds = ThreadSeconds() - start;
     benchmark::DoNotOptimize(order.data());
     return seconds;
   }
   locale_t loc;
-  std::vector<std::wstring> wide;
+  std::vector<std::wstring> wide[2];
 };
 
 enum Side { kOurs = 0, kCount = 1, kLibc = 2 };
 constexpr const char* kSideVariable = "PRAVENOR_BENCH_TITLE_SORT_SIDE";
 
+// A benchmark's titles, people and click (on the count form's columns).
+struct Case {
+  std::string name;  // the benchmark's, with its arguments, for a fresh round
+  int k = 0;
+  std::vector<std::u16string> titles, people;
+  Click click;
+};
+
 // In a fresh process: the grid made, the side the parent named timed once.
-[[noreturn]] void FirstClickOfTheSession(const benchmark::State& state) {
-  const int k = static_cast<int>(state.range(0));
+[[noreturn]] void FirstClickOfTheSession(const Case& c) {
   const char* named = std::getenv(kSideVariable);
   const int side = named ? std::atoi(named) : kOurs;
-  UserLocaleIs(kSets[k]);
-  const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
   FreshRound round;
   if (side == kLibc) {
-    LibcSort libc(titles, LibcLocaleOf(kSets[k]));
+    LibcSort libc(c.titles, c.people, c.click, LibcLocaleOf(kSets[c.k]));
     round.cpuSeconds = libc.Seconds();
     round.ok = libc.loc != nullptr;
   } else {
-    CTKReportControl* grid = MakeGrid(titles);
+    CTKReportControl* grid = MakeGrid(c.titles, c.people);
+    const Click click = side == kOurs ? OursOf(c.click) : c.click;
+    BeforeTheClick(*grid, click);
     const double start = ThreadSeconds();
-    grid->GetColumns()->GetSortOrder()->Add(grid->GetColumns()->Find(side == kOurs ? kVariantColumn : kTextColumn));
-    grid->ReSortRows();
+    SortBy(*grid, click);
     round.cpuSeconds = ThreadSeconds() - start;
     round.ok = true;
   }
   EndFreshRound(round);
 }
 
-void FreshRounds(benchmark::State& state) {
+void FreshRounds(benchmark::State& state, const Case& c) {
   char folder[] = "/tmp/pv-title-sort-XXXXXX";
   if (!mkdtemp(folder)) return state.SkipWithError("no folder for the fresh rounds");
-  const std::string name = "BM_TitleSortClick/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
   std::vector<double> ours, countRatios, libcRatios;
   for (int round = 0; round < BenchIterations(5); ++round) {
     const int cpu = RoundCpu();
@@ -363,7 +456,7 @@ void FreshRounds(benchmark::State& state) {
     for (int k = 0; k < 3; ++k) {
       const int side = (round + k) % 3;
       setenv(kSideVariable, std::to_string(side).c_str(), 1);
-      const FreshRound r = RunFreshRound(name, folder, cpu);
+      const FreshRound r = RunFreshRound(c.name, folder, cpu);
       if (!r.ok) {
         unsetenv(kSideVariable);
         std::filesystem::remove_all(folder);
@@ -385,13 +478,11 @@ void FreshRounds(benchmark::State& state) {
   if (!libcRatios.empty()) state.counters["first_x_libc"] = Median(libcRatios);
 }
 
-void BM_TitleSortClick(benchmark::State& state) {
-  if (FreshRoundOut()) FirstClickOfTheSession(state);
-  const int k = static_cast<int>(state.range(0));
-  if (!UserLocaleIs(kSets[k])) return state.SkipWithError("no folder for the locales built with localedef");
-  const std::vector<std::u16string> titles = MakeTitles(k, static_cast<int>(state.range(1)), BenchSize(100000));
-  CTKReportControl* grid = MakeGrid(titles);
-  LibcSort libc(titles, LibcLocaleOf(kSets[k]));
+// The three sides taking turns, warm, then each in fresh processes.
+void RunCase(benchmark::State& state, const Case& c) {
+  if (FreshRoundOut()) FirstClickOfTheSession(c);
+  CTKReportControl* grid = MakeGrid(c.titles, c.people);
+  LibcSort libc(c.titles, c.people, c.click, LibcLocaleOf(kSets[c.k]));
   if (!libc.loc) {
     delete grid;
     return state.SkipWithError("the locale is not installed (scripts/setup generates it, localedef builds cs_CZ, hr_HR)");
@@ -403,10 +494,10 @@ void BM_TitleSortClick(benchmark::State& state) {
     for (int s = 0; s < 3; ++s) {
       switch ((turn + s) % 3) {
         case kOurs:
-          seconds[kOurs] = ClickSeconds(*grid, kVariantColumn);
+          seconds[kOurs] = ClickSeconds(*grid, OursOf(c.click));
           break;
         case kCount:
-          seconds[kCount] = ClickSeconds(*grid, kTextColumn);
+          seconds[kCount] = ClickSeconds(*grid, c.click);
           break;
         default:
           seconds[kLibc] = libc.Seconds();
@@ -426,20 +517,64 @@ void BM_TitleSortClick(benchmark::State& state) {
   state.counters["libc_ms"] = Median(libcMs);
   state.counters["x_count"] = Median(countRatios);
   state.counters["x_libc"] = Median(libcRatios);
-  state.counters["distinct"] = static_cast<double>(std::set<std::u16string>(titles.begin(), titles.end()).size());
+  state.counters["distinct"] = static_cast<double>(std::set<std::u16string>(c.titles.begin(), c.titles.end()).size());
   delete grid;
-  FreshRounds(state);
+  FreshRounds(state, c);
+}
+
+// A click on the title header; for twins in ten, after a sort by the dates.
+void BM_TitleSortClick(benchmark::State& state) {
+  Case c;
+  c.k = static_cast<int>(state.range(0));
+  const int shape = static_cast<int>(state.range(1));
+  c.name = "BM_TitleSortClick/" + std::to_string(c.k) + "/" + std::to_string(shape);
+  if (!UserLocaleIs(kSets[c.k])) return state.SkipWithError("no folder for the locales built with localedef");
+  c.titles = MakeTitles(c.k, shape, BenchSize(100000));
+  c.people = MakePeople(c.k, c.titles.size());
+  c.click = Click{{kTextColumn, -1}, shape == kLowerTwins};
+  RunCase(state, c);
 }
 // Title sets: 0 "Task N" (en_US), 1 German, 2 French, 3 Chinese, 4 English
 // with accented loan words, 5 Czech (cs_CZ), 6 Croatian (hr_HR), 7 German
-// under cs_CZ, 8 German under de_DE named but missing; each in the four
-// shapes (Shape), "Task N" in the first three.
+// under cs_CZ, 8 German under de_DE named but missing; each in the first
+// four shapes (Shape), "Task N" in the first three; titles equal but for
+// case (three cases, twins in ten) in the first four sets.
 void TitleSortShapes(benchmark::internal::Benchmark* b) {
   for (int shape : {kWords, kAbout1200, kAbout29000, kOpeningsUnique})
     for (int k = 0; k < kSetCount; ++k)
       if (k > 0 || shape != kOpeningsUnique) b->Args({k, shape});
+  for (int shape : {kThreeCases, kLowerTwins})
+    for (int k = 0; k < 4; ++k) b->Args({k, shape});
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }
 BENCHMARK(BM_TitleSortClick)->Apply(TitleSortShapes);
+
+// BM_TitleSortTwoKeys/k/shape/order: a click on the title header with a
+// Shift-click on the people's (order 0), or the other way (1): the titles
+// of set k in `shape`, the people a name of the set each; against the
+// same two-column click on the text items and the C library's stable sort
+// by both.
+void BM_TitleSortTwoKeys(benchmark::State& state) {
+  Case c;
+  c.k = static_cast<int>(state.range(0));
+  const int shape = static_cast<int>(state.range(1));
+  const bool peopleFirst = state.range(2) != 0;
+  c.name = "BM_TitleSortTwoKeys/" + std::to_string(c.k) + "/" + std::to_string(shape) + "/" +
+           std::to_string(state.range(2));
+  if (!UserLocaleIs(kSets[c.k])) return state.SkipWithError("no folder for the locales built with localedef");
+  c.titles = MakeTitles(c.k, shape, BenchSize(100000));
+  c.people = MakePeople(c.k, c.titles.size());
+  c.click = peopleFirst ? Click{{kTextPeople, kTextColumn}, false} : Click{{kTextColumn, kTextPeople}, false};
+  RunCase(state, c);
+}
+// The first four sets, titles of words (mostly their own) and repeating
+// (about 1,200 distinct), both orders.
+void TwoKeyShapes(benchmark::internal::Benchmark* b) {
+  for (int shape : {kWords, kAbout1200})
+    for (int k = 0; k < 4; ++k)
+      for (int order : {0, 1}) b->Args({k, shape, order});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+BENCHMARK(BM_TitleSortTwoKeys)->Apply(TwoKeyShapes);
 
 }  // namespace

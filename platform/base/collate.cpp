@@ -923,6 +923,127 @@ bool CollatedTexts::Serves(LCID lcid, DWORD flags) const {
   return asked && asked == mine;
 }
 
+bool CollatedTexts::Weighs(char32_t c) {
+  if (c < 0x80) return m_firstLevel->Has(c) && !m_firstLevel->Of(c).empty();
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+  if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+  const OtherLetters::Letter& letter = m_otherLetters->Of(c);
+  return letter.state == OtherLetters::State::kPlain && letter.count > 0;
+}
+
+void CollatedTexts::Ties::Reserve(std::size_t texts, std::size_t weights) {
+  m_tied.reserve(texts);
+  m_levels.reserve(weights);
+}
+
+std::uint32_t CollatedTexts::Ties::Add(std::u16string_view text) { return AddUnits(text); }
+
+std::uint32_t CollatedTexts::Ties::Add(std::span<const std::uint8_t> text) { return AddUnits(text); }
+
+int CollatedTexts::Ties::Compare(std::uint32_t a, std::u16string_view p, std::uint32_t b, std::u16string_view q) const {
+  return CompareUnits(a, p, b, q);
+}
+
+int CollatedTexts::Ties::Compare(std::uint32_t a, std::span<const std::uint8_t> p, std::uint32_t b,
+                                 std::span<const std::uint8_t> q) const {
+  return CompareUnits(a, p, b, q);
+}
+
+template <class Units>
+std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
+  const auto number = static_cast<std::uint32_t>(m_tied.size());
+  Tied t;
+  t.at = static_cast<std::uint32_t>(m_levels.size());
+  const CollatedTexts& c = *m_collation;
+  // The levels are read where a character stays one unit when prepared
+  // (as Prepare makes it: case folded where the flags say so); the
+  // library compares the others.
+  const bool units = !(c.m_flags & ~UnitLevels::kUnitFlags) &&
+                     std::none_of(text.begin(), text.end(), [](char16_t u) { return u == 0 || (u >= 0xD800 && u <= 0xDFFF); });
+  if (!c.m_cLocale || !units || text.size() > 0xFFFF) {
+    m_tied.push_back(t);
+    return number;
+  }
+  const bool fold = (c.m_flags & UnitLevels::kUnitFlags) != 0;
+  m_wide.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    m_wide[i] = static_cast<wchar_t>(fold ? ToLower(static_cast<char16_t>(text[i])) : static_cast<char16_t>(text[i]));
+  // The transform takes a few units a character and level.
+  if (m_transform.size() < 8 * m_wide.size() + 16) m_transform.resize(8 * m_wide.size() + 16);
+  std::size_t n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
+  if (n >= m_transform.size()) {
+    m_transform.resize(n + 1);
+    n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
+  }
+  // The second and third levels, from the first level's end through the
+  // third's, a byte each.
+  int ends = 0;
+  bool read = n < m_transform.size();
+  for (std::size_t i = 0; read && i < n && ends < 3; ++i) {
+    const auto weight = static_cast<std::uint32_t>(m_transform[i]);
+    if (weight == 1) ++ends;
+    if (ends == 0) continue;
+    // A byte below kTwoBytes, else two (kTwoBytes plus the high part,
+    // then the low): the bytes compare as the weights.
+    if (weight == 0 || weight >= kMostTwoByteWeight) {
+      read = false;
+    } else if (weight < kTwoBytes) {
+      m_levels.push_back(static_cast<std::uint8_t>(weight));
+    } else {
+      m_levels.push_back(static_cast<std::uint8_t>(kTwoBytes + ((weight - kTwoBytes) >> 8)));
+      m_levels.push_back(static_cast<std::uint8_t>((weight - kTwoBytes) & 0xFF));
+    }
+  }
+  const std::size_t count = m_levels.size() - t.at;
+  if (read && ends >= 1 && count <= 0xFFFF) {
+    t.levels = static_cast<std::uint16_t>(count);
+    t.read = true;
+  } else {
+    m_levels.resize(t.at);
+  }
+  m_tied.push_back(t);
+  return number;
+}
+
+template <class Units>
+int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const {
+  if (p.size() == q.size() && std::equal(p.begin(), p.end(), q.begin())) return 0;
+  const Tied& x = m_tied[a];
+  const Tied& y = m_tied[b];
+  if (x.read && y.read && p.size() == q.size()) {
+    // Prepared a unit each (case folded where the flags say so): where
+    // they differ, both must weigh at the first level.
+    const bool fold = (m_collation->m_flags & UnitLevels::kUnitFlags) != 0;
+    bool same = true, levelsDecide = true;
+    for (std::size_t i = 0; levelsDecide && i < p.size(); ++i) {
+      const char16_t u = fold ? ToLower(static_cast<char16_t>(p[i])) : static_cast<char16_t>(p[i]);
+      const char16_t v = fold ? ToLower(static_cast<char16_t>(q[i])) : static_cast<char16_t>(q[i]);
+      if (u == v) continue;
+      same = false;
+      levelsDecide = m_collation->Weighs(u) && m_collation->Weighs(v);
+    }
+    // The same prepared text collates equal to itself.
+    if (same) return 0;
+    if (levelsDecide) {
+      // The first levels the same, as the library compares two transforms:
+      // unit by unit, shorter first.
+      const std::uint8_t* l = m_levels.data() + x.at;
+      const std::uint8_t* m = m_levels.data() + y.at;
+      const std::uint32_t n = std::min(x.levels, y.levels);
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (l[i] != m[i]) return l[i] < m[i] ? -1 : 1;
+      if (x.levels != y.levels) return x.levels < y.levels ? -1 : 1;
+    }
+  }
+  if constexpr (std::is_same_v<Units, std::u16string_view>) {
+    return m_collation->CompareTexts(p, q);
+  } else {
+    m_spare[0].assign(p.begin(), p.end());
+    m_spare[1].assign(q.begin(), q.end());
+    return m_collation->CompareTexts(m_spare[0], m_spare[1]);
+  }
+}
+
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {
   const LocaleData* locale = FindLocaleData(lcid);
   if (!locale) return false;

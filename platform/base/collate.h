@@ -93,6 +93,51 @@ class CollatedTexts {
   // Whether this collates as one made now for `lcid` and `flags` would.
   bool Serves(LCID lcid, DWORD flags) const;
 
+  // Texts whose first-level weights are the same (titles equal but for
+  // case or accents), put in order at a fraction of the library's cost
+  // pair by pair: each text read once, with the weights of its second and
+  // third levels (accents, case) as the library's transform writes them,
+  // a byte or two each. Two texts of one length that differ only in characters
+  // with first-level weights of their own order as those levels do: there
+  // the library's transform and its comparison agree (not where a
+  // character the first level ignores stands in one text alone). The
+  // library compares the others, and texts whose levels are the same.
+  class Ties {
+   public:
+    explicit Ties(CollatedTexts& collation) : m_collation(&collation) {}
+    // Room for `texts` texts of `weights` later-level weights in all.
+    void Reserve(std::size_t texts, std::size_t weights);
+    // Adds a text, which needs not stay; the number Compare knows it by.
+    std::uint32_t Add(std::u16string_view text);
+    // The same for a text of one byte a code unit (U+0000..U+00FF).
+    std::uint32_t Add(std::span<const std::uint8_t> text);
+    // -1, 0 or 1 as CompareTexts answers for texts a and b, added as
+    // `textA` and `textB`, whose first-level weights are the same.
+    int Compare(std::uint32_t a, std::u16string_view textA, std::uint32_t b, std::u16string_view textB) const;
+    int Compare(std::uint32_t a, std::span<const std::uint8_t> textA, std::uint32_t b,
+                std::span<const std::uint8_t> textB) const;
+    bool Empty() const { return m_tied.empty(); }
+
+   private:
+    template <class Units>
+    std::uint32_t AddUnits(Units text);
+    template <class Units>
+    int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
+
+    struct Tied {
+      std::uint32_t at = 0;      // the second and third levels' weights in m_levels, their ends kept
+      std::uint16_t levels = 0;  // how many
+      bool read = false;         // read, each weight below kMostTwoByteWeight
+    };
+    static constexpr std::uint32_t kTwoBytes = 0xE0;
+    static constexpr std::uint32_t kMostTwoByteWeight = kTwoBytes + ((0x100 - kTwoBytes) << 8);
+    CollatedTexts* m_collation;
+    std::vector<Tied> m_tied;
+    std::vector<std::uint8_t> m_levels;
+    std::wstring m_wide, m_transform;
+    mutable std::u16string m_spare[2];  // one-byte texts widened for the library
+  };
+
  private:
   struct Text;
   struct TableKeys;     // a locale of our own tables: each text's keys
@@ -128,6 +173,9 @@ class CollatedTexts {
   // Whether two printable ASCII characters with weights of their own weigh
   // as the two together, read once.
   bool PairPlain(char32_t c, char32_t d);
+  // Whether a prepared character has first-level weights of its own (not
+  // one the first level ignores, as a space).
+  bool Weighs(char32_t c);
 
   DWORD m_flags;
   LCID m_lcid = 0;  // as asked for; 0 for a caller's locale

@@ -78,8 +78,13 @@ struct HeldColumn {
   }
   void Widen(const TextPlace& t, std::u16string& out) const {
     const TextBytes b = BytesOf(t);
-    if (b.narrow) out.assign(b.bytes, b.bytes + b.size);
-    else out.assign(reinterpret_cast<const char16_t*>(b.bytes), t.length);
+    if (b.narrow) {
+      // Widened in place: no string made on the way.
+      out.resize(b.size);
+      std::copy(b.bytes, b.bytes + b.size, out.begin());
+    } else {
+      out.assign(reinterpret_cast<const char16_t*>(b.bytes), t.length);
+    }
   }
   // Whether a row of `records` takes the column's case rule; the first
   // row's sets it.
@@ -218,6 +223,31 @@ struct TextWeights {
   }
 };
 
+// The ties of a held-text sort (texts whose first-level weights are the
+// same), given their texts as they lie: one byte a unit as they are, else
+// UTF-16, the two widened where only one is one byte a unit.
+struct HeldTies {
+  explicit HeldTies(pv::CollatedTexts& collation) : ties(collation) {}
+  static std::u16string_view Wide(const TextBytes& t) {
+    return {reinterpret_cast<const char16_t*>(t.bytes), t.size / 2};
+  }
+  static std::span<const std::uint8_t> Narrow(const TextBytes& t) { return {t.bytes, t.size}; }
+  std::uint32_t Add(const TextBytes& t) { return t.narrow ? ties.Add(Narrow(t)) : ties.Add(Wide(t)); }
+  int Compare(std::uint32_t a, const TextBytes& ta, std::uint32_t b, const TextBytes& tb) {
+    if (ta.narrow && tb.narrow) return ties.Compare(a, Narrow(ta), b, Narrow(tb));
+    if (!ta.narrow && !tb.narrow) return ties.Compare(a, Wide(ta), b, Wide(tb));
+    auto widen = [](const TextBytes& t, std::u16string& out) {
+      if (t.narrow) out.assign(t.bytes, t.bytes + t.size);
+      else out.assign(Wide(t));
+    };
+    widen(ta, spare[0]);
+    widen(tb, spare[1]);
+    return ties.Compare(a, spare[0], b, spare[1]);
+  }
+  pv::CollatedTexts::Ties ties;
+  std::u16string spare[2];
+};
+
 std::uint64_t HashOfText(const TextBytes& t) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = (static_cast<std::uint64_t>(t.size) << 1 | (t.narrow ? 1u : 0u)) * kMultiplier;
@@ -244,6 +274,13 @@ std::uint64_t HashOfText(const TextBytes& t) {
   return h;
 }
 
+// What a held-text sort gives: the rows in order, or, with `ranks`, each
+// row's text's dense rank (increasing; equal texts share one) at
+// ranks[row's place], the rows left as they are.
+struct HeldOutcome {
+  std::uint32_t* ranks = nullptr;
+};
+
 // The rows moved to the places their sorted entries give (each entry's
 // position is the row's place before the sort), through `spare`, room for
 // n rows the sort has touched already (a session's first sort faults in
@@ -268,12 +305,13 @@ void PutRowsInSortedPlaces(Row* rows, const TK_REPORTSORTROOM::Entry* entries, s
 // their units, each distinct text's first-level weights read into the
 // room, the distinct texts put in order by the key of the weights after
 // those every text shares, runs of the same key then by the rest of their
-// weights, texts of the same weights by the C library; then the rows by
-// their text's rank, equal texts (the collation's equal too) in record
-// order. False as SortByHeldTexts.
+// weights, texts of the same weights by their ties (CollatedTexts::Ties);
+// then the rows by their text's rank (or, asked for, the ranks alone),
+// equal texts (the collation's equal too) in record order. False as
+// SortByHeldTexts.
 template <class Row>
-bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held,
-                         TK_REPORTSORTROOM& room) {
+bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
+                         const HeldOutcome& out) {
   using Entry = TK_REPORTSORTROOM::Entry;
   if (n > std::numeric_limits<std::uint32_t>::max() / 4) return false;
   const int index = column->GetItemIndex();
@@ -357,14 +395,26 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
   // The table's room is free now: the radix sort's spare entries.
   static_assert(sizeof(Entry) == 2 * sizeof(std::uint64_t));
   TKReportRadixSort(sorted, reinterpret_cast<Entry*>(table), distinct, [](const Entry& e) { return e.key; });
-  // Runs of the same key: the rest of the weights, then the texts.
-  std::u16string a, b;
+  // Runs of the same key: the rest of the weights, then the texts, each
+  // read for the ties once (its number there in the table's room, which
+  // the radix sort is done with; 0 unread).
+  auto* tieOf = reinterpret_cast<std::uint32_t*>(table);
+  std::fill(tieOf, tieOf + distinct, 0u);
+  HeldTies ties(collation);
+  auto tie = [&](std::uint32_t d) {
+    if (!tieOf[d]) {
+      // Room for every distinct text's levels, when the first ties.
+      if (ties.ties.Empty())
+        ties.ties.Reserve(distinct, 2 * std::size_t{starts[distinct] - starts[0]} + 2 * distinct);
+      tieOf[d] = ties.Add(held.BytesOf(texts[d])) + 1;
+    }
+    return tieOf[d] - 1;
+  };
   auto compare = [&](std::uint32_t x, std::uint32_t y) {
     const int c = level.Compare(x, y);
     if (c != 0) return c;
-    held.Widen(texts[x], a);
-    held.Widen(texts[y], b);
-    return collation.CompareTexts(a, b);
+    const std::uint32_t tx = tie(x), ty = tie(y);
+    return ties.Compare(tx, held.BytesOf(texts[x]), ty, held.BytesOf(texts[y]));
   };
   for (std::uint32_t start = 0; start < distinct;) {
     std::uint32_t end = start + 1;
@@ -376,8 +426,9 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
                 [&](const Entry& x, const Entry& y) { return compare(x.position, y.position) < 0; });
     start = end;
   }
-  // Each distinct text's rank, in the table's room; the rows' counts after.
-  auto* rank = reinterpret_cast<std::uint32_t*>(table);
+  // Each distinct text's rank, in the table's room after the ties'
+  // numbers; the rows' counts after.
+  auto* rank = tieOf + distinct;
   std::uint32_t ranks = 0;
   for (std::uint32_t i = 0; i < distinct; ++i) {
     if (i > 0 && (sorted[i].key != sorted[i - 1].key || compare(sorted[i - 1].position, sorted[i].position) != 0))
@@ -385,6 +436,10 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
     rank[sorted[i].position] = ranks;
   }
   ++ranks;
+  if (out.ranks) {
+    for (std::size_t r = 0; r < n; ++r) out.ranks[r] = rank[entries[r].key];
+    return true;
+  }
   const bool increasing = column->IsSortedIncreasing() != FALSE;
   std::uint32_t* place = rank + distinct;
   std::fill(place, place + ranks + 1, 0u);
@@ -406,22 +461,28 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
 // SortByHeldTexts for texts that seldom repeat: each row's text's
 // first-level weights read into the room, the rows put in order by the
 // key of the weights after those every text shares, runs of the same key
-// then by the rest of their weights, texts of the same weights by the C
-// library, equal texts in record order. False as SortByHeldTexts.
+// then by the rest of their weights, texts of the same weights by their
+// ties (CollatedTexts::Ties), equal texts in record order (or, asked for,
+// the ranks alone). False as SortByHeldTexts.
 template <class Row>
-bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room) {
+bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColumn& held, TK_REPORTSORTROOM& room,
+                    const HeldOutcome& out) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const int index = column->GetItemIndex();
   pv::CollatedTexts& collation = CollationFor(room, held.noCase);
   // One region for the rows' entries, where each row's weights begin,
-  // titles of a few words at once and the radix sort's spare entries
-  // after them: a session's first sort faults none of it in 4 KiB at a
-  // time.
+  // where its text lies (read again, without its record, where its
+  // weights tie with another's), titles of a few words at once and the
+  // radix sort's spare entries after them: a session's first sort faults
+  // none of it in 4 KiB at a time.
   TK_REPORTSORTROOM::Weights& weights = room.weights;
   constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
+  constexpr std::size_t kPlaceWeights = sizeof(TextPlace) / sizeof(std::uint16_t);
   static_assert(sizeof(Entry) % alignof(Entry) == 0 && alignof(Entry) % alignof(std::uint32_t) == 0);
+  static_assert(kPlaceWeights == kEntryWeights && alignof(TextPlace) <= alignof(Entry));
   const std::size_t startsAt = n * kEntryWeights;
-  const std::size_t weightsAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  const std::size_t placesAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  const std::size_t weightsAt = placesAt + n * kPlaceWeights;
   if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
   std::size_t used = weightsAt;
   std::u16string& text = room.text;
@@ -431,19 +492,21 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     std::uint32_t recordIndex = 0;
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
+    reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
     if (!AppendWeights(collation, held.BytesOf(place), place.length, weights, used)) return false;
-    // Copied texts are needed no more once read.
-    if (place.copied) held.pool.clear();
     reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r), recordIndex};
     if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= recordIndex) inRecordOrder = false;
   }
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
+  const auto* places = reinterpret_cast<const TextPlace*>(weights.data + placesAt);
   starts[n] = static_cast<std::uint32_t>(used);
-  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  const bool increasing = out.ranks || column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
   level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
-  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  // Ranks are the same whatever the order of equal texts.
+  if (!inRecordOrder && !out.ranks)
+    std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
   // The spare entries in the region after the weights where they fit:
   // backed there in huge pages, not faulted in 4 KiB at a time.
   Entry* spare = nullptr;
@@ -453,16 +516,28 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     else spare = TKReportRoom(room.spare, n);
   }
   TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
-  // Runs of the same key: the rest of the weights, then the texts.
-  std::u16string a, b;
+  // Runs of the same key: the rest of the weights, then the texts, each
+  // row's read for the ties once (its number there; 0 unread).
+  std::vector<std::uint32_t>& tieOf = room.order;
+  bool tiesRead = false;
+  HeldTies ties(collation);
+  auto tie = [&](std::uint32_t r) {
+    if (!tiesRead) {
+      tieOf.assign(n, 0u);
+      // Room for every row's levels: two for each first-level weight.
+      ties.ties.Reserve(n, 2 * (used - weightsAt) + 2 * n);
+      tiesRead = true;
+    }
+    if (!tieOf[r]) tieOf[r] = ties.Add(held.BytesOf(places[r])) + 1;
+    return tieOf[r] - 1;
+  };
   auto compare = [&](const Entry& x, const Entry& y) {
     const int c = level.Compare(x.position, y.position);
     if (c != 0) return c;
-    CTKReportRecords* ignored = nullptr;
-    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored);
-    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored);
-    return collation.CompareTexts(a, b);
+    const std::uint32_t tx = tie(x.position), ty = tie(y.position);
+    return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
   };
+  std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
     bool same = true;
@@ -470,13 +545,24 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
       same = same && compare(entries[start], entries[end]) == 0;
       ++end;
     }
+    // The run is in record order: equal texts kept so by their record
+    // indexes (no room asked of the heap, as a stable sort would, a run at
+    // a time).
     if (!same)
-      std::stable_sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
+      std::sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
         const int c = compare(x, y);
-        return increasing ? c < 0 : c > 0;
+        return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
       });
+    if (out.ranks) {
+      // Texts the collation holds equal share a rank.
+      for (std::size_t i = start; i < end; ++i) {
+        if (i > 0 && (i == start || (!same && compare(entries[i - 1], entries[i]) != 0))) ++rank;
+        out.ranks[entries[i].position] = rank;
+      }
+    }
     start = end;
   }
+  if (out.ranks) return true;
   // The radix sort's spare entries, free again, hold the rows on their way.
   static_assert(sizeof(Entry) >= sizeof(Row));
   PutRowsInSortedPlaces(rows, entries, n, room, spare);
@@ -548,7 +634,7 @@ bool TextsRepeat(Row* rows, std::size_t n, int index, HeldColumn& held, std::u16
 // such text, their collections differ in case, or some text has no
 // weights of its own.
 template <class Row>
-bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room, const HeldOutcome& out) {
   const std::size_t n = static_cast<std::size_t>(count);
   const int index = column->GetItemIndex();
   HeldColumn held;
@@ -560,17 +646,33 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     held.TakesCaseRule(records, true);
     held.pool.clear();
   }
-  if (TextsRepeat(rows, n, index, held, room.text)) return SortByDistinctTexts(rows, n, column, held, room);
-  return SortByEachText(rows, n, column, held, room);
+  if (TextsRepeat(rows, n, index, held, room.text)) return SortByDistinctTexts(rows, n, column, held, room, out);
+  return SortByEachText(rows, n, column, held, room, out);
 }
 
 }  // namespace
 
 bool TKReportSortByHeldTexts(CTKRefPtr<CTKReportRow>* rows, int count, CTKReportColumn* column,
                              TK_REPORTSORTROOM& room) {
-  return SortByHeldTexts(rows, count, column, room);
+  return SortByHeldTexts(rows, count, column, room, {});
 }
 
 bool TKReportSortByHeldTexts(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
-  return SortByHeldTexts(rows, count, column, room);
+  return SortByHeldTexts(rows, count, column, room, {});
+}
+
+bool TKReportRankHeldTexts(CTKRefPtr<CTKReportRow>* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room,
+                           std::vector<std::uint32_t>& ranks) {
+  ranks.resize(static_cast<std::size_t>(count));
+  if (count < 1 || SortByHeldTexts(rows, count, column, room, {ranks.data()})) return true;
+  ranks.clear();
+  return false;
+}
+
+bool TKReportRankHeldTexts(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room,
+                           std::vector<std::uint32_t>& ranks) {
+  ranks.resize(static_cast<std::size_t>(count));
+  if (count < 1 || SortByHeldTexts(rows, count, column, room, {ranks.data()})) return true;
+  ranks.clear();
+  return false;
 }

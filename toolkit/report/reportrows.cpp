@@ -305,6 +305,9 @@ struct SortColumn {
   bool heldTexts = false;  // the keys read texts the records hold: no items made, every row has one
   std::vector<CTKReportRecordItem*> items;
   std::unique_ptr<CTKReportItemSortKeys> keys;
+  // Texts the records hold ranked by the held-text sort (no keys then):
+  // each row's rank, increasing.
+  std::vector<std::uint32_t> heldRanks;
 };
 
 CTKReportRow* RowOf(CTKReportRow* row) { return row; }
@@ -496,6 +499,7 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
   if (count < 2) return;
   CTKReportColumns* columns = ColumnsOf(RowOf(rows[0]));
   std::vector<SortColumn> passes;
+  TK_REPORTSORTROOM local;
   bool anyNullRecord = false;
   for (int r = 0; r < count; ++r)
     if (!rows[r] || !rows[r]->GetRecord()) anyNullRecord = true;
@@ -506,7 +510,6 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
     CTKReportColumnOrder* groups = columns->GetGroupsOrder();
     for (int i = 0; i < groups->GetCount(); ++i)
       if (groups->GetAt(i) && groups->GetAt(i)->m_bAutoSortWhenGrouped) grouped = true;
-    TK_REPORTSORTROOM local;
     CTKReportColumn* column = columns->GetSortOrder()->GetAt(0);
     if (!grouped && (SortByOrderKeys(rows, count, column, room ? *room : local) ||
                      TKReportSortByHeldTexts(rows, count, column, room ? *room : local)))
@@ -522,6 +525,12 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
       pass.group = group;
       pass.items.resize(static_cast<std::size_t>(count));
       if (!group && !anyNullRecord) {
+        // Texts the records hold: ranked as one column's click sorts them.
+        if (TKReportRankHeldTexts(rows, count, column, room ? *room : local, pass.heldRanks)) {
+          pass.heldTexts = true;
+          passes.push_back(std::move(pass));
+          return;
+        }
         pass.keys = ReadHeldTexts(rows, count, column);
         if (pass.keys) {
           pass.heldTexts = true;
@@ -569,7 +578,7 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
   std::vector<std::vector<std::uint32_t>> ranks;
   for (const SortColumn& pass : passes) {
     if (pass.callGroup) break;
-    std::vector<std::uint32_t> r = pass.keys->Ranks();
+    std::vector<std::uint32_t> r = pass.keys ? pass.keys->Ranks() : pass.heldRanks;
     if (r.empty()) break;
     ranks.push_back(std::move(r));
   }
@@ -636,7 +645,10 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
         CTKReportRecordItem* a = pass.items[x];
         CTKReportRecordItem* b = pass.items[y];
         if (!pass.heldTexts && (!a || !b)) continue;
-        int r = pass.callGroup ? a->CompareGroupCaption(pass.column, b) : pass.keys->Compare(x, y);
+        int r = 0;
+        if (pass.callGroup) r = a->CompareGroupCaption(pass.column, b);
+        else if (!pass.keys) r = pass.heldRanks[x] == pass.heldRanks[y] ? 0 : pass.heldRanks[x] < pass.heldRanks[y] ? -1 : 1;
+        else r = pass.keys->Compare(x, y);
         if (r) return pass.increasing ? r : -r;
       }
       return recordIndex[x] > recordIndex[y] ? 1 : -1;

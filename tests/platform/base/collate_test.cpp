@@ -17,6 +17,7 @@
 #include "platform/base/collate.h"
 #include "platform/base/localedata.h"
 #include "platform/base/utf.h"
+#include "platform/base/wstr.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
 
@@ -173,23 +174,31 @@ struct CLocale {
 const CLocale kSortLocales[] = {
     {0x0409, "en_US.UTF-8"}, {0x0407, "de_DE.UTF-8"}, {0x040C, "fr_FR.UTF-8"}, {0x0804, "zh_CN.UTF-8"}};
 
+// Every pair of `texts` as `got` compares them (by their numbers) against
+// what `expected` answers; the number wrong and the first of them.
+template <class Got, class Expected>
+int CountWrongPairsOf(const std::vector<std::u16string>& texts, Got got, Expected expected, std::string* first) {
+  int wrong = 0;
+  for (std::uint32_t a = 0; a < texts.size(); ++a) {
+    for (std::uint32_t b = 0; b < texts.size(); ++b) {
+      const int answer = got(a, b), right = expected(a, b);
+      if (answer != right && wrong++ == 0)
+        *first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(answer) + " instead of " +
+                 std::to_string(right);
+    }
+  }
+  return wrong;
+}
+
 // Every pair of `texts` as `collated` compares them against wcscoll_l under
 // `loc`; the number wrong and the first of them.
 int CountWrongPairs(const pv::CollatedTexts& collated, const std::vector<std::u16string>& texts, locale_t loc,
                     std::string* first) {
   std::vector<std::wstring> wide;
   for (const std::u16string& t : texts) wide.push_back(Wide(t));
-  int wrong = 0;
-  for (std::uint32_t a = 0; a < texts.size(); ++a) {
-    for (std::uint32_t b = 0; b < texts.size(); ++b) {
-      const int expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
-      const int got = collated.Compare(a, b);
-      if (got != expected && wrong++ == 0)
-        *first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) + " instead of " +
-                 std::to_string(expected);
-    }
-  }
-  return wrong;
+  return CountWrongPairsOf(
+      texts, [&](std::uint32_t a, std::uint32_t b) { return collated.Compare(a, b); },
+      [&](std::uint32_t a, std::uint32_t b) { return Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc)); }, first);
 }
 
 }  // namespace
@@ -573,5 +582,87 @@ TEST(CollatedTexts, NoWeightWrittenIsLargerThanTheLargestRead) {
         EXPECT_LE(written, collation.LargestWeightRead()) << l.name << ", flags " << flags << ": " << ToUtf8(t);
       }
     }
+  }
+}
+
+namespace {
+
+// Texts that mostly share their first-level weights: short words of a few
+// letters in both cases, with and without accents, digits, and characters
+// the first level ignores (a space, a hyphen, a full stop), each also in
+// other cases and with its neighbours swapped, so that an ignored
+// character stands elsewhere in a text of the same length ("-1a" beside
+// "1-A", where the library's transform and its comparison disagree).
+std::vector<std::u16string> TiedTexts(unsigned seed, int words) {
+  static const char16_t alphabet[] = u"aAeE\u00e9\u00c9\u00fc\u00dc1 -.";
+  constexpr std::size_t kLetters = sizeof alphabet / sizeof alphabet[0] - 1;
+  std::mt19937 random(seed);
+  std::vector<std::u16string> texts = {u"Meeting", u"meeting", u"MEETING", u"Meet-ing", u"meet ing", u"Task 1",
+                                       u"task 1",  u"TASK 1",  u"Task-1",   u"task\u00a01", u"-1a",  u"1-A",
+                                       u"1-a",     u"-1A",     u"caf\u00e9", u"Cafe",      u"CAF\u00c9", u"cafe\u0301"};
+  for (int w = 0; w < words; ++w) {
+    std::u16string t;
+    for (std::size_t k = 2 + random() % 4; k > 0; --k) t += alphabet[random() % kLetters];
+    texts.push_back(t);
+    for (int v = 0; v < 3; ++v) {
+      std::u16string variant = t;
+      const std::size_t at = random() % t.size();
+      if (v == 2 && at + 1 < t.size()) std::swap(variant[at], variant[at + 1]);
+      for (char16_t& c : variant)
+        if (random() % 2) c = c == pv::ToLower(c) ? pv::ToUpper(c) : pv::ToLower(c);
+      texts.push_back(variant);
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+// Texts of the same first-level weights, told apart by their accents and
+// case read once each, compare as the C library compares them (wcscoll_l)
+// and, ignoring case, as the one-off comparison does, in each of the four
+// locales: where an ignored character stands in one text and not at the
+// same place in the other the library decides.
+TEST(CollatedTexts, TiesCompareAsTheCLibraryInEachLocale) {
+  const std::vector<std::u16string> texts = TiedTexts(13, 90);
+  std::vector<std::wstring> wide;
+  for (const std::u16string& t : texts) wide.push_back(Wide(t));
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
+      pv::CollatedTexts collation(l.lcid, flags);
+      pv::CollatedTexts::Ties ties(collation);
+      // Each text's first-level weights, as a sort reads them: pairs whose
+      // weights are the same are the ties' to order (the others here the
+      // library's too).
+      std::vector<std::vector<std::uint16_t>> levels;
+      for (const std::u16string& t : texts) {
+        ties.Add(t);
+        std::vector<std::uint16_t> level(3 * t.size() + 8);
+        const std::size_t n = collation.AppendFirstLevel(std::u16string_view(t), level.data(), level.size());
+        level.resize(n == pv::CollatedTexts::kNoFirstLevel ? 0 : n);
+        levels.push_back(n == pv::CollatedTexts::kNoFirstLevel ? std::vector<std::uint16_t>{0} : level);
+      }
+      auto expected = [&](std::uint32_t a, std::uint32_t b) {
+        int answer = 0;
+        if (flags) pv::CompareLocaleStrings(l.lcid, flags, texts[a], texts[b], &answer);
+        else answer = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
+        return answer;
+      };
+      int tied = 0;
+      std::string first;
+      const int wrong = CountWrongPairsOf(
+          texts,
+          [&](std::uint32_t a, std::uint32_t b) {
+            if (levels[a] != levels[b] || levels[a] == std::vector<std::uint16_t>{0}) return expected(a, b);
+            ++tied;
+            return ties.Compare(a, texts[a], b, texts[b]);
+          },
+          expected, &first);
+      EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
+      EXPECT_GT(tied, static_cast<int>(texts.size())) << l.name << ", flags " << flags;
+    }
+    freelocale(loc);
   }
 }

@@ -18,6 +18,7 @@
 
 #include "platform/base/localedata.h"
 #include "platform/base/utf.h"
+#include "platform/base/wstr.h"
 #include "platform/framework/afx.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
@@ -48,37 +49,47 @@ enum class Held {
   Made,    // a plain record with its variant item
 };
 
-// A record of a long list holding one title, its variant item made when
-// first asked for.
+// A record of a long list holding one title (or one text a column), its
+// variant items made when first asked for.
 class TitleRecord : public CTKReportRecord {
  public:
-  TitleRecord(const std::u16string& title, bool shows) : title_(title), shows_(shows) {
-    narrow_ = std::all_of(title.begin(), title.end(), [](char16_t c) { return c < 0x100; });
-    if (narrow_) bytes_.assign(title.begin(), title.end());
-    DeferItems(1);
+  TitleRecord(const std::u16string& title, bool shows) : TitleRecord(std::vector<std::u16string>{title}, shows) {}
+  TitleRecord(std::vector<std::u16string> texts, bool shows) : texts_(std::move(texts)), shows_(shows) {
+    for (const std::u16string& t : texts_) {
+      narrow_.push_back(std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; }));
+      bytes_.emplace_back(t.begin(), t.end());
+    }
+    DeferItems(static_cast<int>(texts_.size()));
   }
   bool AppendHeldText(int nIndex, std::u16string& text) const override {
-    if (nIndex != 0 || MadeItem(0)) return false;
-    text.append(title_);
+    if (!Holds(nIndex)) return false;
+    text.append(texts_[static_cast<std::size_t>(nIndex)]);
     return true;
   }
   bool ViewHeldText(int nIndex, TK_HELDTEXT* text) const override {
-    if (!shows_ || nIndex != 0 || MadeItem(0)) return false;
-    text->units = narrow_ ? static_cast<const void*>(bytes_.data()) : static_cast<const void*>(title_.data());
-    text->length = static_cast<std::uint32_t>(title_.size());
-    text->narrow = narrow_;
+    if (!shows_ || !Holds(nIndex)) return false;
+    const auto i = static_cast<std::size_t>(nIndex);
+    text->units = narrow_[i] ? static_cast<const void*>(bytes_[i].data()) : static_cast<const void*>(texts_[i].data());
+    text->length = static_cast<std::uint32_t>(texts_[i].size());
+    text->narrow = narrow_[i];
     return true;
   }
   using CTKReportRecord::MadeItem;
 
  protected:
-  CTKReportRecordItem* MakeItem(int) override { return new CTKReportRecordItemVariant(TextValue(title_)); }
+  CTKReportRecordItem* MakeItem(int nIndex) override {
+    return new CTKReportRecordItemVariant(TextValue(texts_[static_cast<std::size_t>(nIndex)]));
+  }
 
  private:
-  std::u16string title_;
-  std::vector<std::uint8_t> bytes_;
+  bool Holds(int nIndex) const {
+    return nIndex >= 0 && static_cast<std::size_t>(nIndex) < texts_.size() && !MadeItem(nIndex);
+  }
+
+  std::vector<std::u16string> texts_;
+  std::vector<std::vector<std::uint8_t>> bytes_;
+  std::vector<bool> narrow_;
   bool shows_ = false;
-  bool narrow_ = false;
 };
 
 // A grid of one title column, the records holding `titles` as `held` says
@@ -478,3 +489,214 @@ TEST(HeldTitleSort, ATitleWhoseCharactersDoNotWeighAloneKeepsTheColumnRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Titles equal but for case, as users write them, in the shapes the sort
+// meets: each title its own in three cases ("Task 7", "task 7", "TASK 7"),
+// titles that repeat in three cases, one title in ten the lower-case twin
+// of another, and titles whose ignored characters (spaces, hyphens) stand
+// at other places in texts of the same letters ("Task-1a", "Task1-A"),
+// which the library alone orders.
+std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
+  const std::u16string names[] = {u"M\u00fcller", u"Schmidt", u"caf\u00e9", u"\u5f20\u4f1f", u"Wang Wei", u"C\u00f4te"};
+  std::mt19937 random(seed);
+  auto cased = [](std::u16string t, unsigned which) {
+    for (char16_t& c : t) c = which == 1 ? pv::ToLower(c) : which == 2 ? pv::ToUpper(c) : c;
+    return t;
+  };
+  std::vector<std::u16string> titles;
+  for (int i = 0; i < 300; ++i) {
+    const std::u16string number = pv::Utf8ToUtf16(std::to_string(i / 3));
+    switch (shape) {
+      case 0:
+        titles.push_back(cased(u"Task " + number + u" " + names[(i / 3) % std::size(names)], i % 3));
+        break;
+      case 1:
+        titles.push_back(cased(u"Meeting with " + names[random() % std::size(names)], random() % 3));
+        break;
+      case 2:
+        titles.push_back(i % 10 == 9 ? cased(titles[random() % titles.size()], 1)
+                                     : u"Task " + pv::Utf8ToUtf16(std::to_string(i)) + u" mit " + names[i % 6]);
+        break;
+      default: {
+        const std::u16string spellings[] = {u"Task-1a", u"Task1-A", u"task1-a", u"Task 1a", u"Task1a ", u"Task-1 A"};
+        titles.push_back(cased(spellings[random() % std::size(spellings)], random() % 3));
+        break;
+      }
+    }
+  }
+  std::shuffle(titles.begin(), titles.end(), random);
+  return titles;
+}
+
+}  // namespace
+
+// Titles equal but for case, their accents and case read once each,
+// through the program's click: each title its own, repeating, a twin in
+// ten, ignored characters elsewhere; shown or copied; the rows in record
+// order and in the last click's order; both ways; under each locale: the
+// order is the C library's (wcscoll_l) and the same titles' made items',
+// equal titles in record order, read where the records hold them.
+TEST(HeldTitleSort, TitlesEqualButForCaseSortAsTheLibrary) {
+  const char* const shapes[] = {"each its own in three cases", "repeating in three cases", "a lower-case twin in ten",
+                                "ignored characters elsewhere"};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    for (int shape = 0; shape < static_cast<int>(std::size(shapes)); ++shape) {
+      const std::vector<std::u16string> titles = TitlesEqualButForCase(shape, 21);
+      const std::unique_ptr<CTKReportControl> made = TitleGrid(titles, {Held::Made});
+      // [0] decreasing, [1] increasing.
+      const std::vector<int> library[] = {ByLibrary(titles, loc, FALSE), ByLibrary(titles, loc, TRUE)};
+      const std::vector<int> items[] = {ByCompareRows(*made, FALSE), ByCompareRows(*made, TRUE)};
+      for (Held held : {Held::Shown, Held::Copied}) {
+        const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {held});
+        for (BOOL increasing : {TRUE, FALSE, TRUE}) {
+          const std::string what = std::string(locale) + ", " + shapes[shape] +
+                                   (held == Held::Shown ? ", shown" : ", copied") +
+                                   (increasing ? ", increasing" : ", decreasing");
+          bool read = false;
+          const std::vector<int> clicked = Clicked(*grid, increasing, &read);
+          EXPECT_EQ(clicked, library[increasing ? 1 : 0]) << what;
+          EXPECT_EQ(clicked, items[increasing ? 1 : 0]) << what;
+          EXPECT_TRUE(read) << what;
+        }
+        EXPECT_EQ(MadeByTheClick(*grid, {held}), 0) << locale << ", " << shapes[shape];
+      }
+    }
+    freelocale(loc);
+  }
+}
+
+namespace {
+
+// A grid of a title and a people column, the records holding both as
+// `held` says, rows in record order.
+std::unique_ptr<CTKReportControl> TitleAndPeopleGrid(const std::vector<std::u16string>& titles,
+                                                     const std::vector<std::u16string>& people, Held held) {
+  auto grid = std::make_unique<CTKReportControl>();
+  grid->AddColumn(new CTKReportColumn(0, u"Title", 100));
+  grid->AddColumn(new CTKReportColumn(1, u"People", 100));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (held == Held::Made) {
+      CTKReportRecord* record = grid->AddRecord(new CTKReportRecord);
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(titles[i])));
+      record->AddItem(new CTKReportRecordItemVariant(TextValue(people[i])));
+      continue;
+    }
+    grid->AddRecord(new TitleRecord(std::vector<std::u16string>{titles[i], people[i]}, held == Held::Shown));
+  }
+  grid->RebuildRows();
+  return grid;
+}
+
+struct SortKey {
+  int column;
+  BOOL increasing;
+};
+
+// The grid's sort columns `keys`, in turn; its rows in their records' order.
+std::vector<CTKReportRow*> SortBy(CTKReportControl& grid, const std::vector<SortKey>& keys) {
+  grid.GetColumns()->GetSortOrder()->Clear();
+  for (const SortKey& key : keys) {
+    CTKReportColumn* column = grid.GetColumns()->Find(key.column);
+    column->SetSortIncreasing(key.increasing);
+    grid.GetColumns()->GetSortOrder()->Add(column);
+  }
+  return pvtest::RowsInRecordOrder(grid);
+}
+
+// Each text's dense rank by the C library's collation under `loc`
+// (texts it holds equal share one).
+std::vector<int> LibraryRanks(const std::vector<std::u16string>& texts, locale_t loc) {
+  const std::vector<int> order = ByLibrary(texts, loc, TRUE);
+  std::vector<int> ranks(texts.size());
+  int rank = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::u16string& t = texts[static_cast<std::size_t>(order[i])];
+    if (i > 0) {
+      const std::u16string& before = texts[static_cast<std::size_t>(order[i - 1])];
+      if (wcscoll_l(std::wstring(before.begin(), before.end()).c_str(), std::wstring(t.begin(), t.end()).c_str(), loc))
+        ++rank;
+    }
+    ranks[static_cast<std::size_t>(order[i])] = rank;
+  }
+  return ranks;
+}
+
+std::vector<int> RecordOrder(const std::vector<CTKReportRow*>& rows) {
+  std::vector<int> order;
+  for (const CTKReportRow* row : rows) order.push_back(row->GetRecord()->GetIndex());
+  return order;
+}
+
+}  // namespace
+
+// A sort by two columns of texts the records hold (a title, then the
+// people, or the other way), each way, under each locale: each column
+// ranked as one column's click ranks it, read where the records hold it
+// (the sort collates in its room, no item made), then ordered by both
+// ranks: the order is the C library's (wcscoll_l) column by column, equal
+// pairs in record order, and the same texts' made items'.
+TEST(HeldTitleSort, TwoColumnsSortAsTheLibraryColumnByColumn) {
+  std::vector<std::u16string> titles = TitlesEqualButForCase(1, 23);
+  std::vector<std::u16string> people;
+  {
+    const std::u16string names[] = {u"M\u00fcller", u"m\u00fcller", u"Schmidt", u"\u5f20\u4f1f", u"Wang Wei", u"C\u00f4te",
+                                    u"cote", u"Jo-Anne", u"Jo Anne", u""};
+    std::mt19937 random(4);
+    for (std::size_t i = 0; i < titles.size(); ++i) people.push_back(names[random() % std::size(names)]);
+    // A few titles each their own: the other way of reading a column.
+    for (std::size_t i = 0; i < titles.size(); i += 5) titles[i] = u"Task " + pv::Utf8ToUtf16(std::to_string(i));
+  }
+  const std::vector<std::vector<SortKey>> orders = {{{0, TRUE}, {1, TRUE}},
+                                                    {{1, TRUE}, {0, FALSE}},
+                                                    {{1, FALSE}, {0, TRUE}},
+                                                    {{0, FALSE}, {1, FALSE}}};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    const std::unique_ptr<CTKReportControl> made = TitleAndPeopleGrid(titles, people, Held::Made);
+    for (const std::vector<SortKey>& keys : orders) {
+      // The library's order: by each column's ranks in turn, equal pairs
+      // in record order.
+      std::vector<int> library(titles.size());
+      std::iota(library.begin(), library.end(), 0);
+      const std::vector<int> ranks[] = {LibraryRanks(titles, loc), LibraryRanks(people, loc)};
+      std::stable_sort(library.begin(), library.end(), [&](int a, int b) {
+        for (const SortKey& key : keys) {
+          const int x = ranks[key.column][static_cast<std::size_t>(a)], y = ranks[key.column][static_cast<std::size_t>(b)];
+          if (x != y) return key.increasing ? x < y : x > y;
+        }
+        return false;
+      });
+      std::vector<CTKReportRow*> byItems = SortBy(*made, keys);
+      TKReportMergeSort(byItems.data(), byItems.size(),
+                        [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+      for (Held held : {Held::Shown, Held::Copied}) {
+        const std::string what = std::string(locale) + (held == Held::Shown ? ", shown" : ", copied") + ", by " +
+                                 (keys[0].column == 0 ? "title" : "people") + (keys[0].increasing ? " up" : " down") +
+                                 (keys[1].increasing ? " then up" : " then down");
+        const std::unique_ptr<CTKReportControl> grid = TitleAndPeopleGrid(titles, people, held);
+        std::vector<CTKReportRow*> rows = SortBy(*grid, keys);
+        TK_REPORTSORTROOM room;
+        TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+        EXPECT_EQ(RecordOrder(rows), library) << what;
+        EXPECT_EQ(RecordOrder(rows), RecordOrder(byItems)) << what;
+        EXPECT_TRUE(room.collation) << what << ": the columns were not ranked where the records hold them";
+        int made = 0;
+        for (int i = 0; i < grid->GetRecords()->GetCount(); ++i) {
+          auto* record = static_cast<TitleRecord*>(grid->GetRecords()->GetAt(i));
+          made += (record->MadeItem(0) ? 1 : 0) + (record->MadeItem(1) ? 1 : 0);
+        }
+        EXPECT_EQ(made, 0) << what;
+      }
+    }
+    freelocale(loc);
+  }
+}
