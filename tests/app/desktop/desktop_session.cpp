@@ -340,17 +340,6 @@ bool XSession::Painted(Window w) {
 bool XSession::Xdo(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  // xdotool's synchronous move waits for the pointer to leave where it was,
-  // which a move to the place it is already at never does: the wait runs
-  // out after many seconds. Such a move has nothing to wait for.
-  if (args.size() == 4 && args[0] == "mousemove" && args[1] == "--sync") {
-    Window root = 0, child = 0;
-    int x = 0, y = 0, wx = 0, wy = 0;
-    unsigned mask = 0;
-    if (XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask) &&
-        std::to_string(x) == args[2] && std::to_string(y) == args[3])
-      return true;
-  }
   return Run(argv) == 0;
 }
 

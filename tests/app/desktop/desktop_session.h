@@ -78,8 +78,7 @@ class XSession {
   // Waits up to `seconds` until `done` holds, reading the display between.
   template <class F>
   bool WaitFor(F done, double seconds = 10);
-  // xdotool with the session's display; true when it succeeded. A synchronous
-  // move to where the pointer already is returns at once.
+  // xdotool with the session's display; true when it succeeded.
   bool Xdo(const std::vector<std::string>& args);
   // How many strongly coloured (far from grey) pixels the screen shows in a
   // rectangle of it; -1 when it cannot be read.
