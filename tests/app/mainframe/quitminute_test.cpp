@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -236,7 +235,7 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
                               const std::function<void()>& beforeEachRun = {},
                               const std::function<int(const remindtest::Row&)>& times = {}) {
   const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
-  const size_t before = fake.Requests().size();
+  const size_t before = fake.RequestCount();
   if (beforeEachRun) beforeEachRun();
   pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
   {
@@ -245,7 +244,7 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
     if (how == RunEnd::Quit) run.Quit(bench.store, fake.Settings());
     else run.Kill();
   }
-  const size_t firstRun = fake.Requests().size();
+  const size_t firstRun = fake.RequestCount();
   if (gapMs) pv::test::AdvanceAndPump(gapMs);
   if (beforeEachRun) beforeEachRun();
   RunAgainAndQuit(bench.app, bench.account, bench.store, fake.Settings());
@@ -253,7 +252,7 @@ void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& 
   std::string made;  // for the message of a failure
   std::map<std::string, std::string> named = names;
   const COleDateTime lastQuit = end + COleDateTimeSpan(0, 0, 3, static_cast<int>(gapMs / 1000));
-  const auto texted = TextsPerReminder(fake.Requests(), before, firstRun, named, end, lastQuit, made);
+  const auto texted = TextsPerReminder(fake.Requests(before), 0, firstRun - before, named, end, lastQuit, made);
   SCOPED_TRACE(made);
   std::map<std::string, int> once;
   for (const remindtest::Row& row : rows) once[remindtest::Narrow(row.content)] = times ? times(row) : 1;
@@ -420,7 +419,7 @@ TEST(QuitInTheMinute, ATicksTextTheServiceDidNotAnswerIsTextedAtTheExitOrByTheNe
     SCOPED_TRACE(backAtTheQuit ? "the service answers the exit" : "the service answers only the next session");
     const std::map<std::string, std::string> names =
         StoreOnly(bench.store, {{u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
-    const size_t before = fake.Requests().size(), triedBefore = away.Requests().size();
+    const size_t before = fake.RequestCount(), triedBefore = away.RequestCount();
     // The tick at 08:05:22 texts C ahead of its time, to a service gone away.
     smstest::StoreServiceSettings(away.Settings());
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 22);
@@ -429,7 +428,7 @@ TEST(QuitInTheMinute, ATicksTextTheServiceDidNotAnswerIsTextedAtTheExitOrByTheNe
       pv::test::AdvanceAndPump(68000);
       run.Quit(bench.store, (backAtTheQuit ? fake : away).Settings());
     }
-    EXPECT_LT(triedBefore, away.Requests().size()) << "the tick did not text";
+    EXPECT_LT(triedBefore, away.RequestCount()) << "the tick did not text";
     smstest::StoreServiceSettings(fake.Settings());
     pv::test::AdvanceAndPump(60000);
     RunAgainAndQuit(bench.app, bench.account, bench.store, fake.Settings());
@@ -440,17 +439,6 @@ TEST(QuitInTheMinute, ATicksTextTheServiceDidNotAnswerIsTextedAtTheExitOrByTheNe
         ++texts;
     EXPECT_EQ(1, texts);
   }
-}
-
-// Whether the fake has recorded `count` requests, looked at for up to a
-// minute (the killed run runs outside the fake clock).
-bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (fake.Requests().size() >= count) return true;
-    ::usleep(2000);
-  }
-  return false;
 }
 
 // Reminders falling due together: flagged one-time ones, named "A", "B"
@@ -530,7 +518,7 @@ TEST(QuitWhileTexting, WhatTheTickQueuedAndTheServiceDidNotAnswerIsTextedByTheNe
     {
       TimerRun run(bench.app, bench.account);
       pv::test::AdvanceAndPump(60000);  // the tick at 08:05:31
-      ASSERT_TRUE(WaitForRequests(first, static_cast<size_t>(c.answered) + 1));
+      ASSERT_TRUE(first.WaitForRequests(static_cast<size_t>(c.answered) + 1));
       if (stopped) {
         run.Kill();  // the tick's texts have ended: one timed out, the rest dropped
         run.Quit(bench.store, first.Settings());
@@ -575,14 +563,14 @@ TEST(QuitWhileTexting, WhatAStartOwedAndTheServiceDidNotAnswerIsTextedByTheNextS
     {
       TimerRun run(bench.app, bench.account);
       pv::test::AdvanceAndPump(60000);  // the tick at 08:05:31
-      ASSERT_TRUE(WaitForRequests(first, static_cast<size_t>(c.answeredBeforeKill) + 1));
+      ASSERT_TRUE(first.WaitForRequests(static_cast<size_t>(c.answeredBeforeKill) + 1));
       run.Kill(0);
     }
     smstest::StoreServiceSettings(second.Settings());
     pv::test::AdvanceAndPump(30000);
     {
       TimerRun again(bench.app, bench.account);  // texts at once what the killed session owed
-      ASSERT_TRUE(WaitForRequests(second, static_cast<size_t>(c.answeredBeforeQuit) + 1));
+      ASSERT_TRUE(second.WaitForRequests(static_cast<size_t>(c.answeredBeforeQuit) + 1));
       again.Quit(bench.store, second.Settings(), 0);
     }
     pv::test::AdvanceAndPump(30000);
@@ -750,15 +738,15 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
         EXPECT_EQ(1, got) << "the run did not go idle";
       }
       ::close(idle[0]);
-      const bool reached = WaitForRequests(fake, static_cast<size_t>(held));
+      const bool reached = fake.WaitForRequests(static_cast<size_t>(held));
       ::kill(child, SIGKILL);
       int status = 0;
       ASSERT_EQ(child, ::waitpid(child, &status, 0));
-      ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+      ASSERT_TRUE(reached) << "the killed run made " << fake.RequestCount() << " requests";
     };
     killAt(inFlight, false, inFlight <= kKilledRunTickTexts);
     ASSERT_FALSE(HasFatalFailure());
-    const size_t firstRun = fake.Requests().size();
+    const size_t firstRun = fake.RequestCount();
     if (againKill) {
       killAt(againKill, true, true);
       ASSERT_FALSE(HasFatalFailure());
@@ -836,7 +824,7 @@ TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
     CDataStore& store = app.DataStore();
     ASSERT_EQ(store.OpenDatabase(), 1);
     ASSERT_EQ(remindtest::Insert(store, remindtest::Row{f.content, f.due, kRemindOnce, 0, 1, true}), 1);
-    const size_t before = fake.Requests().size();
+    const size_t before = fake.RequestCount();
     {
       TimerRun run(app, account);
       pv::test::AdvanceAndPump(5 * 60000);

@@ -4,17 +4,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,14 +64,14 @@ class FakeSmsService {
     close(in[0]);
     close(out[1]);
     input_ = in[1];
-    output_ = fdopen(out[0], "r");
+    output_ = out[0];
     if (spawned != 0) {
       pid_ = 0;
       return;
     }
-    std::string first = ReadLine();
+    std::string first;
     const std::string prefix = "listening on http://127.0.0.1:";
-    if (first.rfind(prefix, 0) == 0) port_ = std::atoi(first.c_str() + prefix.size());
+    if (ReadLine(first) && first.rfind(prefix, 0) == 0) port_ = std::atoi(first.c_str() + prefix.size());
   }
 
   ~FakeSmsService() {
@@ -80,7 +80,7 @@ class FakeSmsService {
       int status = 0;
       waitpid(pid_, &status, 0);
     }
-    if (output_) fclose(output_);
+    if (output_ >= 0) close(output_);
   }
 
   FakeSmsService(const FakeSmsService&) = delete;
@@ -101,18 +101,50 @@ class FakeSmsService {
 
   // Blocks until the fake has recorded its next request (it says so on its
   // output before it answers). False when the fake ended.
-  bool WaitForNextRequest() { return ReadLine().rfind("request ", 0) == 0; }
+  bool WaitForNextRequest() { return WaitForRequests(announced_ + 1); }
 
-  std::vector<RecordedRequest> Requests() const {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(records_.path()))
-      if (e.path().extension() == ".req") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<RecordedRequest> out;
-    for (const auto& f : files) {
-      std::ifstream in(f, std::ios::binary);
+  // Blocks until the fake has recorded `count` requests in all, whoever made
+  // them. False when the fake ended first, or said nothing for a minute
+  // (a test that waits in vain fails instead of hanging).
+  bool WaitForRequests(size_t count) {
+    std::string line;
+    while (announced_ < count) {
+      if (!ReadLine(line)) return false;
+      if (line.rfind("request ", 0) == 0) ++announced_;
+    }
+    return true;
+  }
+
+  // Every request recorded so far, in the order received.
+  std::vector<RecordedRequest> Requests() const { return Requests(0); }
+  // Those from the `from`-th on (0-based).
+  std::vector<RecordedRequest> Requests(size_t from) const {
+    ReadNewRecords();
+    if (from >= read_.size()) return {};
+    return {read_.begin() + static_cast<std::ptrdiff_t>(from), read_.end()};
+  }
+  size_t RequestCount() const {
+    ReadNewRecords();
+    return read_.size();
+  }
+
+ private:
+  // The fake numbers its records from 1 and writes each whole (through a
+  // rename) before the next: a record once read never changes, and the
+  // first one missing is where the fake stands. Each is read once.
+  void ReadNewRecords() const {
+    // The fake's lines are kept for the waits: a full pipe would stop it.
+    while (Take(0) == Output::kTaken) {
+    }
+    for (;;) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%04zu.req", read_.size() + 1);
+      std::ifstream in(std::filesystem::path(records_.path()) / name, std::ios::binary);
+      if (!in) return;
       RecordedRequest r;
-      r.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ostringstream whole;
+      whole << in.rdbuf();
+      r.raw = whole.str();
       const size_t end = r.raw.find("\r\n\r\n");
       const std::string head = r.raw.substr(0, end);
       r.body = end == std::string::npos ? std::string() : r.raw.substr(end + 4);
@@ -129,27 +161,51 @@ class FakeSmsService {
         value.erase(0, value.find_first_not_of(' '));
         r.headers.emplace_back(line.substr(0, colon), value);
       }
-      out.push_back(std::move(r));
+      read_.push_back(std::move(r));
     }
-    return out;
   }
 
- private:
-  std::string ReadLine() {
-    if (!output_) return {};
-    char* line = nullptr;
-    size_t size = 0;
-    const ssize_t n = getline(&line, &size, output_);
-    std::string s = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-    std::free(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
+  // The fake's next line of output. False at its end, or after a minute of
+  // silence.
+  bool ReadLine(std::string& line) {
+    constexpr int kSilenceMs = 60000;
+    for (;;) {
+      const size_t end = unread_.find('\n');
+      if (end != std::string::npos) {
+        line = unread_.substr(0, end);
+        unread_.erase(0, end + 1);
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+      if (Take(kSilenceMs) != Output::kTaken) return false;
+    }
+  }
+
+  // Takes what the fake wrote, waiting up to `waitMs` for it.
+  enum class Output { kTaken, kNone, kEnded };
+  Output Take(int waitMs) const {
+    for (;;) {
+      if (output_ < 0) return Output::kEnded;
+      pollfd ready{output_, POLLIN, 0};
+      const int polled = poll(&ready, 1, waitMs);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) return Output::kNone;
+      char buffer[4096];
+      const ssize_t n = polled < 0 ? -1 : read(output_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Output::kEnded;
+      unread_.append(buffer, static_cast<size_t>(n));
+      return Output::kTaken;
+    }
   }
 
   pvtest::TempFolder records_;
   pid_t pid_ = 0;
   int input_ = -1;
-  FILE* output_ = nullptr;
+  int output_ = -1;
+  mutable std::string unread_;  // what the fake wrote that no line took yet
+  size_t announced_ = 0;        // the requests the fake said it recorded
+  mutable std::vector<RecordedRequest> read_;
   int port_ = 0;
 };
 
