@@ -166,9 +166,18 @@ std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedR
 }
 
 // Puts the rows in place of every reminder stored; answers each one's
-// identifier with its content.
+// identifier with its content. The notes of the reminders removed go with
+// them: ids are not used again, so they could name none of the new ones,
+// and over hundreds of cases they would pile up in the settings, which
+// every note written saves whole.
 std::map<std::string, std::string> StoreOnly(CDataStore& store, const std::vector<remindtest::Row>& rows) {
   std::map<std::string, std::string> names;
+  const int first = store.QueryScalarInt(u"select min(rid) from remind"),
+            last = store.QueryScalarInt(u"select max(rid) from remind");
+  if (last > 0) {
+    const CScheduledMessages notes(store);
+    for (int rid = first; rid <= last; ++rid) notes.Forget(rid);
+  }
   EXPECT_TRUE(store.ExecuteSql(u"delete from remind"));
   for (const remindtest::Row& row : rows)
     names[std::to_string(remindtest::Insert(store, row))] = remindtest::Narrow(row.content);
