@@ -131,9 +131,11 @@ class CollatedTexts {
     template <class Units>
     int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
     // Appends the levels of a text prepared a unit each (m_wide) to
-    // m_levels, a character at a time: false, nothing appended, where
-    // they may not be what the transform writes.
-    bool AppendLevelsByCharacters();
+    // m_levels, a character at a time; else, nothing appended, whether
+    // they are to be read from its whole transform or the library is to
+    // compare it.
+    enum class Reading { kByCharacters, kWhole, kLibrary };
+    Reading AppendLevelsByCharacters();
     // Appends them from the text's whole transform: false as that.
     bool AppendLevelsOfTransform();
 

@@ -202,26 +202,72 @@ struct TextWeights {
   // digits after "会议 Task " as many, whatever a Han character weighs).
   // Two keys that differ order as their texts' weights do; equal keys say
   // nothing.
+  // Answers the depth the keys reach: texts whose keys are the same have
+  // the same weights before it.
   template <class Put>
-  void PackKeys(Put put) const {
+  std::size_t PackKeys(Put put) const {
+    const KeyShape shape = ShapeOfKeys(0, count, shared, [](std::size_t i) { return i; });
+    for (std::size_t i = 0; i < count; ++i) put(i, KeyOf(i, shared, shape));
+    return shared + shape.per;
+  }
+  // How the keys of texts from `depth` on are packed: each weight in as
+  // many bits as the largest of the first of them needs.
+  struct KeyShape {
+    int bits = 4;
+    std::size_t per = 16;
+    bool goesOn = false;  // some text has weights from `depth` on
+  };
+  template <class TextOf>
+  KeyShape ShapeOfKeys(std::size_t first, std::size_t last, std::size_t depth, TextOf textOf) const {
     constexpr std::size_t kMostPerKey = 16;  // of four bits
     std::uint16_t largest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    KeyShape shape;
+    for (std::size_t e = first; e < last; ++e) {
+      const std::size_t i = textOf(e);
       const std::uint16_t* p = w + starts[i];
-      for (std::size_t k = shared, end = std::min(Length(i), shared + kMostPerKey); k < end; ++k)
-        largest = std::max(largest, p[k]);
+      const std::size_t end = std::min(Length(i), depth + kMostPerKey);
+      shape.goesOn = shape.goesOn || end > depth;
+      for (std::size_t k = depth; k < end; ++k) largest = std::max(largest, p[k]);
     }
-    const int bits = std::max(4, static_cast<int>(std::bit_width(largest)));
-    const std::size_t per = std::size_t{64} / static_cast<std::size_t>(bits);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint16_t* p = w + starts[i];
-      const std::size_t len = Length(i);
-      std::uint64_t key = 0;
-      for (std::size_t k = shared; k < shared + per; ++k) key = (key << bits) | (k < len ? p[k] : 0u);
-      put(i, key);
-    }
+    shape.bits = std::max(4, static_cast<int>(std::bit_width(largest)));
+    shape.per = std::size_t{64} / static_cast<std::size_t>(shape.bits);
+    return shape;
+  }
+  std::uint64_t KeyOf(std::size_t i, std::size_t depth, const KeyShape& shape) const {
+    const std::uint16_t* p = w + starts[i];
+    const std::size_t len = Length(i);
+    std::uint64_t key = 0;
+    for (std::size_t k = depth; k < depth + shape.per; ++k) key = (key << shape.bits) | (k < len ? p[k] : 0u);
+    return key;
   }
 };
+
+// Puts entries whose texts have the same weights before `depth` in order
+// by the rest of their weights, a key of them at a time (runs of titles
+// that share their beginnings are not compared weight by weight from
+// there over and over), each group whose keys are the same to the texts'
+// ends, or of a few entries, by `finish`. Entry keys are overwritten.
+template <class Entry, class Finish>
+void SortRunByDeeperKeys(Entry* first, Entry* last, std::size_t depth, const TextWeights& level, bool increasing,
+                         Finish& finish) {
+  constexpr std::ptrdiff_t kFew = 6;
+  if (last - first <= kFew) return finish(first, last);
+  const auto textOf = [first](std::size_t e) { return first[e].position; };
+  const TextWeights::KeyShape shape = level.ShapeOfKeys(0, static_cast<std::size_t>(last - first), depth, textOf);
+  // Every text ends before `depth`: the same weights.
+  if (!shape.goesOn) return finish(first, last);
+  for (Entry* e = first; e != last; ++e) {
+    const std::uint64_t key = level.KeyOf(e->position, depth, shape);
+    e->key = increasing ? key : ~key;
+  }
+  std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
+  for (Entry* start = first; start != last;) {
+    Entry* end = start + 1;
+    while (end != last && end->key == start->key) ++end;
+    if (end - start > 1) SortRunByDeeperKeys(start, end, depth + shape.per, level, increasing, finish);
+    start = end;
+  }
+}
 
 // The ties of a held-text sort (texts whose first-level weights are the
 // same), given their texts as they lie: one byte a unit as they are, else
@@ -503,7 +549,8 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   starts[n] = static_cast<std::uint32_t>(used);
   const bool increasing = out.ranks || column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
-  level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
+  const std::size_t keyDepth =
+      level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
   // Ranks are the same whatever the order of equal texts.
   if (!inRecordOrder && !out.ranks)
     std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
@@ -537,26 +584,27 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     const std::uint32_t tx = tie(x.position), ty = tie(y.position);
     return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
   };
+  // A group of the same weights so far: equal texts kept in record order
+  // by their record indexes (no room asked of the heap, as a stable sort
+  // would, a group at a time).
+  auto finish = [&](Entry* first, Entry* last) {
+    bool same = true;
+    for (Entry* e = first + 1; same && e < last; ++e) same = compare(*first, *e) == 0;
+    if (same) return std::sort(first, last, [](const Entry& x, const Entry& y) { return x.index < y.index; });
+    std::sort(first, last, [&](const Entry& x, const Entry& y) {
+      const int c = compare(x, y);
+      return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
+    });
+  };
   std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
-    bool same = true;
-    while (end < n && entries[end].key == entries[start].key) {
-      same = same && compare(entries[start], entries[end]) == 0;
-      ++end;
-    }
-    // The run is in record order: equal texts kept so by their record
-    // indexes (no room asked of the heap, as a stable sort would, a run at
-    // a time).
-    if (!same)
-      std::sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
-        const int c = compare(x, y);
-        return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
-      });
+    while (end < n && entries[end].key == entries[start].key) ++end;
+    if (end - start > 1) SortRunByDeeperKeys(entries + start, entries + end, keyDepth, level, increasing, finish);
     if (out.ranks) {
       // Texts the collation holds equal share a rank.
       for (std::size_t i = start; i < end; ++i) {
-        if (i > 0 && (i == start || (!same && compare(entries[i - 1], entries[i]) != 0))) ++rank;
+        if (i > 0 && (i == start || compare(entries[i - 1], entries[i]) != 0)) ++rank;
         out.ranks[entries[i].position] = rank;
       }
     }
