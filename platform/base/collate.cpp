@@ -1118,6 +1118,7 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   const bool fold = (c.m_flags & UnitLevels::kUnitFlags) != 0;
   LaterLevels& later = m_collation->LaterLevelsOfCharacters();
   m_wide.resize(text.size());
+  later.units.resize(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<char16_t>(text[i]);
     const char16_t prepared = fold ? ToLower(u) : u;
@@ -1129,6 +1130,7 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
       return number;
     }
     m_wide[i] = static_cast<wchar_t>(prepared);
+    later.units[i] = unit;
   }
   switch (AppendLevelsByCharacters()) {
     case Reading::kByCharacters:
@@ -1181,7 +1183,6 @@ bool CollatedTexts::Ties::AppendLevelsOfTransform() {
 CollatedTexts::Ties::Reading CollatedTexts::Ties::AppendLevelsByCharacters() {
   LaterLevels& later = m_collation->LaterLevelsOfCharacters();
   const std::size_t n = m_wide.size();
-  later.units.resize(n);
   // Each character's levels, and each pair of neighbours, and of
   // characters with weights at the second or third level with only
   // characters without between them (where the library may write a run
@@ -1196,9 +1197,8 @@ CollatedTexts::Ties::Reading CollatedTexts::Ties::AppendLevelsByCharacters() {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const wchar_t c = m_wide[i];
-    const LaterLevels::Unit* unit = later.Of(static_cast<char16_t>(c));
+    const LaterLevels::Unit* unit = later.units[i];  // as AddUnits found it
     if (!unit) return Reading::kWhole;
-    later.units[i] = unit;
     if (i > 0) take(m_wide[i - 1], c);
     for (int level = 0; level < 2; ++level) {
       if (!unit->count[level]) continue;

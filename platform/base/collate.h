@@ -130,7 +130,8 @@ class CollatedTexts {
     std::uint32_t AddUnits(Units text);
     template <class Units>
     int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
-    // Appends the levels of a text prepared a unit each (m_wide) to
+    // Appends the levels of a text prepared a unit each (m_wide, its
+    // characters' levels found beside it, null where they have none) to
     // m_levels, a character at a time; else, nothing appended, whether
     // they are to be read from its whole transform or the library is to
     // compare it.

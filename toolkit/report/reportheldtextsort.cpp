@@ -320,6 +320,16 @@ std::uint64_t HashOfText(const TextBytes& t) {
   return h;
 }
 
+// Asks for the row `ahead` places on (all over the heap when the rows come
+// in another column's order) and the record of the row half as far ahead,
+// so that reading each row's text does not wait on the chain of them.
+template <class Row>
+void ReadAhead(Row* rows, std::size_t r, std::size_t n) {
+  constexpr std::size_t kAhead = 16;
+  if (r + kAhead < n) __builtin_prefetch(RowOf(rows[r + kAhead]));
+  if (r + kAhead / 2 < n) __builtin_prefetch(RowOf(rows[r + kAhead / 2])->GetRecord());
+}
+
 // What a held-text sort gives: the rows in order, or, with `ranks`, each
 // row's text's dense rank (increasing; equal texts share one) at
 // ranks[row's place], the rows left as they are.
@@ -399,6 +409,7 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
     TextPlace place;
     std::uint32_t recordIndex = 0;
     const std::size_t pooled = held.pool.size();
+    ReadAhead(rows, r, n);
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     // The distinct text it is, found by its hash or added.
     const TextBytes bytes = held.BytesOf(place);
@@ -536,6 +547,7 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   for (std::size_t r = 0; r < n; ++r) {
     TextPlace place;
     std::uint32_t recordIndex = 0;
+    ReadAhead(rows, r, n);
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
     reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
