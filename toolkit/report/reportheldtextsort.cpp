@@ -246,26 +246,34 @@ struct TextWeights {
 // by the rest of their weights, a key of them at a time (runs of titles
 // that share their beginnings are not compared weight by weight from
 // there over and over), each group whose keys are the same to the texts'
-// ends, or of a few entries, by `finish`. Entry keys are overwritten.
-template <class Entry, class Finish>
+// ends (the same weights: a key's missing weight, 0, stands where a text
+// of the same weights before could not have one) by `same`. Groups split
+// deeper than `budget` go to `compare` whole. Entry keys are overwritten.
+template <class Entry, class Same, class Compare>
 void SortRunByDeeperKeys(Entry* first, Entry* last, std::size_t depth, const TextWeights& level, bool increasing,
-                         Finish& finish) {
-  constexpr std::ptrdiff_t kFew = 6;
-  if (last - first <= kFew) return finish(first, last);
+                         int budget, Same& same, Compare& compare) {
+  if (last - first < 2) return;
+  if (budget <= 0) return compare(first, last);
   const auto textOf = [first](std::size_t e) { return first[e].position; };
-  const TextWeights::KeyShape shape = level.ShapeOfKeys(0, static_cast<std::size_t>(last - first), depth, textOf);
-  // Every text ends before `depth`: the same weights.
-  if (!shape.goesOn) return finish(first, last);
-  for (Entry* e = first; e != last; ++e) {
-    const std::uint64_t key = level.KeyOf(e->position, depth, shape);
-    e->key = increasing ? key : ~key;
-  }
-  std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
-  for (Entry* start = first; start != last;) {
-    Entry* end = start + 1;
-    while (end != last && end->key == start->key) ++end;
-    if (end - start > 1) SortRunByDeeperKeys(start, end, depth + shape.per, level, increasing, finish);
-    start = end;
+  for (;;) {
+    const TextWeights::KeyShape shape = level.ShapeOfKeys(0, static_cast<std::size_t>(last - first), depth, textOf);
+    // Every text ends before `depth`: the same weights.
+    if (!shape.goesOn) return same(first, last);
+    for (Entry* e = first; e != last; ++e) {
+      const std::uint64_t key = level.KeyOf(e->position, depth, shape);
+      e->key = increasing ? key : ~key;
+    }
+    std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
+    depth += shape.per;
+    // One key for all (texts that share a long beginning): on to the next.
+    if (first->key == (last - 1)->key) continue;
+    for (Entry* start = first; start != last;) {
+      Entry* end = start + 1;
+      while (end != last && end->key == start->key) ++end;
+      SortRunByDeeperKeys(start, end, depth, level, increasing, budget - 1, same, compare);
+      start = end;
+    }
+    return;
   }
 }
 
@@ -325,7 +333,7 @@ std::uint64_t HashOfText(const TextBytes& t) {
 // so that reading each row's text does not wait on the chain of them.
 template <class Row>
 void ReadAhead(Row* rows, std::size_t r, std::size_t n) {
-  constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kAhead = 32;
   if (r + kAhead < n) __builtin_prefetch(RowOf(rows[r + kAhead]));
   if (r + kAhead / 2 < n) __builtin_prefetch(RowOf(rows[r + kAhead / 2])->GetRecord());
 }
@@ -596,23 +604,28 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     const std::uint32_t tx = tie(x.position), ty = tie(y.position);
     return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
   };
-  // A group of the same weights so far: equal texts kept in record order
-  // by their record indexes (no room asked of the heap, as a stable sort
-  // would, a group at a time).
-  auto finish = [&](Entry* first, Entry* last) {
-    bool same = true;
-    for (Entry* e = first + 1; same && e < last; ++e) same = compare(*first, *e) == 0;
-    if (same) return std::sort(first, last, [](const Entry& x, const Entry& y) { return x.index < y.index; });
+  // A group of the same weights: by the ties; or by the weights and the
+  // ties. Equal texts kept in record order by their record indexes (no
+  // room asked of the heap, as a stable sort would, a group at a time).
+  auto sortBy = [increasing](Entry* first, Entry* last, auto by) {
     std::sort(first, last, [&](const Entry& x, const Entry& y) {
-      const int c = compare(x, y);
+      const int c = by(x, y);
       return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
     });
   };
+  auto bySame = [&](Entry* first, Entry* last) {
+    sortBy(first, last, [&](const Entry& x, const Entry& y) {
+      const std::uint32_t tx = tie(x.position), ty = tie(y.position);
+      return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
+    });
+  };
+  auto byCompare = [&](Entry* first, Entry* last) { sortBy(first, last, compare); };
+  constexpr int kSplits = 64;
   std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
     while (end < n && entries[end].key == entries[start].key) ++end;
-    if (end - start > 1) SortRunByDeeperKeys(entries + start, entries + end, keyDepth, level, increasing, finish);
+    SortRunByDeeperKeys(entries + start, entries + end, keyDepth, level, increasing, kSplits, bySame, byCompare);
     if (out.ranks) {
       // Texts the collation holds equal share a rank.
       for (std::size_t i = start; i < end; ++i) {
