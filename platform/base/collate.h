@@ -99,14 +99,15 @@ class CollatedTexts {
   // third levels (accents, case) as the library's transform writes them,
   // a byte or two each. Those are read a character at a time (each
   // character's once per collation) where every character and every pair
-  // of neighbours weighs as its own (no element of two, no run the
-  // library writes backwards that would change them), else from the
-  // text's whole transform. Two texts of one length that differ only in
-  // characters with first-level weights of their own order as those
-  // levels do: there the library's transform and its comparison agree
-  // (not where a character the first level ignores stands in one text
-  // alone). The library compares the others, and texts whose levels are
-  // the same.
+  // of neighbours weighs as its own, else from the text's whole transform
+  // (an element of two, "ch"). A text holding a character the library
+  // writes backwards at a later level (a mark written apart) is left to
+  // the library: there its transform and its comparison can disagree.
+  // Two texts of one length that differ only in characters with
+  // first-level weights of their own order as those levels do: there the
+  // library's transform and its comparison agree (not where a character
+  // the first level ignores stands in one text alone). The library
+  // compares the others, and texts whose levels are the same.
   class Ties {
    public:
     explicit Ties(CollatedTexts& collation) : m_collation(&collation) {}
