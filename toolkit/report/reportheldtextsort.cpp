@@ -614,6 +614,8 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     });
   };
   auto bySame = [&](Entry* first, Entry* last) {
+    // The group's texts asked for together: each is read for its ties.
+    for (const Entry* e = first; e != last; ++e) __builtin_prefetch(held.BytesOf(places[e->position]).bytes);
     sortBy(first, last, [&](const Entry& x, const Entry& y) {
       const std::uint32_t tx = tie(x.position), ty = tie(y.position);
       return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
