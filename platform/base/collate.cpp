@@ -391,6 +391,154 @@ struct CollatedTexts::UnitLevels {
   std::unique_ptr<Unit[]> pages[256];
 };
 
+namespace {
+
+// The ties' levels are kept a byte a weight below kTwoBytes, else two
+// (kTwoBytes plus the high part, then the low): the bytes compare as the
+// weights.
+constexpr std::uint32_t kTwoBytes = 0xE0;
+constexpr std::uint32_t kMostTwoByteWeight = kTwoBytes + ((0x100 - kTwoBytes) << 8);
+
+// Appends a weight of the ties' levels (a level's end is 1): false for one
+// that cannot be kept so.
+bool AppendLevelWeight(std::uint32_t weight, std::vector<std::uint8_t>& out) {
+  if (weight == 0 || weight >= kMostTwoByteWeight) return false;
+  if (weight < kTwoBytes) {
+    out.push_back(static_cast<std::uint8_t>(weight));
+  } else {
+    out.push_back(static_cast<std::uint8_t>(kTwoBytes + ((weight - kTwoBytes) >> 8)));
+    out.push_back(static_cast<std::uint8_t>((weight - kTwoBytes) & 0xFF));
+  }
+  return true;
+}
+
+// The weights of a text of a character or two at the first three levels
+// (the transform leaves out the ends of levels that are empty to its end);
+// false where it is too long or holds a weight of 0.
+bool ReadThreeLevels(const wchar_t* text, locale_t loc, std::vector<std::uint32_t> (&levels)[3]) {
+  wchar_t buffer[64];
+  const std::size_t n = wcsxfrm_l(buffer, text, sizeof buffer / sizeof buffer[0], loc);
+  if (n >= sizeof buffer / sizeof buffer[0]) return false;
+  int level = 0;
+  for (std::vector<std::uint32_t>& l : levels) l.clear();
+  for (std::size_t i = 0; i < n && level < 3; ++i) {
+    const auto weight = static_cast<std::uint32_t>(buffer[i]);
+    if (weight == 0) return false;
+    if (weight == 1) ++level;
+    else levels[level].push_back(weight);
+  }
+  return level >= 1;
+}
+
+}  // namespace
+
+// The second and third levels of each character one collation's ties have
+// met, read from its transform alone, and whether pairs of characters
+// weigh as the two at the first three levels: not where they are one
+// element ("ch" in Czech), nor where the library writes a run of them
+// backwards in a different order (marks and digits at the second level).
+struct CollatedTexts::LaterLevels {
+  enum class State : std::uint8_t { kUnread, kPlain, kLeft };
+  static constexpr std::size_t kUnitBytes = 12;
+  struct Unit {
+    std::uint8_t bytes[kUnitBytes] = {};  // the second level's, then the third's
+    std::uint8_t count[2] = {};
+    State state = State::kUnread;
+    bool weighs = false;  // at the first level
+    // A mark written apart (no first-level weights, later ones), or a
+    // character the library writes backwards beside a digit at a later
+    // level: in a run written backwards the library's transform and its
+    // comparison can disagree.
+    bool backwards = false;
+  };
+
+  explicit LaterLevels(locale_t locale) : loc(locale) {}
+
+  // The character's levels, read when first met; null where they cannot be
+  // kept a character at a time.
+  const Unit* Of(char16_t c) {
+    const Unit* page = pages[c >> 8].get();
+    if (page && page[c & 0xFF].state == State::kPlain) return &page[c & 0xFF];
+    return Read(c);
+  }
+  const Unit* Read(char16_t c) {
+    std::unique_ptr<Unit[]>& page = pages[c >> 8];
+    if (!page) page = std::make_unique<Unit[]>(256);
+    Unit& unit = page[c & 0xFF];
+    if (unit.state == State::kUnread) {
+      unit.state = State::kLeft;
+      const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
+      bytes.clear();
+      std::size_t second = 0;
+      bool kept = ReadThreeLevels(text, loc, levels[0]);
+      for (int level = 1; kept && level < 3; ++level) {
+        for (const std::uint32_t w : levels[0][level]) kept = kept && AppendLevelWeight(w, bytes);
+        if (level == 1) second = bytes.size();
+      }
+      if (kept && bytes.size() <= kUnitBytes) {
+        std::copy(bytes.begin(), bytes.end(), unit.bytes);
+        unit.count[0] = static_cast<std::uint8_t>(second);
+        unit.count[1] = static_cast<std::uint8_t>(bytes.size() - second);
+        unit.weighs = !levels[0][0].empty();
+        unit.backwards = unit.weighs ? c != u'0' && ReadPair(static_cast<wchar_t>(c), L'0') == kWrittenOther
+                                     : unit.count[0] > 0 || unit.count[1] > 0;
+        unit.state = State::kPlain;
+      }
+    }
+    return unit.state == State::kPlain ? &unit : nullptr;
+  }
+
+  // How `c` then `d` (neither 0) weigh at the first three levels, read
+  // once; pairs beyond ASCII met last kept at hand.
+  enum Pair : std::uint8_t {
+    kUnreadPair = 0,
+    kPlainPair = 1,     // as the two alone
+    kOneElement = 2,    // otherwise at the first level: an element of two ("ch")
+    kWrittenOther = 3,  // otherwise at a later level alone: written backwards
+  };
+  Pair PairOf(wchar_t c, wchar_t d) {
+    if (c < 0x80 && d < 0x80) {
+      std::uint8_t& known = asciiPairs[static_cast<std::size_t>(c) * 0x80 + static_cast<std::size_t>(d)];
+      if (!known) known = ReadPair(c, d);
+      return static_cast<Pair>(known);
+    }
+    const std::uint32_t key = static_cast<std::uint32_t>(c) << 16 | static_cast<std::uint32_t>(d);
+    Recent& recent = recentPairs[(key * 0x9E3779B1u) >> (32 - kRecentBits)];
+    if (recent.key != key || !recent.known) {
+      std::uint8_t& known = otherPairs[key];
+      if (!known) known = ReadPair(c, d);
+      recent = {key, known};
+    }
+    return static_cast<Pair>(recent.known);
+  }
+  Pair ReadPair(wchar_t c, wchar_t d) {
+    const wchar_t one[2] = {c, 0}, other[2] = {d, 0}, both[3] = {c, d, 0};
+    if (!ReadThreeLevels(one, loc, levels[0]) || !ReadThreeLevels(other, loc, levels[1]) ||
+        !ReadThreeLevels(both, loc, levels[2]))
+      return kOneElement;
+    for (int level = 0; level < 3; ++level) {
+      std::vector<std::uint32_t>& joined = levels[0][level];
+      joined.insert(joined.end(), levels[1][level].begin(), levels[1][level].end());
+      if (joined != levels[2][level]) return level == 0 ? kOneElement : kWrittenOther;
+    }
+    return kPlainPair;
+  }
+
+  locale_t loc;
+  std::unique_ptr<Unit[]> pages[256];
+  std::uint8_t asciiPairs[0x80 * 0x80] = {};  // 0 unread, 1 plain, 2 not
+  std::unordered_map<std::uint32_t, std::uint8_t> otherPairs;
+  struct Recent {
+    std::uint32_t key = 0;
+    std::uint8_t known = 0;
+  };
+  static constexpr int kRecentBits = 10;
+  Recent recentPairs[std::size_t{1} << kRecentBits];
+  std::vector<const Unit*> units;  // a text's, while it is read
+  std::vector<std::uint32_t> levels[3][3];
+  std::vector<std::uint8_t> bytes;
+};
+
 struct CollatedTexts::Text {
   const char16_t* text = nullptr;  // the caller's
   std::uint32_t length = 0;
@@ -923,6 +1071,11 @@ bool CollatedTexts::Serves(LCID lcid, DWORD flags) const {
   return asked && asked == mine;
 }
 
+CollatedTexts::LaterLevels& CollatedTexts::LaterLevelsOfCharacters() {
+  if (!m_laterLevels) m_laterLevels = std::make_unique<LaterLevels>(m_cLocale);
+  return *m_laterLevels;
+}
+
 bool CollatedTexts::Weighs(char32_t c) {
   if (c < 0x80) return m_firstLevel->Has(c) && !m_firstLevel->Of(c).empty();
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
@@ -958,16 +1111,51 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   // The levels are read where a character stays one unit when prepared
   // (as Prepare makes it: case folded where the flags say so); the
   // library compares the others.
-  const bool units = !(c.m_flags & ~UnitLevels::kUnitFlags) &&
-                     std::none_of(text.begin(), text.end(), [](char16_t u) { return u == 0 || (u >= 0xD800 && u <= 0xDFFF); });
-  if (!c.m_cLocale || !units || text.size() > 0xFFFF) {
+  if (!c.m_cLocale || (c.m_flags & ~UnitLevels::kUnitFlags) || text.size() > 0xFFFF) {
     m_tied.push_back(t);
     return number;
   }
   const bool fold = (c.m_flags & UnitLevels::kUnitFlags) != 0;
+  LaterLevels& later = m_collation->LaterLevelsOfCharacters();
   m_wide.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
-    m_wide[i] = static_cast<wchar_t>(fold ? ToLower(static_cast<char16_t>(text[i])) : static_cast<char16_t>(text[i]));
+  later.units.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<char16_t>(text[i]);
+    const char16_t prepared = fold ? ToLower(u) : u;
+    // Characters written backwards (marks written apart among them): the
+    // library compares such texts.
+    const LaterLevels::Unit* unit = u == 0 || (u >= 0xD800 && u <= 0xDFFF) ? nullptr : later.Of(prepared);
+    if (u == 0 || (u >= 0xD800 && u <= 0xDFFF) || IsCombiningMark(prepared) || (unit && unit->backwards)) {
+      m_tied.push_back(t);
+      return number;
+    }
+    m_wide[i] = static_cast<wchar_t>(prepared);
+    later.units[i] = unit;
+  }
+  switch (AppendLevelsByCharacters()) {
+    case Reading::kByCharacters:
+      ++m_byCharacters;
+      t.read = true;
+      break;
+    case Reading::kWhole:
+      t.read = AppendLevelsOfTransform();
+      break;
+    case Reading::kLibrary:
+      break;
+  }
+  const std::size_t count = m_levels.size() - t.at;
+  if (t.read && count <= 0xFFFF) {
+    t.levels = static_cast<std::uint16_t>(count);
+  } else {
+    t.read = false;
+    m_levels.resize(t.at);
+  }
+  m_tied.push_back(t);
+  return number;
+}
+
+bool CollatedTexts::Ties::AppendLevelsOfTransform() {
+  const CollatedTexts& c = *m_collation;
   // The transform takes a few units a character and level.
   if (m_transform.size() < 8 * m_wide.size() + 16) m_transform.resize(8 * m_wide.size() + 16);
   std::size_t n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
@@ -975,34 +1163,69 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
     m_transform.resize(n + 1);
     n = wcsxfrm_l(m_transform.data(), m_wide.c_str(), m_transform.size(), c.m_cLocale);
   }
+  if (n >= m_transform.size()) return false;
   // The second and third levels, from the first level's end through the
-  // third's, a byte each.
+  // third's.
   int ends = 0;
-  bool read = n < m_transform.size();
-  for (std::size_t i = 0; read && i < n && ends < 3; ++i) {
+  for (std::size_t i = 0; i < n && ends < 3; ++i) {
     const auto weight = static_cast<std::uint32_t>(m_transform[i]);
     if (weight == 1) ++ends;
-    if (ends == 0) continue;
-    // A byte below kTwoBytes, else two (kTwoBytes plus the high part,
-    // then the low): the bytes compare as the weights.
-    if (weight == 0 || weight >= kMostTwoByteWeight) {
-      read = false;
-    } else if (weight < kTwoBytes) {
-      m_levels.push_back(static_cast<std::uint8_t>(weight));
-    } else {
-      m_levels.push_back(static_cast<std::uint8_t>(kTwoBytes + ((weight - kTwoBytes) >> 8)));
-      m_levels.push_back(static_cast<std::uint8_t>((weight - kTwoBytes) & 0xFF));
+    if (ends > 0 && !AppendLevelWeight(weight, m_levels)) return false;
+  }
+  if (ends < 1) return false;
+  // Levels empty to the end are left out: their ends written as they are
+  // read a character at a time (an end sorts before any weight, as the
+  // transform's end does).
+  m_levels.insert(m_levels.end(), static_cast<std::size_t>(3 - ends), std::uint8_t{1});
+  return true;
+}
+
+CollatedTexts::Ties::Reading CollatedTexts::Ties::AppendLevelsByCharacters() {
+  LaterLevels& later = m_collation->LaterLevelsOfCharacters();
+  const std::size_t n = m_wide.size();
+  // Each character's levels, and each pair of neighbours, and of
+  // characters with weights at the second or third level with only
+  // characters without between them (where the library may write a run
+  // backwards), weighing as the two. Where the library writes such a run
+  // otherwise, its transform and its comparison can disagree.
+  std::size_t before[2] = {n, n};  // the last character with weights at level 2, 3
+  Reading reading = Reading::kByCharacters;
+  auto take = [&](wchar_t c, wchar_t d) {
+    const LaterLevels::Pair pair = later.PairOf(c, d);
+    if (pair == LaterLevels::kWrittenOther) reading = Reading::kLibrary;
+    else if (pair != LaterLevels::kPlainPair && reading == Reading::kByCharacters) reading = Reading::kWhole;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const wchar_t c = m_wide[i];
+    const LaterLevels::Unit* unit = later.units[i];  // as AddUnits found it
+    if (!unit) return Reading::kWhole;
+    if (i > 0) take(m_wide[i - 1], c);
+    for (int level = 0; level < 2; ++level) {
+      if (!unit->count[level]) continue;
+      const std::size_t b = before[level];
+      if (b != n && b + 1 != i) take(m_wide[b], c);
+      before[level] = i;
     }
+    if (reading == Reading::kLibrary) return reading;
   }
-  const std::size_t count = m_levels.size() - t.at;
-  if (read && ends >= 1 && count <= 0xFFFF) {
-    t.levels = static_cast<std::uint16_t>(count);
-    t.read = true;
-  } else {
-    m_levels.resize(t.at);
+  if (reading != Reading::kByCharacters) return reading;
+  // As the transform writes them: the first level's end, the second
+  // level, its end, the third, its end.
+  std::size_t bytes = 3;
+  for (std::size_t i = 0; i < n; ++i) bytes += later.units[i]->count[0] + later.units[i]->count[1];
+  const std::size_t at = m_levels.size();
+  m_levels.resize(at + bytes);
+  std::uint8_t* out = m_levels.data() + at;
+  *out++ = 1;
+  for (int level = 0; level < 2; ++level) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const LaterLevels::Unit& unit = *later.units[i];
+      const std::uint8_t* from = unit.bytes + (level == 0 ? 0 : unit.count[0]);
+      out = std::copy(from, from + unit.count[level], out);
+    }
+    *out++ = 1;
   }
-  m_tied.push_back(t);
-  return number;
+  return Reading::kByCharacters;
 }
 
 template <class Units>

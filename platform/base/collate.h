@@ -97,11 +97,17 @@ class CollatedTexts {
   // case or accents), put in order at a fraction of the library's cost
   // pair by pair: each text read once, with the weights of its second and
   // third levels (accents, case) as the library's transform writes them,
-  // a byte or two each. Two texts of one length that differ only in characters
-  // with first-level weights of their own order as those levels do: there
-  // the library's transform and its comparison agree (not where a
-  // character the first level ignores stands in one text alone). The
-  // library compares the others, and texts whose levels are the same.
+  // a byte or two each. Those are read a character at a time (each
+  // character's once per collation) where every character and every pair
+  // of neighbours weighs as its own, else from the text's whole transform
+  // (an element of two, "ch"). A text holding a character the library
+  // writes backwards at a later level (a mark written apart) is left to
+  // the library: there its transform and its comparison can disagree.
+  // Two texts of one length that differ only in characters with
+  // first-level weights of their own order as those levels do: there the
+  // library's transform and its comparison agree (not where a character
+  // the first level ignores stands in one text alone). The library
+  // compares the others, and texts whose levels are the same.
   class Ties {
    public:
     explicit Ties(CollatedTexts& collation) : m_collation(&collation) {}
@@ -117,24 +123,34 @@ class CollatedTexts {
     int Compare(std::uint32_t a, std::span<const std::uint8_t> textA, std::uint32_t b,
                 std::span<const std::uint8_t> textB) const;
     bool Empty() const { return m_tied.empty(); }
+    // How many texts had their levels read a character at a time.
+    std::size_t ReadByCharacters() const { return m_byCharacters; }
 
    private:
     template <class Units>
     std::uint32_t AddUnits(Units text);
     template <class Units>
     int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
+    // Appends the levels of a text prepared a unit each (m_wide, its
+    // characters' levels found beside it, null where they have none) to
+    // m_levels, a character at a time; else, nothing appended, whether
+    // they are to be read from its whole transform or the library is to
+    // compare it.
+    enum class Reading { kByCharacters, kWhole, kLibrary };
+    Reading AppendLevelsByCharacters();
+    // Appends them from the text's whole transform: false as that.
+    bool AppendLevelsOfTransform();
 
     struct Tied {
       std::uint32_t at = 0;      // the second and third levels' weights in m_levels, their ends kept
       std::uint16_t levels = 0;  // how many
-      bool read = false;         // read, each weight below kMostTwoByteWeight
+      bool read = false;         // read, each weight in a byte or two
     };
-    static constexpr std::uint32_t kTwoBytes = 0xE0;
-    static constexpr std::uint32_t kMostTwoByteWeight = kTwoBytes + ((0x100 - kTwoBytes) << 8);
     CollatedTexts* m_collation;
     std::vector<Tied> m_tied;
     std::vector<std::uint8_t> m_levels;
     std::wstring m_wide, m_transform;
+    std::size_t m_byCharacters = 0;
     mutable std::u16string m_spare[2];  // one-byte texts widened for the library
   };
 
@@ -143,6 +159,7 @@ class CollatedTexts {
   struct TableKeys;     // a locale of our own tables: each text's keys
   struct OtherLetters;  // the characters beyond ASCII met, with their weights
   struct UnitLevels;    // code units as AppendFirstLevel reads them, once each
+  struct LaterLevels;   // characters' second and third levels, for the ties
 
   // Appends the first-level weights of a prepared text to `out`: its
   // characters' and its stretches' (ReadLevelByCharacters), else those of
@@ -176,6 +193,8 @@ class CollatedTexts {
   // Whether a prepared character has first-level weights of its own (not
   // one the first level ignores, as a space).
   bool Weighs(char32_t c);
+  // The characters' later levels, made when first asked for.
+  LaterLevels& LaterLevelsOfCharacters();
 
   DWORD m_flags;
   LCID m_lcid = 0;  // as asked for; 0 for a caller's locale
@@ -191,6 +210,7 @@ class CollatedTexts {
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
   std::unique_ptr<UnitLevels> m_unitLevels;
+  std::unique_ptr<LaterLevels> m_laterLevels;
   std::uint16_t m_tableLargest = 0;        // our tables: the largest weight unit AppendFirstLevel wrote
   std::unique_ptr<std::uint8_t[]> m_pairs;  // printable ASCII pairs: 0 unread, 1 plain, 2 one element
 };

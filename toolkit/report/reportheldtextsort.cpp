@@ -202,26 +202,80 @@ struct TextWeights {
   // digits after "会议 Task " as many, whatever a Han character weighs).
   // Two keys that differ order as their texts' weights do; equal keys say
   // nothing.
+  // Answers the depth the keys reach: texts whose keys are the same have
+  // the same weights before it.
   template <class Put>
-  void PackKeys(Put put) const {
+  std::size_t PackKeys(Put put) const {
+    const KeyShape shape = ShapeOfKeys(0, count, shared, [](std::size_t i) { return i; });
+    for (std::size_t i = 0; i < count; ++i) put(i, KeyOf(i, shared, shape));
+    return shared + shape.per;
+  }
+  // How the keys of texts from `depth` on are packed: each weight in as
+  // many bits as the largest of the first of them needs.
+  struct KeyShape {
+    int bits = 4;
+    std::size_t per = 16;
+    bool goesOn = false;  // some text has weights from `depth` on
+  };
+  template <class TextOf>
+  KeyShape ShapeOfKeys(std::size_t first, std::size_t last, std::size_t depth, TextOf textOf) const {
     constexpr std::size_t kMostPerKey = 16;  // of four bits
     std::uint16_t largest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    KeyShape shape;
+    for (std::size_t e = first; e < last; ++e) {
+      const std::size_t i = textOf(e);
       const std::uint16_t* p = w + starts[i];
-      for (std::size_t k = shared, end = std::min(Length(i), shared + kMostPerKey); k < end; ++k)
-        largest = std::max(largest, p[k]);
+      const std::size_t end = std::min(Length(i), depth + kMostPerKey);
+      shape.goesOn = shape.goesOn || end > depth;
+      for (std::size_t k = depth; k < end; ++k) largest = std::max(largest, p[k]);
     }
-    const int bits = std::max(4, static_cast<int>(std::bit_width(largest)));
-    const std::size_t per = std::size_t{64} / static_cast<std::size_t>(bits);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint16_t* p = w + starts[i];
-      const std::size_t len = Length(i);
-      std::uint64_t key = 0;
-      for (std::size_t k = shared; k < shared + per; ++k) key = (key << bits) | (k < len ? p[k] : 0u);
-      put(i, key);
-    }
+    shape.bits = std::max(4, static_cast<int>(std::bit_width(largest)));
+    shape.per = std::size_t{64} / static_cast<std::size_t>(shape.bits);
+    return shape;
+  }
+  std::uint64_t KeyOf(std::size_t i, std::size_t depth, const KeyShape& shape) const {
+    const std::uint16_t* p = w + starts[i];
+    const std::size_t len = Length(i);
+    std::uint64_t key = 0;
+    for (std::size_t k = depth; k < depth + shape.per; ++k) key = (key << shape.bits) | (k < len ? p[k] : 0u);
+    return key;
   }
 };
+
+// Puts entries whose texts have the same weights before `depth` in order
+// by the rest of their weights, a key of them at a time (runs of titles
+// that share their beginnings are not compared weight by weight from
+// there over and over), each group whose keys are the same to the texts'
+// ends (the same weights: a key's missing weight, 0, stands where a text
+// of the same weights before could not have one) by `same`. Groups split
+// deeper than `budget` go to `compare` whole. Entry keys are overwritten.
+template <class Entry, class Same, class Compare>
+void SortRunByDeeperKeys(Entry* first, Entry* last, std::size_t depth, const TextWeights& level, bool increasing,
+                         int budget, Same& same, Compare& compare) {
+  if (last - first < 2) return;
+  if (budget <= 0) return compare(first, last);
+  const auto textOf = [first](std::size_t e) { return first[e].position; };
+  for (;;) {
+    const TextWeights::KeyShape shape = level.ShapeOfKeys(0, static_cast<std::size_t>(last - first), depth, textOf);
+    // Every text ends before `depth`: the same weights.
+    if (!shape.goesOn) return same(first, last);
+    for (Entry* e = first; e != last; ++e) {
+      const std::uint64_t key = level.KeyOf(e->position, depth, shape);
+      e->key = increasing ? key : ~key;
+    }
+    std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
+    depth += shape.per;
+    // One key for all (texts that share a long beginning): on to the next.
+    if (first->key == (last - 1)->key) continue;
+    for (Entry* start = first; start != last;) {
+      Entry* end = start + 1;
+      while (end != last && end->key == start->key) ++end;
+      SortRunByDeeperKeys(start, end, depth, level, increasing, budget - 1, same, compare);
+      start = end;
+    }
+    return;
+  }
+}
 
 // The ties of a held-text sort (texts whose first-level weights are the
 // same), given their texts as they lie: one byte a unit as they are, else
@@ -272,6 +326,16 @@ std::uint64_t HashOfText(const TextBytes& t) {
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
   return h;
+}
+
+// Asks for the row `ahead` places on (all over the heap when the rows come
+// in another column's order) and the record of the row half as far ahead,
+// so that reading each row's text does not wait on the chain of them.
+template <class Row>
+void ReadAhead(Row* rows, std::size_t r, std::size_t n) {
+  constexpr std::size_t kAhead = 32;
+  if (r + kAhead < n) __builtin_prefetch(RowOf(rows[r + kAhead]));
+  if (r + kAhead / 2 < n) __builtin_prefetch(RowOf(rows[r + kAhead / 2])->GetRecord());
 }
 
 // What a held-text sort gives: the rows in order, or, with `ranks`, each
@@ -353,6 +417,7 @@ bool SortByDistinctTexts(Row* rows, std::size_t n, CTKReportColumn* column, Held
     TextPlace place;
     std::uint32_t recordIndex = 0;
     const std::size_t pooled = held.pool.size();
+    ReadAhead(rows, r, n);
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     // The distinct text it is, found by its hash or added.
     const TextBytes bytes = held.BytesOf(place);
@@ -490,6 +555,7 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   for (std::size_t r = 0; r < n; ++r) {
     TextPlace place;
     std::uint32_t recordIndex = 0;
+    ReadAhead(rows, r, n);
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
     reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
@@ -503,7 +569,8 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   starts[n] = static_cast<std::uint32_t>(used);
   const bool increasing = out.ranks || column->IsSortedIncreasing() != FALSE;
   const TextWeights level(weights.data, starts, n);
-  level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
+  const std::size_t keyDepth =
+      level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
   // Ranks are the same whatever the order of equal texts.
   if (!inRecordOrder && !out.ranks)
     std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
@@ -537,26 +604,34 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     const std::uint32_t tx = tie(x.position), ty = tie(y.position);
     return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
   };
+  // A group of the same weights: by the ties; or by the weights and the
+  // ties. Equal texts kept in record order by their record indexes (no
+  // room asked of the heap, as a stable sort would, a group at a time).
+  auto sortBy = [increasing](Entry* first, Entry* last, auto by) {
+    std::sort(first, last, [&](const Entry& x, const Entry& y) {
+      const int c = by(x, y);
+      return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
+    });
+  };
+  auto bySame = [&](Entry* first, Entry* last) {
+    // The group's texts asked for together: each is read for its ties.
+    for (const Entry* e = first; e != last; ++e) __builtin_prefetch(held.BytesOf(places[e->position]).bytes);
+    sortBy(first, last, [&](const Entry& x, const Entry& y) {
+      const std::uint32_t tx = tie(x.position), ty = tie(y.position);
+      return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
+    });
+  };
+  auto byCompare = [&](Entry* first, Entry* last) { sortBy(first, last, compare); };
+  constexpr int kSplits = 64;
   std::uint32_t rank = 0;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
-    bool same = true;
-    while (end < n && entries[end].key == entries[start].key) {
-      same = same && compare(entries[start], entries[end]) == 0;
-      ++end;
-    }
-    // The run is in record order: equal texts kept so by their record
-    // indexes (no room asked of the heap, as a stable sort would, a run at
-    // a time).
-    if (!same)
-      std::sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
-        const int c = compare(x, y);
-        return c != 0 ? (increasing ? c < 0 : c > 0) : x.index < y.index;
-      });
+    while (end < n && entries[end].key == entries[start].key) ++end;
+    SortRunByDeeperKeys(entries + start, entries + end, keyDepth, level, increasing, kSplits, bySame, byCompare);
     if (out.ranks) {
       // Texts the collation holds equal share a rank.
       for (std::size_t i = start; i < end; ++i) {
-        if (i > 0 && (i == start || (!same && compare(entries[i - 1], entries[i]) != 0))) ++rank;
+        if (i > 0 && (i == start || compare(entries[i - 1], entries[i]) != 0)) ++rank;
         out.ranks[entries[i].position] = rank;
       }
     }

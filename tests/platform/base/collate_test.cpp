@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -662,6 +663,125 @@ TEST(CollatedTexts, TiesCompareAsTheCLibraryInEachLocale) {
           expected, &first);
       EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
       EXPECT_GT(tied, static_cast<int>(texts.size())) << l.name << ", flags " << flags;
+    }
+    freelocale(loc);
+  }
+}
+
+namespace {
+
+// Words of `alphabet` each beside three of their variants: letters in the
+// other case or swapped for their twin (a letter the first level does not
+// tell from it), marks and ignored characters left where they stand, so
+// that most variants tie with their word at the first level.
+std::vector<std::u16string> VariantsOfWords(const std::u16string& alphabet, const std::u16string& twins,
+                                            unsigned seed, int words) {
+  std::mt19937 random(seed);
+  auto twinOf = [&twins](char16_t c) {
+    for (std::size_t i = 0; i + 1 < twins.size(); i += 2) {
+      if (twins[i] == c) return twins[i + 1];
+      if (twins[i + 1] == c) return twins[i];
+    }
+    return c;
+  };
+  std::vector<std::u16string> texts;
+  for (int w = 0; w < words; ++w) {
+    std::u16string t;
+    for (std::size_t k = 2 + random() % 7; k > 0; --k) t += alphabet[random() % alphabet.size()];
+    texts.push_back(t);
+    for (int v = 0; v < 3; ++v) {
+      std::u16string variant = t;
+      for (char16_t& c : variant) {
+        if (random() % 2) c = c == pv::ToLower(c) ? pv::ToUpper(c) : pv::ToLower(c);
+        if (random() % 4 == 0) c = twinOf(c);
+      }
+      texts.push_back(variant);
+    }
+  }
+  return texts;
+}
+
+// The code points of a text, for a message: marks written apart show on
+// their letter.
+std::string CodePoints(const std::u16string& t) {
+  std::string out;
+  for (const char16_t c : t) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, "%s%04X", out.empty() ? "" : " ", static_cast<unsigned>(c));
+    out += unit;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The ties' levels read a character at a time order texts of the same
+// first-level weights as the C library does, in Latin, Chinese and the
+// locales whose letters collate as one ("ch", "dž", "lj": those pairs are
+// read from the whole transform), with marks written apart (which the
+// library writes backwards at the second level, where its transform and
+// its comparison disagree) and characters the first level ignores: every
+// tied pair of some 1,600 texts in each locale, with and without case.
+// Many texts are read a character at a time.
+TEST(CollatedTexts, TiesReadByCharactersCompareAsTheCLibrary) {
+  // clang-format off
+  const struct {
+    const char* name;
+    bool built;
+    const char16_t* alphabet;
+    const char16_t* twins;
+  } locales[] = {
+      {"en_US", false, u"aAbeE\u00e9\u00c9\u00ef 1 -.\u0301\u0300", u"e\u00e9E\u00c9i\u00ef"},
+      // Iteration marks, one with a second weight of its own, and digits:
+      // written backwards together at the second level.
+      {"en_US", false, u"\u309d\u309e\u30fd\u30fe12aA ", u"\u309d\u309e\u30fd\u30fe"},
+      {"de_DE", false, u"uU\u00fc\u00dcsS\u00dfoO\u00f6 2 -\u0301\u0308", u"u\u00fcU\u00dco\u00f6"},
+      {"fr_FR", false, u"eE\u00e9\u00e8\u00eacC\u00e7o\u0153 3 -\u0301\u0300", u"e\u00e9\u00e8\u00eac\u00e7"},
+      {"zh_CN", false, u"aA\u4f1a\u8bae\u00e9e 4 \u0301\u0300", u"e\u00e9"},
+      {"cs_CZ", true, u"cChHiI\u010d\u00e1a 5 -\u0301\u0300", u"a\u00e1"},
+      {"hr_HR", true, u"dDzZ\u017e\u017dlLjJnN\u0107c 6 -\u0301", u"c\u0107z\u017e"},
+  };
+  // clang-format on
+  for (const auto& l : locales) {
+    locale_t loc = nullptr;
+    const std::string name = std::string(l.name) + ".UTF-8";
+    auto load = [&] { loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr)); };
+    if (!l.built) load();
+    else if (std::system("command -v localedef >/dev/null 2>&1") == 0) pvtest::WithBuiltLocale(l.name, load);
+    if (!loc && l.built) PV_MISSING_TOOL("localedef could not build " + name + " (the locale sources are missing)");
+    ASSERT_NE(loc, nullptr) << name << " (scripts/setup generates it)";
+    const std::vector<std::u16string> texts = VariantsOfWords(l.alphabet, l.twins, 23, 400);
+    std::vector<std::wstring> wide;
+    for (const std::u16string& t : texts) wide.push_back(Wide(t));
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
+      const std::unique_ptr<pv::CollatedTexts> collation = pv::CollatedTexts::Under(loc, flags);
+      const std::unique_ptr<pv::CollatedTexts> library = pv::CollatedTexts::Under(loc, flags);
+      pv::CollatedTexts::Ties ties(*collation);
+      std::vector<std::vector<std::uint16_t>> levels;
+      for (const std::u16string& t : texts) {
+        ties.Add(t);
+        std::vector<std::uint16_t> level(3 * t.size() + 8);
+        const std::size_t n = collation->AppendFirstLevel(std::u16string_view(t), level.data(), level.size());
+        level.resize(n == pv::CollatedTexts::kNoFirstLevel ? 0 : n);
+        levels.push_back(n == pv::CollatedTexts::kNoFirstLevel ? std::vector<std::uint16_t>{0} : level);
+      }
+      int tied = 0, wrong = 0;
+      std::string first;
+      for (std::uint32_t a = 0; a < texts.size(); ++a) {
+        for (std::uint32_t b = 0; b < texts.size(); ++b) {
+          if (levels[a] != levels[b] || levels[a] == std::vector<std::uint16_t>{0}) continue;
+          ++tied;
+          const int got = ties.Compare(a, texts[a], b, texts[b]);
+          const int right =
+              flags ? library->CompareTexts(texts[a], texts[b]) : Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
+          if (got != right && wrong++ == 0)
+            first = CodePoints(texts[a]) + " / " + CodePoints(texts[b]) + ": " + std::to_string(got) + " instead of " +
+                    std::to_string(right);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << name << ", flags " << flags << ": " << first;
+      EXPECT_GT(tied, static_cast<int>(2 * texts.size())) << name << ", flags " << flags;
+      EXPECT_GT(ties.ReadByCharacters(), texts.size() / 4) << name << ", flags " << flags;
     }
     freelocale(loc);
   }
