@@ -153,10 +153,10 @@ long CpuTicks(pid_t pid) {
 }
 
 // Whether a process is at rest, from its processor time read every
-// kStepMs: at most a tenth of a processor over the last second. A program
-// at rest still wakes for its timers (a caret's blink, the pointer resting
-// on a window looked at 20 times a second): under a sanitizer some 4 ticks
-// a second, while one at work takes most of a processor.
+// kStepMs: at most a tenth of a processor over the last half second. A
+// program at rest still wakes for its timers (a caret's blink, the pointer
+// resting on a window looked at 20 times a second): under a sanitizer some
+// 2 ticks a half second, while one at work takes most of a processor.
 class RestWatch {
  public:
   static constexpr int kStepMs = 50;
@@ -169,16 +169,16 @@ class RestWatch {
     samples_.push_back(now);
     return true;
   }
-  // Whether the samples of the last second show it at rest.
+  // Whether the samples of the last half second show it at rest.
   bool AtRest() const {
     return samples_.size() > kSteps && samples_.back() - samples_[samples_.size() - 1 - kSteps] <= kRestTicks;
   }
-  // Forgets what came before: the second counts from now.
+  // Forgets what came before: the half second counts from now.
   void Restart() { samples_.clear(); }
 
  private:
-  static constexpr size_t kSteps = 1000 / kStepMs;
-  static constexpr long kRestTicks = 10;
+  static constexpr size_t kSteps = 500 / kStepMs;
+  static constexpr long kRestTicks = 5;
   pid_t pid_;
   std::vector<long> samples_;
 };
@@ -186,7 +186,7 @@ class RestWatch {
 }  // namespace
 
 bool Child::WaitUntilIdle(double seconds) {
-  // Looked at often, so that the wait ends soon after the quiet second.
+  // Looked at often, so that the wait ends soon after the quiet half second.
   RestWatch watch(pid_);
   for (int i = 0; i <= static_cast<int>(seconds * 1000 / RestWatch::kStepMs); ++i) {
     if (!Alive() || !watch.Sample()) return false;

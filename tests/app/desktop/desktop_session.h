@@ -39,8 +39,8 @@ class Child {
   void Kill(int signal);
   // Waits up to `seconds` until the process has done with what it was
   // given: it spends next to no processor time (at most a tenth of one) for
-  // a whole second. A program under a sanitizer can be far behind keys
-  // typed quickly.
+  // half a second. A program under a sanitizer can be far behind keys typed
+  // quickly.
   bool WaitUntilIdle(double seconds);
 
  private:
@@ -107,8 +107,8 @@ class XSession {
   // `act`, then at each map of a window straight on the root holds the
   // program (SIGSTOP) while every small unmanaged pop-up on the screen is
   // read, and lets it go again. Watches until a map came and the program
-  // has been at rest (as `Child::WaitUntilIdle`) for a second since the
-  // last one (at most `seconds`). The maps seen; `black` gets how many
+  // has been at rest (as `Child::WaitUntilIdle`) for half a second since
+  // the last one (at most `seconds`). The maps seen; `black` gets how many
   // times a pop-up showed black at such a moment.
   int WatchPopupMaps(pid_t program, const std::function<void()>& act, double seconds, int maxWidth, int maxHeight,
                      int* black);

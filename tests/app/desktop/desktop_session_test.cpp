@@ -126,9 +126,19 @@ class DesktopSession : public ::testing::Test {
   void Drag(int fromX, int fromY, int toX, int toY) {
     ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
     ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
-    for (int step = 1; step <= 10; ++step)
-      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
-                         std::to_string(fromY + (toY - fromY) * step / 10)}));
+    // The steps in one xdotool run, each waiting for the pointer to get
+    // there (a step to where it already is has nothing to wait for).
+    std::vector<std::string> steps;
+    for (int step = 1, lastX = fromX, lastY = fromY; step <= 10; ++step) {
+      const int stepX = fromX + (toX - fromX) * step / 10, stepY = fromY + (toY - fromY) * step / 10;
+      if (stepX == lastX && stepY == lastY) continue;
+      steps.insert(steps.end(), {"mousemove", "--sync", std::to_string(stepX), std::to_string(stepY)});
+      lastX = stepX;
+      lastY = stepY;
+    }
+    if (!steps.empty()) {
+      ASSERT_TRUE(x.Xdo(steps));
+    }
     ASSERT_TRUE(program.WaitUntilIdle(60));
     ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
     ASSERT_TRUE(program.WaitUntilIdle(60));
@@ -540,8 +550,8 @@ TEST_F(DesktopSession, AWindowClickedWhileTheAlreadyRunningBoxIsUpKeepsTheFocusA
   ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10)) << "the box never had the focus";
   // The work tree, left of the box.
   ASSERT_TRUE(At(60, 300) && x.Xdo({"click", "1"}));
-  // Several of the box's checks later (its start idle for a second), the
-  // focus is where the user put it.
+  // Some of the box's checks later (five a second; its start at rest for
+  // half a second), the focus is where the user put it.
   ASSERT_TRUE(second.WaitUntilIdle(60));
   EXPECT_EQ(x.Active(), frame) << "the box took the focus back from the window clicked";
   // Typed into the window: "o" would answer the box.
@@ -732,10 +742,12 @@ TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
   // Into the "Task Title" field, then the tips.
   ASSERT_TRUE(At(700, 221) && x.Xdo({"click", "1"}));
   ASSERT_TRUE(program.WaitUntilIdle(60));  // the field has the focus
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    Keys({"alt", "p", "Escape", "Escape"});
-  }
+  // Forty rounds typed in one go: starting xdotool costs more than a
+  // round's keys.
+  std::vector<std::string> typed;
+  for (int round = 0; round < 40; ++round)
+    for (const char* key : {"alt", "p", "Escape", "Escape"}) typed.emplace_back(key);
+  ASSERT_NO_FATAL_FAILURE(Keys(typed));
   ASSERT_TRUE(program.WaitUntilIdle(600)) << "the program never caught up with the keys";
   Shot("key-tips-typed-fast");
   // Save (the Task group's big button), then the frame's title.
