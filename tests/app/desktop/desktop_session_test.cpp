@@ -126,19 +126,9 @@ class DesktopSession : public ::testing::Test {
   void Drag(int fromX, int fromY, int toX, int toY) {
     ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
     ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
-    // The steps in one xdotool run, each waiting for the pointer to get
-    // there (a step to where it already is has nothing to wait for).
-    std::vector<std::string> steps;
-    for (int step = 1, lastX = fromX, lastY = fromY; step <= 10; ++step) {
-      const int stepX = fromX + (toX - fromX) * step / 10, stepY = fromY + (toY - fromY) * step / 10;
-      if (stepX == lastX && stepY == lastY) continue;
-      steps.insert(steps.end(), {"mousemove", "--sync", std::to_string(stepX), std::to_string(stepY)});
-      lastX = stepX;
-      lastY = stepY;
-    }
-    if (!steps.empty()) {
-      ASSERT_TRUE(x.Xdo(steps));
-    }
+    for (int step = 1; step <= 10; ++step)
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 10),
+                         std::to_string(fromY + (toY - fromY) * step / 10)}));
     ASSERT_TRUE(program.WaitUntilIdle(60));
     ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
     ASSERT_TRUE(program.WaitUntilIdle(60));
