@@ -33,6 +33,7 @@
 #include "platform/base/utf.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/shell/shellapi.h"
+#include "platform/window/inputpresses.h"
 #include "platform/window/postmessageat.h"
 #include "platform/window/winuser.h"
 
@@ -166,6 +167,7 @@ struct Item {
   std::mutex mu;           // guards state and the double-click memory
   ItemState state;
   DWORD lastActivate = 0;
+  std::uint64_t pressesAtActivate = 0;
   bool activatedOnce = false;
 
   ~Item() { Shutdown(); }
@@ -382,6 +384,8 @@ void Post(const ItemState& s, UINT notification, int x, int y) {
 // the double click: Activate becomes the messages of a double click (down,
 // up, double-click, up). A second one within the double-click time is the
 // host reporting both clicks of a double click: a plain click (down, up).
+// Not when the user pressed a key or a button in our windows in between:
+// then it is a new click (hidden again at once, the window must come back).
 void Clicked(Item& item, const char* member, int x, int y) {
   ItemState s;
   bool secondOfPair = false;
@@ -389,10 +393,13 @@ void Clicked(Item& item, const char* member, int x, int y) {
     std::lock_guard<std::mutex> lock(item.mu);
     s = item.state;
     if (std::strcmp(member, "Activate") == 0) {
-      DWORD now = GetTickCount();
-      secondOfPair = item.activatedOnce && now - item.lastActivate <= GetDoubleClickTime();
+      const DWORD now = GetTickCount();
+      const std::uint64_t presses = pv::InputPresses();
+      secondOfPair = item.activatedOnce && now - item.lastActivate <= GetDoubleClickTime() &&
+                     presses == item.pressesAtActivate;
       item.activatedOnce = !secondOfPair;
       item.lastActivate = now;
+      item.pressesAtActivate = presses;
     }
   }
   bool newer = s.version >= NOTIFYICON_VERSION;

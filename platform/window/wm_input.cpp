@@ -2,11 +2,14 @@
 // into messages, the US keyboard layout, cursors, the caret and mouse
 // tracking.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/base/clock.h"
 #include "platform/window/captureloop.h"
+#include "platform/window/inputpresses.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -499,9 +502,15 @@ void TrackAltAlone(const InputEvent& ev, HWND target) {
 }
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_presses{0};
+}  // namespace
+
 void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat) {
   UiState& s = Ui();
   *eat = false;
+  if (ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN || IsButtonDown(ev.message))
+    g_presses.fetch_add(1, std::memory_order_relaxed);
   // In the order taken, not as queued: a key typed right after Alt's
   // release, queued before that release is handled, comes after it.
   TrackAltAlone(ev, msg->hwnd);
@@ -1335,3 +1344,5 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR) {
   else Ui().input.asyncKeys[vk] |= 0x80;
   PostInput(ev);
 }
+
+std::uint64_t pv::InputPresses() { return pv::wm::g_presses.load(std::memory_order_relaxed); }

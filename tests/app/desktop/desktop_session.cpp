@@ -152,20 +152,46 @@ long CpuTicks(pid_t pid) {
   return user < 0 || system < 0 ? -1 : user + system;
 }
 
+// Whether a process is at rest, from its processor time read every
+// kStepMs: at most a tenth of a processor over the last half second. A
+// program at rest still wakes for its timers (a caret's blink, the pointer
+// resting on a window looked at 20 times a second): under a sanitizer some
+// 2 ticks a half second, while one at work takes most of a processor.
+class RestWatch {
+ public:
+  static constexpr int kStepMs = 50;
+  explicit RestWatch(pid_t pid) : pid_(pid) {}
+  // Reads the time spent now; false when it cannot be read (the process
+  // is gone).
+  bool Sample() {
+    const long now = CpuTicks(pid_);
+    if (now < 0) return false;
+    samples_.push_back(now);
+    return true;
+  }
+  // Whether the samples of the last half second show it at rest.
+  bool AtRest() const {
+    return samples_.size() > kSteps && samples_.back() - samples_[samples_.size() - 1 - kSteps] <= kRestTicks;
+  }
+  // Forgets what came before: the half second counts from now.
+  void Restart() { samples_.clear(); }
+
+ private:
+  static constexpr size_t kSteps = 500 / kStepMs;
+  static constexpr long kRestTicks = 5;
+  pid_t pid_;
+  std::vector<long> samples_;
+};
+
 }  // namespace
 
 bool Child::WaitUntilIdle(double seconds) {
-  // Idle: at most 3 ticks in the last 1 s (a caret's blink costs less).
-  constexpr int kStepMs = 250, kSteps = 4;
-  constexpr long kIdleTicks = 3;
-  std::vector<long> samples;
-  for (int i = 0; i <= static_cast<int>(seconds * 1000 / kStepMs); ++i) {
-    if (!Alive()) return false;
-    const long now = CpuTicks(pid_);
-    if (now < 0) return false;
-    samples.push_back(now);
-    if (samples.size() > kSteps && now - samples[samples.size() - 1 - kSteps] <= kIdleTicks) return true;
-    SleepMs(kStepMs);
+  // Looked at often, so that the wait ends soon after the quiet half second.
+  RestWatch watch(pid_);
+  for (int i = 0; i <= static_cast<int>(seconds * 1000 / RestWatch::kStepMs); ++i) {
+    if (!Alive() || !watch.Sample()) return false;
+    if (watch.AtRest()) return true;
+    SleepMs(RestWatch::kStepMs);
   }
   return false;
 }
@@ -340,6 +366,17 @@ bool XSession::Painted(Window w) {
 bool XSession::Xdo(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
+  // xdotool's synchronous move waits for the pointer to leave where it was,
+  // which a move to the place it is already at never does: the wait runs
+  // out after many seconds. Such a move has nothing to wait for.
+  if (args.size() == 4 && args[0] == "mousemove" && args[1] == "--sync") {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask) &&
+        std::to_string(x) == args[2] && std::to_string(y) == args[3])
+      return true;
+  }
   return Run(argv) == 0;
 }
 
@@ -488,11 +525,17 @@ int XSession::WatchPopupMaps(pid_t program, const std::function<void()>& act, do
   act();
   int maps = 0;
   const auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  const auto quiet = std::chrono::milliseconds(1500);
+  // Until a map came and the program is at rest since the last one: no
+  // more are coming.
+  RestWatch rest(program);
+  auto sampled = start;
   while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds) &&
-         (maps == 0 || std::chrono::steady_clock::now() - last < quiet)) {
+         (maps == 0 || !rest.AtRest())) {
     if (!XPending(watch)) {
+      if (std::chrono::steady_clock::now() - sampled >= std::chrono::milliseconds(RestWatch::kStepMs)) {
+        sampled = std::chrono::steady_clock::now();
+        if (!rest.Sample()) break;
+      }
       SleepMs(2);
       continue;
     }
@@ -502,7 +545,7 @@ int XSession::WatchPopupMaps(pid_t program, const std::function<void()>& act, do
     kill(program, SIGSTOP);
     XSync(watch, False);
     ++maps;
-    last = std::chrono::steady_clock::now();
+    rest.Restart();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
     if (XQueryTree(watch, DefaultRootWindow(watch), &root, &parent, &children, &n)) {

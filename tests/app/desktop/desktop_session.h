@@ -38,8 +38,9 @@ class Child {
   std::optional<int> Wait(double seconds);
   void Kill(int signal);
   // Waits up to `seconds` until the process has done with what it was
-  // given: it spends next to no processor time for a whole second. A
-  // program under a sanitizer can be far behind keys typed quickly.
+  // given: it spends next to no processor time (at most a tenth of one) for
+  // half a second. A program under a sanitizer can be far behind keys typed
+  // quickly.
   bool WaitUntilIdle(double seconds);
 
  private:
@@ -78,7 +79,8 @@ class XSession {
   // Waits up to `seconds` until `done` holds, reading the display between.
   template <class F>
   bool WaitFor(F done, double seconds = 10);
-  // xdotool with the session's display; true when it succeeded.
+  // xdotool with the session's display; true when it succeeded. A synchronous
+  // move to where the pointer already is returns at once.
   bool Xdo(const std::vector<std::string>& args);
   // How many strongly coloured (far from grey) pixels the screen shows in a
   // rectangle of it; -1 when it cannot be read.
@@ -104,9 +106,10 @@ class XSession {
   // What a user sees of new pop-ups at the very moment they appear: runs
   // `act`, then at each map of a window straight on the root holds the
   // program (SIGSTOP) while every small unmanaged pop-up on the screen is
-  // read, and lets it go again. Watches until no map came for a second and a
-  // half (at most `seconds`). The maps seen; `black` gets how many times a
-  // pop-up showed black at such a moment.
+  // read, and lets it go again. Watches until a map came and the program
+  // has been at rest (as `Child::WaitUntilIdle`) for half a second since
+  // the last one (at most `seconds`). The maps seen; `black` gets how many
+  // times a pop-up showed black at such a moment.
   int WatchPopupMaps(pid_t program, const std::function<void()>& act, double seconds, int maxWidth, int maxHeight,
                      int* black);
   // A plain window of this test's own, as another program's, shown with

@@ -172,7 +172,6 @@ class DesktopSession : public ::testing::Test {
     EXPECT_TRUE(x.WaitFor([&] { return x.Painted(box); }, 10)) << "the question was never drawn";
     Shot("confirm-close");
     if (!yes) Keys({"Tab"});
-    SleepMs(200);
     ASSERT_TRUE(program.Alive()) << "the program ended at the close question";
     Shot(yes ? "confirm-close-yes" : "confirm-close-no");
     Keys({"Return"});
@@ -200,7 +199,7 @@ class DesktopSession : public ::testing::Test {
     std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(At(55, 214) && x.Xdo({"click", "1"}));
-    SleepMs(500);
+    ASSERT_TRUE(program.WaitUntilIdle(60));  // the work unfolded
     ASSERT_TRUE(At(110, 233) && x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
     const std::string title = std::string(kTitle) + " - Prune the roses";
     ASSERT_TRUE(x.WaitFor([&] { return x.Title(frame) == title; }, 20)) << "the task did not open: " << x.Title(frame);
@@ -426,10 +425,16 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
   ASSERT_NE(panel, nullptr);
 
   const int rounds = Rounds();
+  // The rounds up to the next tray click or shot typed in one go: starting
+  // xdotool costs more than a round's keys.
+  std::vector<std::string> typed;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Keyboard tips: shown, a tab's tips, gone again; then a menu key.
-    Keys({"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"});
+    for (const char* key : {"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"}) typed.emplace_back(key);
+    if (round % 10 != 5 && round % 50 != 49 && round + 1 < rounds) continue;
+    ASSERT_NO_FATAL_FAILURE(Keys(typed));
+    typed.clear();
     // The tray: the host's Activate on a shown window, as a panel click.
     if (round % 10 == 5) {
       ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
@@ -535,13 +540,14 @@ TEST_F(DesktopSession, AWindowClickedWhileTheAlreadyRunningBoxIsUpKeepsTheFocusA
   ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10)) << "the box never had the focus";
   // The work tree, left of the box.
   ASSERT_TRUE(At(60, 300) && x.Xdo({"click", "1"}));
-  // Several of the box's checks later, the focus is where the user put it.
-  SleepMs(1000);
+  // Some of the box's checks later (five a second; its start at rest for
+  // half a second), the focus is where the user put it.
+  ASSERT_TRUE(second.WaitUntilIdle(60));
   EXPECT_EQ(x.Active(), frame) << "the box took the focus back from the window clicked";
   // Typed into the window: "o" would answer the box.
   Keys({"o", "o"});
   ASSERT_TRUE(program.WaitUntilIdle(120));
-  SleepMs(1000);
+  ASSERT_TRUE(second.WaitUntilIdle(60) || !second.Alive());
   EXPECT_TRUE(second.Alive()) << "the keys typed into the window answered the box";
   EXPECT_EQ(x.Windows("Prompt"), std::vector<Window>{box});
   EXPECT_EQ(x.Active(), frame);
@@ -704,7 +710,9 @@ TEST_F(DesktopSession, TheWindowManagersCloseAsksAndCancelKeepsTheProgram) {
   Shot("wm-close-question");
   Keys({"Escape"});
   ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
-  SleepMs(2000);  // a close that came behind the question would have ended the program by now
+  // A close that came behind the question would have ended the program once
+  // it has taken all it was given.
+  ASSERT_TRUE(program.WaitUntilIdle(60) || !program.Alive());
   EXPECT_TRUE(program.Alive()) << "the program ended after Cancel";
   EXPECT_TRUE(FrameShown()) << "the main window went after Cancel";
   Shot("wm-close-cancelled");
@@ -723,16 +731,18 @@ TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
   const std::string title = x.Title(frame);
   // Into the "Task Title" field, then the tips.
   ASSERT_TRUE(At(700, 221) && x.Xdo({"click", "1"}));
-  SleepMs(500);
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    Keys({"alt", "p", "Escape", "Escape"});
-  }
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // the field has the focus
+  // Forty rounds typed in one go: starting xdotool costs more than a
+  // round's keys.
+  std::vector<std::string> typed;
+  for (int round = 0; round < 40; ++round)
+    for (const char* key : {"alt", "p", "Escape", "Escape"}) typed.emplace_back(key);
+  ASSERT_NO_FATAL_FAILURE(Keys(typed));
   ASSERT_TRUE(program.WaitUntilIdle(600)) << "the program never caught up with the keys";
   Shot("key-tips-typed-fast");
   // Save (the Task group's big button), then the frame's title.
   ASSERT_TRUE(At(99, 90) && x.Xdo({"click", "1"}));
-  SleepMs(1500);
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // saved, the title set from it
   EXPECT_EQ(x.Title(frame), title) << "a tip's key reached the title field";
   ASSERT_TRUE(program.Alive());
 }
@@ -1204,7 +1214,7 @@ TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
   frame = x.Windows("Probe Frame").front();
   ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Probe Bar").empty() && !x.Windows("Probe Pane").empty(); }, 30));
   const Window bar = x.Windows("Probe Bar").front(), pane = x.Windows("Probe Pane").front();
-  SleepMs(500);  // what the window manager does with new windows, done
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // what it and the window manager do with new windows, done
   Shot("floating-shown");
   EXPECT_EQ(x.Active(), frame) << "floating the bar took the activation: " << x.Title(x.Active());
 
@@ -1215,14 +1225,13 @@ TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
   const auto clickAt = [&](int cx, int cy) {
     ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(cx), std::to_string(cy)}));
     ASSERT_TRUE(x.Xdo({"click", "1"}));
-    SleepMs(150);
   };
   // The button fills the frame's client area from (40, 60) to (280, 180),
   // below a caption of at most 40 pixels.
   for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
   for (int i = 0; i < 3; ++i) clickAt(bx + bcx / 2, by + bcy / 2);
   for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
-  SleepMs(300);
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // every click taken
   EXPECT_EQ(x.Active(), frame) << "a click on the bar took the activation: " << x.Title(x.Active());
 
   // The pane's caption, pressed once and dragged.
@@ -1230,8 +1239,8 @@ TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
   ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
   for (int step = 1; step <= 6; ++step) {
     ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 2 - step * 20), std::to_string(py + 8 + step * 10)}));
-    SleepMs(40);
   }
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // the moves taken before the release
   ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
   int nx = 0, ny = 0, ncx = 0, ncy = 0;
   EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(pane, &nx, &ny, &ncx, &ncy) && nx == px - 120 && ny == py + 60; }, 5))

@@ -244,40 +244,56 @@ TEST_F(DesktopTrayTest, AddShowsTipAndPixelsModifyAndDeleteReachTheDesktop) {
 }
 
 TEST_F(DesktopTrayTest, DesktopClicksArriveAsTheCallbackMessage) {
+  // What comes between the calls.
+  enum class Between { kNothing, kDoubleClickTime, kKeyPress, kClick };
   struct Case {
     const char* name;
     UINT version;
     std::vector<const char*> calls;
-    bool advanceBetween;  // the double-click time passes between the calls
+    Between between;
     std::vector<UINT> want;
   };
   const UINT late = GetDoubleClickTime() + 1;
   const std::vector<Case> cases = {
       // The host's Activate is the icon's main action: a double click.
-      {"click", 0, {"Activate"}, false, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
-      {"right click", 0, {"ContextMenu"}, false, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
-      {"middle click", 0, {"SecondaryActivate"}, false, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+      {"click", 0, {"Activate"}, Between::kNothing, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+      {"right click", 0, {"ContextMenu"}, Between::kNothing, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+      {"middle click", 0, {"SecondaryActivate"}, Between::kNothing, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
       // A host reporting both clicks of a double click: the second is a plain click.
       {"double click",
        0,
        {"Activate", "Activate"},
-       false,
+       Between::kNothing,
        {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
       {"two slow clicks",
        0,
        {"Activate", "Activate"},
-       true,
+       Between::kDoubleClickTime,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+        WM_LBUTTONUP}},
+      // The user did something in a window between two quick clicks (closed
+      // it to the icon again): two clicks, not one double click.
+      {"two quick clicks with a key pressed between",
+       0,
+       {"Activate", "Activate"},
+       Between::kKeyPress,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+        WM_LBUTTONUP}},
+      {"two quick clicks with a window clicked between",
+       0,
+       {"Activate", "Activate"},
+       Between::kClick,
        {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
         WM_LBUTTONUP}},
       {"newer click",
        NOTIFYICON_VERSION,
        {"Activate"},
-       false,
+       Between::kNothing,
        {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
       {"newest right click",
        NOTIFYICON_VERSION_4,
        {"ContextMenu"},
-       false,
+       Between::kNothing,
        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}},
   };
   FakeWatcher watcher(bus->address);
@@ -285,6 +301,12 @@ TEST_F(DesktopTrayTest, DesktopClicksArriveAsTheCallbackMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Owner owner;
+    // A window of the program's own, shown, for the user's key or click.
+    const HWND window = CreateWindowExW(0, u"PvDesktopTrayOwner", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200,
+                                        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    SetFocus(window);
     NOTIFYICONDATAW d = Data(owner.hwnd, nullptr, u"tip");
     d.uFlags = NIF_MESSAGE | NIF_TIP;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
@@ -294,7 +316,10 @@ TEST_F(DesktopTrayTest, DesktopClicksArriveAsTheCallbackMessage) {
     }
     const std::string item = watcher.Registered().back();
     for (size_t i = 0; i < c.calls.size(); ++i) {
-      if (i && c.advanceBetween) pv::test::AdvanceAndPump(late);
+      if (i && c.between == Between::kDoubleClickTime) pv::test::AdvanceAndPump(late);
+      if (i && c.between == Between::kKeyPress) pv::test::KeyPress(VK_ESCAPE);
+      if (i && c.between == Between::kClick) pv::test::ClickClient(window, 50, 50);
+      pv::test::PumpUntilIdle();
       ASSERT_TRUE(CallItem(item, c.calls[i], 300, 200));
     }
     pv::test::PumpUntilIdle();
@@ -316,6 +341,7 @@ TEST_F(DesktopTrayTest, DesktopClicksArriveAsTheCallbackMessage) {
       EXPECT_EQ(Owner::positions[i], static_cast<DWORD>(MAKELONG(300, 200))) << "message " << i;
     }
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &d));
+    DestroyWindow(window);
     // Separate cases: the next one's first click must not pair with this one's.
     pv::test::AdvanceAndPump(late);
   }
