@@ -1124,8 +1124,9 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
     const char16_t prepared = fold ? ToLower(u) : u;
     // Characters written backwards (marks written apart among them): the
     // library compares such texts.
-    const LaterLevels::Unit* unit = u == 0 || (u >= 0xD800 && u <= 0xDFFF) ? nullptr : later.Of(prepared);
-    if (u == 0 || (u >= 0xD800 && u <= 0xDFFF) || IsCombiningMark(prepared) || (unit && unit->backwards)) {
+    const bool unreadable = u == 0 || (u >= 0xD800 && u <= 0xDFFF);
+    const LaterLevels::Unit* unit = unreadable ? nullptr : later.Of(prepared);
+    if (unreadable || IsCombiningMark(prepared) || (unit && unit->backwards)) {
       m_tied.push_back(t);
       return number;
     }
