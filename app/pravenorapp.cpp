@@ -323,22 +323,18 @@ void CPravenorApp::OnOpenCount() { OpenDocumentNamed(u"Count"); }
 
 void CPravenorApp::OpenEnquiryView() { OpenDocumentNamed(u"Enquiry"); }
 
-bool CPravenorApp::CurrentWorkExists(const CMainFrame& frame) {
-  if (frame.CurrentWorkId() <= 0) return false;
+CPravenorApp::WorkCheck CPravenorApp::CheckCurrentWork(const CMainFrame& frame) {
+  if (frame.CurrentWorkId() <= 0) return WorkCheck::kGone;
   bool read = false;
   const int found = m_dataStore.QueryScalarInt(u"select count(*) from things where tid=?",
                                                {_variant_t(static_cast<long>(frame.CurrentWorkId()))}, &read);
-  return read && found > 0;
+  if (!read) return WorkCheck::kUnread;
+  return found > 0 ? WorkCheck::kExists : WorkCheck::kGone;
 }
 
 CDocument* CPravenorApp::OpenTaskForm(const char16_t* docName) {
   auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
   if (!frame) return nullptr;
-  // From the work tree the form is for the current work; without one (none
-  // clicked yet, or it was deleted) the work is asked for, as from the date
-  // tree: no task is ever stored without its work.
-  const bool askForWork =
-      !m_openExistingTask && (frame->ActiveTree() == CFrameState::Tree::kDate || !CurrentWorkExists(*frame));
   const CString itemText = frame->CurrentWorkText();
   if (itemText == kWorkPlaceholder) {  // exact: "Enter Work Name" is a name like any other
     ::MessageBoxW(nullptr,
@@ -346,10 +342,21 @@ CDocument* CPravenorApp::OpenTaskForm(const char16_t* docName) {
                   u"Prompt", MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
+  // From the work tree the form is for the current work; without one (none
+  // clicked yet, or it was deleted) the work is asked for, as from the date
+  // tree: no task is ever stored without its work.
+  bool askForWork = !m_openExistingTask && frame->ActiveTree() == CFrameState::Tree::kDate;
+  if (!m_openExistingTask && !askForWork) {
+    const WorkCheck work = CheckCurrentWork(*frame);
+    // A read refused (another program's lock, say) was told by the store;
+    // the work is not gone for that: nothing is asked, nothing opens.
+    if (work == WorkCheck::kUnread) return nullptr;
+    askForWork = work == WorkCheck::kGone;
+  }
   if (askForWork) {
     CThingName chooser;
     // Only a confirmed choice goes on: a chooser that could not be shown
-    // opens nothing either.
+    // (or could not list the works) opens nothing either.
     if (chooser.DoModal() != IDOK) return nullptr;
   }
   return OpenDocumentNamed(docName);

@@ -78,8 +78,11 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   // chooser, then a new document of the template named `docName`; the
   // document, or null when none was opened.
   CDocument* OpenTaskForm(const char16_t* docName);
-  // Whether the main frame's current work is a stored work.
-  bool CurrentWorkExists(const CMainFrame& frame);
+  // Whether the main frame's current work is a stored work: kGone also
+  // without a current work; kUnread when the store refused the read (and
+  // said why).
+  enum class WorkCheck { kExists, kGone, kUnread };
+  WorkCheck CheckCurrentWork(const CMainFrame& frame);
   // A new document of the first template whose document name is `docName`.
   CDocument* OpenDocumentNamed(const char16_t* docName);
 };

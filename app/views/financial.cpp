@@ -254,7 +254,10 @@ void CFinancialView::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   if (!frame) return;
   frame->SetRecordId(taskId);
   SelectTaskInDateTree(*frame, taskId);
-  // The form opens under the task's own work, not the last one pointed at.
-  MakeTaskWorkCurrent(taskId);
+  // The form opens under the task's own work, not the last one pointed at;
+  // refused (told by the store), it is not tried, to be told again.
+  bool refused = false;
+  MakeTaskWorkCurrent(taskId, &refused);
+  if (refused) return;
   OpenTaskFormFor(taskId, 1);
 }

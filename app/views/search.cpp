@@ -65,14 +65,17 @@ void OpenTaskFormFor(int taskId, int tasktype) {
   frame->SetOpeningTask(0);
 }
 
-BOOL MakeTaskWorkCurrent(int taskId) {
+BOOL MakeTaskWorkCurrent(int taskId, bool* refused) {
+  if (refused) *refused = false;
   CFrameState* frame = MainFrameState();
   if (!frame) return FALSE;
   _RecordsetPtr rs(u"ADODB.Recordset");
   if (!AppDataStore().OpenRecordset(
           u"select things.tid,workname,starttime from task inner join things on task.tid=things.tid where taid=?",
-          {_variant_t(static_cast<long>(taskId))}, rs))
+          {_variant_t(static_cast<long>(taskId))}, rs)) {
+    if (refused) *refused = true;
     return FALSE;
+  }
   BOOL found = FALSE;
   try {
     if (!rs->GetadoEOF()) {
@@ -228,7 +231,13 @@ void CSearchView::OnResultDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   frame->SetRecordId(taskId);
   // The task's own work becomes the current one (the form's heading, and
   // the work later commands act on), selected in the work tree with it.
-  if (!MakeTaskWorkCurrent(taskId)) SelectTaskInWorkTree(*frame, workId, taskId);
+  // Refused (another program's lock: the store said so), nothing more is
+  // tried: the task's form would only be refused and told again.
+  bool refused = false;
+  if (!MakeTaskWorkCurrent(taskId, &refused)) {
+    if (refused) return;
+    SelectTaskInWorkTree(*frame, workId, taskId);
+  }
   SelectTaskInDateTree(*frame, taskId);
   OpenTaskFormFor(taskId, tasktype);
 }

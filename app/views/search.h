@@ -67,8 +67,10 @@ class CSearchView : public CFormView {
 // scheduled) as a tree click does, or activates it when it is open.
 void OpenTaskFormFor(int taskId, int tasktype);
 // Makes the task's own work (read by the task's work id) the main frame's
-// current work, and its work-tree item current. FALSE when not found.
-BOOL MakeTaskWorkCurrent(int taskId);
+// current work, and its work-tree item current. FALSE when not found, and
+// when the store refused the read (it told the user why; *refused, when
+// given, says which).
+BOOL MakeTaskWorkCurrent(int taskId, bool* refused = nullptr);
 
 // The ranges the enquiry understands, in the order they are offered.
 extern const char16_t* const kEnquiryRanges[8];

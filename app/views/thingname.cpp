@@ -36,22 +36,24 @@ void CThingName::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CThingName::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  FillWorkCombos();
-  return TRUE;
+  if (FillWorkCombos()) return TRUE;
+  // Ended before it shows: it takes no focus either.
+  EndDialog(IDCANCEL);
+  return FALSE;
 }
 
 void CThingName::OnKindChange() {
   m_workCombo.ResetContent();
-  FillWorkCombos();
+  if (!FillWorkCombos()) EndDialog(IDCANCEL);
 }
 
-void CThingName::FillWorkCombos() {
+bool CThingName::FillWorkCombos() {
   UpdateData(TRUE);
   m_works.clear();
   const int worktype = WorktypeOf(m_strKind);
   if (!AppDataStore().OpenRecordset(u"SELECT workname,starttime,tid FROM things where worktype=?",
                                     {_variant_t(static_cast<long>(worktype))}, m_pRecordset))
-    return;  // shown by the data store
+    return false;  // shown by the data store
   try {
     for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
       const _variant_t start = m_pRecordset->GetCollect(_variant_t(u"starttime"));
@@ -70,7 +72,9 @@ void CThingName::FillWorkCombos() {
   } catch (const _com_error& e) {
     CloseIfOpen(m_pRecordset);
     ShowTreeError(nullptr, e);
+    return false;
   }
+  return true;
 }
 
 CString CThingName::WorkText() {

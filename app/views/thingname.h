@@ -27,8 +27,11 @@ class CThingName : public CDialogEx {
 
   // Lists the works of the chosen kind in the work combo (also on every
   // change of the kind). Works that still carry the placeholder name and
-  // works without a start time are left out.
-  void FillWorkCombos();
+  // works without a start time are left out. False when the works could not
+  // be read (the user was told why): the dialog then ends as a cancel, as a
+  // name typed over a list left empty would make a second work of a name
+  // already stored.
+  bool FillWorkCombos();
 
   _RecordsetPtr m_pRecordset;
   CString m_strKind = u"Work";   // the text of combo 1080

@@ -1396,6 +1396,111 @@ TEST_F(FirstTasks, ATaskThatCannotBeReadUnderAnotherProgramsLockOpensNoForm) {
   });
 }
 
+// Completed or Scheduled while another program holds the database's lock:
+// the one box says why, and nothing more comes: no work chooser (with
+// nothing to list it would ask for a work from an empty list), no form,
+// nothing stored. A work still bearing the placeholder name gets its own
+// box instead. Once the lock is gone the same command opens the form as
+// before (from the date tree after the chooser, answered by the keys).
+TEST_F(FirstTasks, ANewTaskUnderAnotherProgramsLockAsksForNothingAndOpensNoForm) {
+  enum class From { WorkTree, DateTree, UnnamedWork };
+  const struct {
+    const char* what;
+    const TaskForm* kind;
+    From from;
+    const char* begin;  // how the other program holds the file
+    const char* told;   // what the one box says
+  } cases[] = {
+      {"completed, from the work tree", &kTaskForms[0], From::WorkTree, "BEGIN EXCLUSIVE", "locked by another process"},
+      {"scheduled, from the work tree", &kTaskForms[1], From::WorkTree, "BEGIN IMMEDIATE", "locked by another process"},
+      {"completed, from the date tree", &kTaskForms[0], From::DateTree, "BEGIN IMMEDIATE", "locked by another process"},
+      {"scheduled, from the date tree", &kTaskForms[1], From::DateTree, "BEGIN EXCLUSIVE", "locked by another process"},
+      {"completed, a work not named yet", &kTaskForms[0], From::UnnamedWork, "BEGIN EXCLUSIVE",
+       "cannot be\u201CEnter Work Name\u201D"},
+  };
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
+    ASSERT_NE(OpenFairTaskForm(run, kind), nullptr);
+    run.Key(VK_F4, VK_CONTROL);
+    ASSERT_EQ(run.FormView(), nullptr);
+    CMainFrame& frame = run.Frame();
+    switch (c.from) {
+      case From::WorkTree:
+        worktreetest::ClickTreeItem(frame.WorkTree(),
+                                    frame.WorkTree().GetParentItem(TaskItem(frame.WorkTree(), 4, "Fair")),
+                                    [&run] { run.Idle(); });
+        break;
+      case From::DateTree:
+        frame.ActivateTreePane(IDP_DATEVIEW_PANE);
+        pv::test::PumpUntilIdle();
+        worktreetest::ClickTreeItem(frame.DateTree(),
+                                    frame.DateTree().GetParentItem(TaskItem(frame.DateTree(), 5, "Fair")),
+                                    [&run] { run.Idle(); });
+        break;
+      case From::UnnamedWork:
+        // A new work whose name is not typed: Escape leaves the placeholder.
+        worktreetest::ClickTreeItem(frame.WorkTree(), worktreetest::KindItem(frame.WorkTree(), 0),
+                                    [&run] { run.Idle(); });
+        worktreetest::ClickRibbonCommand(frame, ID_WORK_NEW, [&run] { run.Idle(); });
+        pv::test::KeyPress(VK_ESCAPE);
+        run.Idle();
+        worktreetest::ClickTreeItem(frame.WorkTree(), TaskItem(frame.WorkTree(), 3, "Enter work name"),
+                                    [&run] { run.Idle(); });
+        break;
+    }
+    ASSERT_EQ(frame.ActiveTree(), c.from == From::DateTree ? CFrameState::Tree::kDate : CFrameState::Tree::kWork);
+    const char* const stored =
+        "select tasktitle,tasktype,tid from task union all select workname,worktype,tid from things";
+    const Table before = RawDb(folder.Database()).Rows(stored);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, NoteActivatedDialog, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    ActivatedDialogCaptions().clear();
+    boxes_.Clear();
+    {
+      WriteLockHolder other(folder.Database(), c.begin);
+      ASSERT_TRUE(other.Held());
+      const BoxesRunTheirLoop loops;
+      run.Command(kind.command);
+    }
+    const std::vector<std::string> told = BoxTexts(boxes_);
+    EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    if (!told.empty()) EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    EXPECT_EQ(ActivatedDialogCaptions(), std::vector<std::string>{}) << "asked for a work";
+    EXPECT_EQ(run.FormView(), nullptr);
+    ExpectATabForEachForm(frame);
+    EXPECT_EQ(RawDb(folder.Database()).Rows(stored), before);
+
+    // The lock gone, the same command: the form, for the work shown (asked
+    // for from the date tree: Tab to the work's name, typed, Enter).
+    boxes_.Clear();
+    ActivatedDialogCaptions().clear();
+    if (c.from == From::DateTree) {
+      pv::test::KeyPress(VK_TAB);
+      pv::test::TypeText(u"Garden");
+      pv::test::KeyPress(VK_RETURN);
+    }
+    run.Command(kind.command);
+    UnhookWindowsHookEx(hook);
+    if (c.from == From::UnnamedWork) {
+      EXPECT_EQ(BoxTexts(boxes_).size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
+      EXPECT_EQ(run.FormView(), nullptr);
+      return;
+    }
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+    EXPECT_EQ(ActivatedDialogCaptions(), c.from == From::DateTree
+                                             ? std::vector<std::string>{"Choose worktype and workname"}
+                                             : std::vector<std::string>{});
+    CFormView* form = run.FormView();
+    ASSERT_NE(form, nullptr);
+    run.ClickField(*form, kind.title);
+    run.Type(u"Next");
+    run.Key(VK_F4, VK_CONTROL);
+    EXPECT_EQ(RawDb(folder.Database())
+                  .Rows("select tasktitle from task where tid=(select tid from task where "
+                        "tasktitle='Fair') order by taid"),
+              (Table{{"Fair"}, {"Next"}}));
+  });
+}
+
 // A new task's title typed at once while another program holds the
 // database's write lock: the first key waits for the lock, and no box then
 // takes the keys typed after it (on the desktop a box's loop takes what is

@@ -225,6 +225,35 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   EXPECT_FALSE(Frame().OpeningTask());
 }
 
+// A row double-clicked while another program holds the database's lock:
+// the store's one box says why, and no form comes up to be refused and
+// told again. Once the lock is gone the same double click opens the task.
+TEST_F(CountFormTest, ADoubleClickUnderAnotherProgramsLockIsToldOnceAndOpensNothing) {
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"apples");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 1);
+  view_->m_wndItems.GetSelectedRows()->Select(view_->m_wndItems.GetBodyRows()->GetAt(0));
+  NMHDR hdr{};
+  LRESULT result = 0;
+  boxes_.Clear();
+  {
+    storetest::LockingProcess other(folder_.Database(), 60000, "BEGIN EXCLUSIVE");
+    view_->OnItemDblClk(&hdr, &result);
+    other.End();
+  }
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
+  EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
+  EXPECT_EQ(Documents(u"Completed"), 0);
+  EXPECT_FALSE(Frame().OpeningTask());
+
+  boxes_.Clear();
+  view_->OnItemDblClk(&hdr, &result);
+  EXPECT_TRUE(boxes_.Shown().empty());
+  EXPECT_EQ(Documents(u"Completed"), 1);
+  EXPECT_EQ(Frame().CurrentWorkId(), work_);
+}
+
 TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
   view_->OnSearch();

@@ -209,6 +209,53 @@ TEST_F(SearchFormTest, DoubleClickOpensTheResultsTaskOrActivatesItsForm) {
   EXPECT_EQ(forms, 1);
 }
 
+// A result double-clicked while another program holds the database's
+// lock: the store's one box says why (the task's work could not be read),
+// and nothing more is tried: no form, no second box. Once the lock is gone
+// the same double click opens the task as stored.
+TEST_F(SearchFormTest, AResultDoubleClickedUnderAnotherProgramsLockIsToldOnceAndOpensNothing) {
+  const struct {
+    const char* what;
+    int row;  // of the results of "Plan" in the titles
+    bool scheduled;
+  } cases[] = {
+      {"a completed task", 0, false},
+      {"a scheduled task", 1, true},
+  };
+  CSearchView* view = Open(u"tasktitle", u"Plan");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Listed(view), (std::vector<int>{plan_, other_}));
+  const std::string tasks = RawDb(folder_.Database()).One("select group_concat(taid||tasktitle) from task");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame().MDIActivate(view->GetParentFrame());
+    view->m_wndResults.GetSelectedRows()->Select(view->m_wndResults.GetBodyRows()->GetAt(c.row));
+    NMHDR hdr{};
+    LRESULT result = 0;
+    boxes_.Clear();
+    {
+      storetest::LockingProcess other(folder_.Database(), 60000, "BEGIN EXCLUSIVE");
+      view->OnResultDblClk(&hdr, &result);
+      other.End();
+    }
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
+    EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
+    EXPECT_EQ(Documents(u"Completed") + Documents(u"Scheduled"), 0);
+    EXPECT_FALSE(Frame().OpeningTask());
+    EXPECT_EQ(RawDb(folder_.Database()).One("select group_concat(taid||tasktitle) from task"), tasks);
+
+    boxes_.Clear();
+    view->OnResultDblClk(&hdr, &result);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(Documents(c.scheduled ? u"Scheduled" : u"Completed"), 1);
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    child->SendMessage(WM_CLOSE);
+    pv::test::PumpUntilIdle();
+  }
+}
+
 }  // namespace
 
 // A search record keeps what the data layer read in one block and makes

@@ -1,10 +1,14 @@
 // The work chooser run modally, driven from its initialisation: choosing an
 // existing work writes nothing, another name (case counts) becomes a new
 // enciphered work in the file, the work tree and the frame; OK waits for a
-// name; an empty name cancels and a refused insert keeps the dialog open.
+// name; an empty name cancels and a refused insert keeps the dialog open;
+// works that cannot be read end it as a cancel.
 #include "app/views/thingname.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/resource.h"
 #include "platform/window/test_input.h"
@@ -12,6 +16,7 @@
 
 namespace {
 
+using storetest::LockingProcess;
 using viewstest::Narrow;
 using viewstest::RawDb;
 
@@ -184,6 +189,48 @@ TEST_F(ChooserTest, OkWaitsForANameAnEmptyNameCancelsAndARefusedInsertKeepsTheDi
   EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Before");
   EXPECT_EQ(Frame().CurrentWorkId(), 7);
   EXPECT_EQ(Frame().WorkTree().GetCount(), items);
+}
+
+// Works another program's lock keeps from being read, when the dialog
+// starts or on a change of kind: the store's one box says why, and the
+// dialog ends by itself as a cancel: no name is typed over an empty list,
+// nothing is written and the current work stays.
+TEST_F(ChooserTest, WorksThatCannotBeReadEndTheDialogAsACancel) {
+  const struct {
+    const char* what;
+    bool onKindChange;
+  } cases[] = {
+      {"at the start", false},
+      {"on a change of kind", true},
+  };
+  Start();
+  AddWork(u"Garden", 1);
+  AddWork(u"Kitchen", 2);
+  Frame().SetCurrentWorkText(u"Before");
+  Frame().SetCurrentWorkId(7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.Clear();
+    std::optional<LockingProcess> other;
+    if (!c.onKindChange) other.emplace(folder_.Database(), 60000, "BEGIN EXCLUSIVE");
+    std::vector<std::string> listed;
+    // Run's own check: the dialog ended by itself, its loop never ran dry.
+    EXPECT_EQ(Run([&](ScriptedChooser& chooser) {
+                if (!c.onKindChange) return;
+                listed = chooser.Listed();
+                other.emplace(folder_.Database(), 60000, "BEGIN EXCLUSIVE");
+                chooser.SetKind(1);
+              }),
+              IDCANCEL);
+    if (other) other->End();
+    EXPECT_EQ(listed, c.onKindChange ? std::vector<std::string>{"Garden"} : std::vector<std::string>{});
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
+    EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
+    EXPECT_EQ(RawCount(), "2");
+    EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Before");
+    EXPECT_EQ(Frame().CurrentWorkId(), 7);
+  }
 }
 
 }  // namespace
