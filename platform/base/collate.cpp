@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -361,14 +362,19 @@ struct CollatedTexts::OtherLetters {
   std::vector<std::uint16_t> weights;
   std::uint16_t largest = 0;  // of `weights` and the stretches' own
   std::unordered_map<std::wstring, Stretch, ViewHash, std::equal_to<>> stretches;
-  // The last stretch read that weighs (its characters' or its own), and the
-  // text's stretches read last that weigh on their own, in text order.
+  // Stretches read lately that weigh (their characters' or their own), by
+  // a hash of their characters, one a slot; and the text's stretches read
+  // last that weigh on their own, in text order.
+  struct Recent {
+    std::wstring text;
+    const Stretch* stretch = nullptr;
+  };
+  static constexpr int kRecentBits = 8;
+  Recent recent[std::size_t{1} << kRecentBits];
   struct Own {
     std::size_t begin, end;
     const Stretch* stretch;
   };
-  std::wstring last;
-  const Stretch* lastFound = nullptr;
   std::vector<Own> own;
   std::vector<std::uint16_t> scratch, expected;
   std::wstring wide;
@@ -442,6 +448,7 @@ struct CollatedTexts::LaterLevels {
   static constexpr std::size_t kUnitBytes = 12;
   struct Unit {
     std::uint8_t bytes[kUnitBytes] = {};  // the second level's, then the third's
+    std::uint8_t third[kUnitBytes] = {};  // the third level's again, from the start: copied whole
     std::uint8_t count[2] = {};
     State state = State::kUnread;
     bool weighs = false;  // at the first level
@@ -477,6 +484,7 @@ struct CollatedTexts::LaterLevels {
       }
       if (kept && bytes.size() <= kUnitBytes) {
         std::copy(bytes.begin(), bytes.end(), unit.bytes);
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(second), bytes.end(), unit.third);
         unit.count[0] = static_cast<std::uint8_t>(second);
         unit.count[1] = static_cast<std::uint8_t>(bytes.size() - second);
         unit.weighs = !levels[0][0].empty();
@@ -524,8 +532,39 @@ struct CollatedTexts::LaterLevels {
     return kPlainPair;
   }
 
+  // A one-byte unit as a text of such units holds it: prepared (case
+  // folded or not, as the ties' collation prepares it) with its levels, or
+  // not to be read a character at a time on its own (a zero, a mark
+  // written apart, a character written backwards, one without levels).
+  struct Narrow {
+    char16_t prepared = 0;
+    const Unit* unit = nullptr;
+    enum class State : std::uint8_t { kUnread, kPlain, kOther } state = State::kUnread;
+  };
+  const Narrow& NarrowOf(std::uint8_t b, bool fold) {
+    Narrow& n = narrow[b];
+    if (n.state != Narrow::State::kUnread) return n;
+    n.prepared = fold ? ToLower(static_cast<char16_t>(b)) : static_cast<char16_t>(b);
+    n.unit = b == 0 ? nullptr : Of(n.prepared);
+    const bool plain = n.unit && !n.unit->backwards && !IsCombiningMark(n.prepared);
+    n.state = plain ? Narrow::State::kPlain : Narrow::State::kOther;
+    return n;
+  }
+  // How two one-byte units weigh side by side, as PairOf answers for their
+  // prepared characters: read once.
+  Pair NarrowPairOf(std::uint8_t a, std::uint8_t b) {
+    std::uint8_t& known = narrowPairs[std::size_t{a} << 8 | b];
+    if (!known) known = PairOf(static_cast<wchar_t>(narrow[a].prepared), static_cast<wchar_t>(narrow[b].prepared));
+    return static_cast<Pair>(known);
+  }
+
   locale_t loc;
   std::unique_ptr<Unit[]> pages[256];
+  Narrow narrow[256];
+  // Whether a one-byte unit's prepared character weighs at the first level:
+  // 0 unread, 1 it does, 2 not.
+  std::uint8_t narrowWeighs[256] = {};
+  std::unique_ptr<std::uint8_t[]> narrowPairs = std::make_unique<std::uint8_t[]>(256 * 256);  // 0 unread
   std::uint8_t asciiPairs[0x80 * 0x80] = {};  // 0 unread, 1 plain, 2 not
   std::unordered_map<std::uint32_t, std::uint8_t> otherPairs;
   struct Recent {
@@ -534,7 +573,6 @@ struct CollatedTexts::LaterLevels {
   };
   static constexpr int kRecentBits = 10;
   Recent recentPairs[std::size_t{1} << kRecentBits];
-  std::vector<const Unit*> units;  // a text's, while it is read
   std::vector<std::uint32_t> levels[3][3];
   std::vector<std::uint8_t> bytes;
 };
@@ -781,21 +819,25 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
   int read = 0;
   std::size_t begin = 0, end = 0;  // the stretch found and not yet read
   auto readStretch = [&] {
-    // Titles of a list mostly share their words: the last stretch read is
-    // looked at first.
-    bool same = others.lastFound && end - begin == others.last.size();
-    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == others.last[k - begin];
+    // Titles of a list mostly share their words: the stretches read lately
+    // are looked at first, found by a hash of their characters.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (std::size_t k = begin; k < end; ++k)
+      hash = (hash ^ static_cast<std::uint32_t>(prepared(k))) * 0x100000001B3ull;
+    OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
+    bool same = recent.stretch && end - begin == recent.text.size();
+    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == recent.text[k - begin];
     if (!same) {
       std::wstring& stretch = m_scratch[1];
       stretch.clear();
       for (std::size_t k = begin; k < end; ++k) stretch.push_back(static_cast<wchar_t>(prepared(k)));
       const OtherLetters::Stretch& found = others.StretchOf(stretch, *m_firstLevel);
       if (found.state == State::kLeft) return false;
-      others.last.assign(stretch);
-      others.lastFound = &found;
+      recent.text.assign(stretch);
+      recent.stretch = &found;
     }
-    if (others.lastFound->state == State::kOwn) {
-      others.own.push_back({begin, end, others.lastFound});
+    if (recent.stretch->state == State::kOwn) {
+      others.own.push_back({begin, end, recent.stretch});
       read = 1;
     }
     return true;
@@ -1117,31 +1159,104 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   }
   const bool fold = (c.m_flags & UnitLevels::kUnitFlags) != 0;
   LaterLevels& later = m_collation->LaterLevelsOfCharacters();
-  m_wide.resize(text.size());
-  later.units.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t n = text.size();
+  m_wide.resize(n);
+  // One pass: each character's levels written as it is met, the second
+  // level's in place (after the first level's end), the third's apart
+  // until the second's is whole; room for the most a character has.
+  // (Each character's levels are copied whole, kUnitBytes of them, the
+  // next written over what is past its own.)
+  m_levels.resize(t.at + (n + 1) * LaterLevels::kUnitBytes + 3);
+  m_third.resize((n + 1) * LaterLevels::kUnitBytes);
+  std::uint8_t* second = m_levels.data() + t.at;
+  std::uint8_t* third = m_third.data();
+  *second++ = 1;
+  // Each character's levels, and each pair of neighbours, and of
+  // characters with weights at the second or third level with only
+  // characters without between them (where the library may write a run
+  // backwards), weighing as the two. Where the library writes such a run
+  // otherwise, its transform and its comparison can disagree. The first
+  // character without levels of its own, or the first such run, decides;
+  // a character written backwards anywhere leaves the text to the library.
+  std::size_t before[2] = {n, n};  // the last character with weights at level 2, 3
+  Reading reading = Reading::kByCharacters;
+  bool decided = false;
+  auto take = [&](LaterLevels::Pair pair) {
+    if (pair == LaterLevels::kWrittenOther) reading = Reading::kLibrary;
+    else if (pair != LaterLevels::kPlainPair && reading == Reading::kByCharacters) reading = Reading::kWhole;
+  };
+  // One-byte units are looked up in tables of their own (the pairs of
+  // letters beyond ASCII among them too).
+  constexpr bool kNarrow = std::is_same_v<Units, std::span<const std::uint8_t>>;
+  auto pairOf = [&](std::size_t a, std::size_t b) {
+    // (A zero has left the text to the library before any pair is read.)
+    if constexpr (kNarrow) return later.NarrowPairOf(text[a], text[b]);
+    return later.PairOf(m_wide[a], m_wide[b]);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
     const auto u = static_cast<char16_t>(text[i]);
-    const char16_t prepared = fold ? ToLower(u) : u;
-    // Characters written backwards (marks written apart among them): the
-    // library compares such texts.
-    const bool unreadable = u == 0 || (u >= 0xD800 && u <= 0xDFFF);
-    const LaterLevels::Unit* unit = unreadable ? nullptr : later.Of(prepared);
-    if (unreadable || IsCombiningMark(prepared) || (unit && unit->backwards)) {
-      m_tied.push_back(t);
-      return number;
+    char16_t prepared = 0;
+    const LaterLevels::Unit* unit = nullptr;
+    bool plain = false;
+    if constexpr (kNarrow) {
+      const LaterLevels::Narrow& known = later.NarrowOf(text[i], fold);
+      prepared = known.prepared;
+      unit = known.unit;
+      plain = known.state == LaterLevels::Narrow::State::kPlain;
     }
-    m_wide[i] = static_cast<wchar_t>(prepared);
-    later.units[i] = unit;
+    if (!plain) {
+      prepared = fold ? ToLower(u) : u;
+      // Characters written backwards (marks written apart among them): the
+      // library compares such texts.
+      const bool unreadable = u == 0 || (u >= 0xD800 && u <= 0xDFFF);
+      unit = unreadable ? nullptr : later.Of(prepared);
+      if (unreadable || IsCombiningMark(prepared) || (unit && unit->backwards)) {
+        m_levels.resize(t.at);
+        m_tied.push_back(t);
+        return number;
+      }
+    }
+    const auto wide = static_cast<wchar_t>(prepared);
+    m_wide[i] = wide;
+    if (decided) continue;
+    if (!unit) {
+      reading = Reading::kWhole;
+      decided = true;
+      continue;
+    }
+    if (i > 0) take(pairOf(i - 1, i));
+    for (int level = 0; level < 2; ++level) {
+      if (!unit->count[level]) continue;
+      const std::size_t b = before[level];
+      if (b != n && b + 1 != i) take(pairOf(b, i));
+      before[level] = i;
+    }
+    if (reading == Reading::kLibrary) {
+      decided = true;
+      continue;
+    }
+    // As the transform writes them: the first level's end, the second
+    // level, its end, the third, its end.
+    std::memcpy(second, unit->bytes, LaterLevels::kUnitBytes);
+    second += unit->count[0];
+    std::memcpy(third, unit->third, LaterLevels::kUnitBytes);
+    third += unit->count[1];
   }
-  switch (AppendLevelsByCharacters()) {
+  switch (reading) {
     case Reading::kByCharacters:
+      *second++ = 1;
+      second = std::copy(m_third.data(), third, second);
+      *second++ = 1;
+      m_levels.resize(static_cast<std::size_t>(second - m_levels.data()));
       ++m_byCharacters;
       t.read = true;
       break;
     case Reading::kWhole:
+      m_levels.resize(t.at);
       t.read = AppendLevelsOfTransform();
       break;
     case Reading::kLibrary:
+      m_levels.resize(t.at);
       break;
   }
   const std::size_t count = m_levels.size() - t.at;
@@ -1181,54 +1296,6 @@ bool CollatedTexts::Ties::AppendLevelsOfTransform() {
   return true;
 }
 
-CollatedTexts::Ties::Reading CollatedTexts::Ties::AppendLevelsByCharacters() {
-  LaterLevels& later = m_collation->LaterLevelsOfCharacters();
-  const std::size_t n = m_wide.size();
-  // Each character's levels, and each pair of neighbours, and of
-  // characters with weights at the second or third level with only
-  // characters without between them (where the library may write a run
-  // backwards), weighing as the two. Where the library writes such a run
-  // otherwise, its transform and its comparison can disagree.
-  std::size_t before[2] = {n, n};  // the last character with weights at level 2, 3
-  Reading reading = Reading::kByCharacters;
-  auto take = [&](wchar_t c, wchar_t d) {
-    const LaterLevels::Pair pair = later.PairOf(c, d);
-    if (pair == LaterLevels::kWrittenOther) reading = Reading::kLibrary;
-    else if (pair != LaterLevels::kPlainPair && reading == Reading::kByCharacters) reading = Reading::kWhole;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const wchar_t c = m_wide[i];
-    const LaterLevels::Unit* unit = later.units[i];  // as AddUnits found it
-    if (!unit) return Reading::kWhole;
-    if (i > 0) take(m_wide[i - 1], c);
-    for (int level = 0; level < 2; ++level) {
-      if (!unit->count[level]) continue;
-      const std::size_t b = before[level];
-      if (b != n && b + 1 != i) take(m_wide[b], c);
-      before[level] = i;
-    }
-    if (reading == Reading::kLibrary) return reading;
-  }
-  if (reading != Reading::kByCharacters) return reading;
-  // As the transform writes them: the first level's end, the second
-  // level, its end, the third, its end.
-  std::size_t bytes = 3;
-  for (std::size_t i = 0; i < n; ++i) bytes += later.units[i]->count[0] + later.units[i]->count[1];
-  const std::size_t at = m_levels.size();
-  m_levels.resize(at + bytes);
-  std::uint8_t* out = m_levels.data() + at;
-  *out++ = 1;
-  for (int level = 0; level < 2; ++level) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const LaterLevels::Unit& unit = *later.units[i];
-      const std::uint8_t* from = unit.bytes + (level == 0 ? 0 : unit.count[0]);
-      out = std::copy(from, from + unit.count[level], out);
-    }
-    *out++ = 1;
-  }
-  return Reading::kByCharacters;
-}
-
 template <class Units>
 int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const {
   if (p.size() == q.size() && std::equal(p.begin(), p.end(), q.begin())) return 0;
@@ -1238,13 +1305,26 @@ int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b,
     // Prepared a unit each (case folded where the flags say so): where
     // they differ, both must weigh at the first level.
     const bool fold = (m_collation->m_flags & UnitLevels::kUnitFlags) != 0;
+    constexpr bool kNarrow = std::is_same_v<Units, std::span<const std::uint8_t>>;
+    LaterLevels& later = m_collation->LaterLevelsOfCharacters();
+    // Whether a unit, prepared, weighs at the first level: one-byte units'
+    // answers kept.
+    auto weighs = [&](auto unit, char16_t prepared) {
+      if constexpr (kNarrow) {
+        std::uint8_t& known = later.narrowWeighs[unit];
+        if (!known) known = m_collation->Weighs(prepared) ? 1 : 2;
+        return known == 1;
+      }
+      return m_collation->Weighs(prepared);
+    };
     bool same = true, levelsDecide = true;
     for (std::size_t i = 0; levelsDecide && i < p.size(); ++i) {
+      if (p[i] == q[i]) continue;
       const char16_t u = fold ? ToLower(static_cast<char16_t>(p[i])) : static_cast<char16_t>(p[i]);
       const char16_t v = fold ? ToLower(static_cast<char16_t>(q[i])) : static_cast<char16_t>(q[i]);
       if (u == v) continue;
       same = false;
-      levelsDecide = m_collation->Weighs(u) && m_collation->Weighs(v);
+      levelsDecide = weighs(p[i], u) && weighs(q[i], v);
     }
     // The same prepared text collates equal to itself.
     if (same) return 0;
@@ -1253,9 +1333,8 @@ int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b,
       // unit by unit, shorter first.
       const std::uint8_t* l = m_levels.data() + x.at;
       const std::uint8_t* m = m_levels.data() + y.at;
-      const std::uint32_t n = std::min(x.levels, y.levels);
-      for (std::uint32_t i = 0; i < n; ++i)
-        if (l[i] != m[i]) return l[i] < m[i] ? -1 : 1;
+      // (memcmp compares bytes as unsigned.)
+      if (const int c = std::memcmp(l, m, std::min(x.levels, y.levels)); c != 0) return c < 0 ? -1 : 1;
       if (x.levels != y.levels) return x.levels < y.levels ? -1 : 1;
     }
   }

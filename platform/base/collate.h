@@ -131,13 +131,9 @@ class CollatedTexts {
     std::uint32_t AddUnits(Units text);
     template <class Units>
     int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
-    // Appends the levels of a text prepared a unit each (m_wide, its
-    // characters' levels found beside it, null where they have none) to
-    // m_levels, a character at a time; else, nothing appended, whether
-    // they are to be read from its whole transform or the library is to
-    // compare it.
+    // How a text's levels are read: a character at a time, from its whole
+    // transform, or not at all (the library compares it).
     enum class Reading { kByCharacters, kWhole, kLibrary };
-    Reading AppendLevelsByCharacters();
     // Appends them from the text's whole transform: false as that.
     bool AppendLevelsOfTransform();
 
@@ -149,6 +145,7 @@ class CollatedTexts {
     CollatedTexts* m_collation;
     std::vector<Tied> m_tied;
     std::vector<std::uint8_t> m_levels;
+    std::vector<std::uint8_t> m_third;  // a text's third level, while it is read
     std::wstring m_wide, m_transform;
     std::size_t m_byCharacters = 0;
     mutable std::u16string m_spare[2];  // one-byte texts widened for the library

@@ -194,6 +194,13 @@ struct TextWeights {
     if (np != nq) return np < nq ? -1 : 1;
     return 0;
   }
+  // Whether texts x and y, the same before `depth`, have the same weights.
+  bool SameFrom(std::size_t x, std::size_t y, std::size_t depth) const {
+    const std::size_t len = Length(x);
+    if (len != Length(y)) return false;
+    if (len <= depth) return true;
+    return std::equal(w + starts[x] + depth, w + starts[x] + len, w + starts[y] + depth);
+  }
   // Each text's key, put(i, key): the weights after the shared ones from
   // the highest bits, a missing one as 0 (below every weight: a text that
   // ends sorts first, as it does by its weights), each in as many bits as
@@ -254,6 +261,15 @@ void SortRunByDeeperKeys(Entry* first, Entry* last, std::size_t depth, const Tex
                          int budget, Same& same, Compare& compare) {
   if (last - first < 2) return;
   if (budget <= 0) return compare(first, last);
+  // A few texts (titles equal but for case come in twos and threes): their
+  // weights looked at once, not packed into keys over and over to their ends.
+  constexpr std::ptrdiff_t kFewTexts = 8;
+  if (last - first <= kFewTexts) {
+    const bool allSame = std::all_of(first + 1, last, [&](const Entry& e) {
+      return level.SameFrom(first->position, e.position, depth);
+    });
+    return allSame ? same(first, last) : compare(first, last);
+  }
   const auto textOf = [first](std::size_t e) { return first[e].position; };
   for (;;) {
     const TextWeights::KeyShape shape = level.ShapeOfKeys(0, static_cast<std::size_t>(last - first), depth, textOf);

@@ -701,6 +701,8 @@ std::vector<std::u16string> VariantsOfWords(const std::u16string& alphabet, cons
   return texts;
 }
 
+constexpr std::uint32_t kNotNarrow = static_cast<std::uint32_t>(-1);
+
 // The code points of a text, for a message: marks written apart show on
 // their letter.
 std::string CodePoints(const std::u16string& t) {
@@ -757,15 +759,25 @@ TEST(CollatedTexts, TiesReadByCharactersCompareAsTheCLibrary) {
       const std::unique_ptr<pv::CollatedTexts> collation = pv::CollatedTexts::Under(loc, flags);
       const std::unique_ptr<pv::CollatedTexts> library = pv::CollatedTexts::Under(loc, flags);
       pv::CollatedTexts::Ties ties(*collation);
+      // The texts of one byte a unit again, as the records hold them: read
+      // through the one-byte tables.
+      pv::CollatedTexts::Ties narrowTies(*collation);
+      std::vector<std::vector<std::uint8_t>> narrow(texts.size());
+      std::vector<std::uint32_t> narrowNumber(texts.size(), kNotNarrow);
       std::vector<std::vector<std::uint16_t>> levels;
-      for (const std::u16string& t : texts) {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::u16string& t = texts[i];
         ties.Add(t);
+        if (std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x100; })) {
+          narrow[i].assign(t.begin(), t.end());
+          narrowNumber[i] = narrowTies.Add(std::span<const std::uint8_t>(narrow[i]));
+        }
         std::vector<std::uint16_t> level(3 * t.size() + 8);
         const std::size_t n = collation->AppendFirstLevel(std::u16string_view(t), level.data(), level.size());
         level.resize(n == pv::CollatedTexts::kNoFirstLevel ? 0 : n);
         levels.push_back(n == pv::CollatedTexts::kNoFirstLevel ? std::vector<std::uint16_t>{0} : level);
       }
-      int tied = 0, wrong = 0;
+      int tied = 0, wrong = 0, narrowTied = 0;
       std::string first;
       for (std::uint32_t a = 0; a < texts.size(); ++a) {
         for (std::uint32_t b = 0; b < texts.size(); ++b) {
@@ -777,11 +789,20 @@ TEST(CollatedTexts, TiesReadByCharactersCompareAsTheCLibrary) {
           if (got != right && wrong++ == 0)
             first = CodePoints(texts[a]) + " / " + CodePoints(texts[b]) + ": " + std::to_string(got) + " instead of " +
                     std::to_string(right);
+          if (narrowNumber[a] == kNotNarrow || narrowNumber[b] == kNotNarrow) continue;
+          ++narrowTied;
+          const int gotNarrow = narrowTies.Compare(narrowNumber[a], std::span<const std::uint8_t>(narrow[a]),
+                                                   narrowNumber[b], std::span<const std::uint8_t>(narrow[b]));
+          if (gotNarrow != right && wrong++ == 0)
+            first = "one byte a unit: " + CodePoints(texts[a]) + " / " + CodePoints(texts[b]) + ": " +
+                    std::to_string(gotNarrow) + " instead of " + std::to_string(right);
         }
       }
       EXPECT_EQ(wrong, 0) << name << ", flags " << flags << ": " << first;
       EXPECT_GT(tied, static_cast<int>(2 * texts.size())) << name << ", flags " << flags;
       EXPECT_GT(ties.ReadByCharacters(), texts.size() / 4) << name << ", flags " << flags;
+      EXPECT_GT(narrowTies.ReadByCharacters(), texts.size() / 10) << name << ", flags " << flags;
+      EXPECT_GT(narrowTied, static_cast<int>(texts.size())) << name << ", flags " << flags;
     }
     freelocale(loc);
   }

@@ -495,7 +495,8 @@ namespace {
 // Titles equal but for case, as users write them, in the shapes the sort
 // meets: each title its own in three cases ("Task 7", "task 7", "TASK 7"),
 // titles that repeat in three cases, one title in ten the lower-case twin
-// of another, and titles whose ignored characters (spaces, hyphens) stand
+// of another, threes of one long beginning that differ at their ends by a
+// letter or its case, and titles whose ignored characters (spaces, hyphens) stand
 // at other places in texts of the same letters ("Task-1a", "Task1-A"),
 // which the library alone orders.
 std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
@@ -519,6 +520,14 @@ std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
         titles.push_back(i % 10 == 9 ? cased(titles[random() % titles.size()], 1)
                                      : u"Task " + pv::Utf8ToUtf16(std::to_string(i)) + u" mit " + names[i % 6]);
         break;
+      case 3: {
+        // Threes that share a beginning longer than a sort key holds, told
+        // apart only at their ends: by a letter, or by its case.
+        const std::u16string ends[] = {u"a", u"b", u"B", u"ä"};
+        titles.push_back(u"Besprechung " + number + u" mit " + names[(i / 3) % std::size(names)] +
+                         u" und Zimmermann-Schwarzenberger " + ends[random() % std::size(ends)]);
+        break;
+      }
       default: {
         const std::u16string spellings[] = {u"Task-1a", u"Task1-A", u"task1-a", u"Task 1a", u"Task1a ", u"Task-1 A"};
         titles.push_back(cased(spellings[random() % std::size(spellings)], random() % 3));
@@ -534,13 +543,13 @@ std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
 
 // Titles equal but for case, their accents and case read once each,
 // through the program's click: each title its own, repeating, a twin in
-// ten, ignored characters elsewhere; shown or copied; the rows in record
+// ten, threes that differ only at their ends, ignored characters elsewhere; shown or copied; the rows in record
 // order and in the last click's order; both ways; under each locale: the
 // order is the C library's (wcscoll_l) and the same titles' made items',
 // equal titles in record order, read where the records hold them.
 TEST(HeldTitleSort, TitlesEqualButForCaseSortAsTheLibrary) {
   const char* const shapes[] = {"each its own in three cases", "repeating in three cases", "a lower-case twin in ten",
-                                "ignored characters elsewhere"};
+                                "threes told apart at their ends", "ignored characters elsewhere"};
   for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
     ASSERT_TRUE(pvtest::Installed(locale)) << locale;
     pvtest::UserLocaleScope user(locale);
