@@ -1193,7 +1193,44 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
     if constexpr (kNarrow) return later.NarrowPairOf(text[a], text[b]);
     return later.PairOf(m_wide[a], m_wide[b]);
   };
-  for (std::size_t i = 0; i < n; ++i) {
+  // One byte a unit, each of them with levels of its own (a Latin title):
+  // no character decides before the end, so the worst pair does.
+  std::size_t start = 0;
+  if constexpr (kNarrow) {
+    LaterLevels::Pair worst = LaterLevels::kPlainPair;
+    for (; start < n; ++start) {
+      const std::uint8_t b = text[start];
+      const LaterLevels::Narrow& known = later.NarrowOf(b, fold);
+      if (known.state != LaterLevels::Narrow::State::kPlain) break;
+      const LaterLevels::Unit& unit = *known.unit;
+      m_wide[start] = static_cast<wchar_t>(known.prepared);
+      if (start > 0) worst = std::max(worst, later.NarrowPairOf(text[start - 1], b));
+      for (int level = 0; level < 2; ++level) {
+        if (!unit.count[level]) continue;
+        const std::size_t at = before[level];
+        if (at != n && at + 1 != start) worst = std::max(worst, later.NarrowPairOf(text[at], b));
+        before[level] = start;
+      }
+      std::memcpy(second, unit.bytes, LaterLevels::kUnitBytes);
+      second += unit.count[0];
+      std::memcpy(third, unit.third, LaterLevels::kUnitBytes);
+      third += unit.count[1];
+    }
+    if (start < n) {
+      // Read again a character at a time from the start.
+      second = m_levels.data() + t.at + 1;
+      third = m_third.data();
+      before[0] = before[1] = n;
+      start = 0;
+    } else {
+      static_assert(LaterLevels::kPlainPair < LaterLevels::kOneElement &&
+                    LaterLevels::kOneElement < LaterLevels::kWrittenOther);
+      reading = worst == LaterLevels::kWrittenOther ? Reading::kLibrary
+                : worst == LaterLevels::kOneElement ? Reading::kWhole
+                                                    : Reading::kByCharacters;
+    }
+  }
+  for (std::size_t i = start; i < n; ++i) {
     const auto u = static_cast<char16_t>(text[i]);
     char16_t prepared = 0;
     const LaterLevels::Unit* unit = nullptr;
