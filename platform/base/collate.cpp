@@ -784,7 +784,19 @@ bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vec
     past = i + 1;
   }
   if (first >= past) return true;
-  const int stretches = ReadStretches(n, first, past, [&prepared](std::size_t k) { return prepared[k]; });
+  using Level = CollationFirstLevel;
+  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
+  // Characters k and k + 1, both ASCII, are one element (as read above).
+  auto onePair = [&](std::size_t k) {
+    const auto c = static_cast<char32_t>(prepared[k]), d = static_cast<char32_t>(prepared[k + 1]);
+    return m_pairs && c >= Level::kFirst && c < Level::kEnd && d >= Level::kFirst && d < Level::kEnd &&
+           m_pairs[(c - Level::kFirst) * kSide + (d - Level::kFirst)] == 2;
+  };
+  const int stretches = ReadStretches(
+      n, first, past, [&prepared](std::size_t k) { return prepared[k]; },
+      [&](std::size_t k) {
+        return static_cast<char32_t>(prepared[k]) >= 0x80 || (k > 0 && onePair(k - 1)) || (k + 1 < n && onePair(k));
+      });
   if (stretches <= 0) return stretches == 0;
   out.resize(start);
   EmitWithOwnStretches(
@@ -799,22 +811,12 @@ bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vec
   return true;
 }
 
-template <class Prepared>
-int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared) {
-  using Level = CollationFirstLevel;
+template <class Prepared, class NeedsStretch>
+int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared,
+                                 NeedsStretch needsStretch) {
   using State = OtherLetters::State;
-  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
   if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
   OtherLetters& others = *m_otherLetters;
-  // Characters k and k + 1, both ASCII, are one element (as read before).
-  auto onePair = [&](std::size_t k) {
-    const auto c = static_cast<char32_t>(prepared(k)), d = static_cast<char32_t>(prepared(k + 1));
-    return m_pairs && c >= Level::kFirst && c < Level::kEnd && d >= Level::kFirst && d < Level::kEnd &&
-           m_pairs[(c - Level::kFirst) * kSide + (d - Level::kFirst)] == 2;
-  };
-  auto needsStretch = [&](std::size_t k) {
-    return static_cast<char32_t>(prepared(k)) >= 0x80 || (k > 0 && onePair(k - 1)) || (k + 1 < n && onePair(k));
-  };
   others.own.clear();
   int read = 0;
   std::size_t begin = 0, end = 0;  // the stretch found and not yet read
@@ -891,6 +893,10 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   std::uint16_t* at = out;
   std::size_t first = text.size(), past = 0;  // where the places that need their stretch read lie
   char32_t before = 0;  // as ReadLevel
+  // The units prepared, and the places that need their stretch read, kept
+  // for reading the stretches.
+  m_unitsPrepared.resize(text.size());
+  m_unitsNeed.assign(text.size(), 0);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= 0xD800 && c <= 0xDFFF) return -1;
@@ -927,6 +933,7 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
     }
     if (unit.state != Levels::State::kPlain) return unit.state == Levels::State::kNone ? 0 : -1;
     const auto code = static_cast<char32_t>(unit.prepared);
+    m_unitsPrepared[i] = static_cast<wchar_t>(code);
     if (code < 0x80) {
       // The pair's answer read in line once known (PairPlain reads it); a
       // pair that is one element has its stretch read.
@@ -935,6 +942,7 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
         if (known == 2 || (!known && !PairPlain(before, code))) {
           first = std::min(first, i - 1);
           past = i + 1;
+          m_unitsNeed[i - 1] = m_unitsNeed[i] = 1;
         }
       }
       before = code;
@@ -942,6 +950,7 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
       before = 0;
       first = std::min(first, i);
       past = i + 1;
+      m_unitsNeed[i] = 1;
     }
     // All three copied, the unused ones overwritten next: `out` has room
     // for three a unit.
@@ -954,8 +963,9 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   if (first >= past) return 1;
   // The stretches around those places, as ReadLevel reads them.
   auto unitOf = [this](char16_t c) -> const Levels::Unit& { return m_unitLevels->pages[c >> 8][c & 0xFF]; };
-  const int stretches =
-      ReadStretches(text.size(), first, past, [&](std::size_t k) { return static_cast<wchar_t>(unitOf(text[k]).prepared); });
+  const int stretches = ReadStretches(
+      text.size(), first, past, [this](std::size_t k) { return m_unitsPrepared[k]; },
+      [this](std::size_t k) { return m_unitsNeed[k] != 0; });
   if (stretches <= 0) return stretches == 0 ? 1 : 0;
   at = out;
   EmitWithOwnStretches(

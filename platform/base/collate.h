@@ -178,8 +178,9 @@ class CollatedTexts {
   // characters (letters beyond ASCII, pairs that are one element): -1 one
   // is left to the library, 0 each weighs as its characters, 1 some weigh
   // on their own (kept for EmitWithOwnStretches).
-  template <class Prepared>
-  int ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared);
+  // needsStretch(k): whether place k is such a place.
+  template <class Prepared, class NeedsStretch>
+  int ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared, NeedsStretch needsStretch);
   // The first-level weights of that text: its characters' (weightsOf(k))
   // outside those stretches, theirs within, each span through emit.
   template <class WeightsOf, class Emit>
@@ -202,6 +203,8 @@ class CollatedTexts {
   std::vector<std::uint16_t> m_level;       // first-level weights of the texts that have them
   std::vector<std::uint16_t> m_spareLevel;  // a caller's text read whole (AppendFirstLevel)
   std::u16string m_spareText;               // a caller's one-byte text widened to be read whole
+  std::wstring m_unitsPrepared;             // AppendFirstLevel's text, prepared, while its stretches are read
+  std::vector<std::uint8_t> m_unitsNeed;    // its places that need their stretch read
   std::wstring m_wide;                      // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];        // texts prepared for one comparison (one at a time)
   std::unique_ptr<TableKeys> m_tableKeys;
