@@ -123,6 +123,10 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   // locked or drawn yet.
   HWND hwndCapture = ::GetCapture();
   if (hwndCapture && hwndCapture != m_pManager->GetSafeHwnd()) return;
+  // The drag holds the mouse from here, not from its loop: input read
+  // before (the paints taken ahead of the outline) would drop a release
+  // queued over no window of ours, and the drag would run on without it.
+  if (HWND hwndManager = m_pManager->GetSafeHwnd()) ::SetCapture(hwndManager);
   m_ptCurrent = m_ptThreshold = pt;
   m_bThresholdPassed = FALSE;
   if (pt.x < rc.left) rc.OffsetRect(pt.x - 6 - rc.left, 0);
