@@ -6,8 +6,9 @@
 // (its box on top and focused when two start at once), ends through its
 // normal exit when the desktop session ends whatever is open, answers the
 // close question's letters, keeps its frame active when a bar floats,
-// takes its floating trees along when the window manager minimises it, and
-// brings its floating frames back where the user left them.
+// takes its floating trees along when the window manager minimises it,
+// brings its floating frames back where the user left them, and tears a tab
+// off a frame the same however fast the pull.
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
