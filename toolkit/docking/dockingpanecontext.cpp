@@ -89,7 +89,7 @@ CTKDockingPaneContext::~CTKDockingPaneContext() {
 
 // ---- the drag ------------------------------------------------------------------------------------
 
-void CTKDockingPaneContext::Drag(CTKDockingPaneBase* pNode, CPoint pt) {
+void CTKDockingPaneContext::Drag(CTKDockingPaneBase* pNode, CPoint pt, CPoint ptPressed) {
   if (!pNode || !m_pManager || m_pDragged) return;
   CRect rc = pNode->IsType(TKDockingPaneType::SplitterContainer) && FrameOf(pNode)
                  ? WindowRectOf(FrameOf(pNode)->GetSafeHwnd())
@@ -110,25 +110,36 @@ void CTKDockingPaneContext::Drag(CTKDockingPaneBase* pNode, CPoint pt) {
       rc.bottom = rc.top + rcFrame.Height();
     }
   }
-  BeginDrag(pNode, pt, rc);
+  BeginDrag(pNode, pt, rc, ptPressed);
 }
 
-void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRect rc) {
+BOOL CTKDockingPaneContext::PastThreshold(CPoint pt) const {
+  return std::abs(pt.x - m_ptThreshold.x) > kDragThreshold || std::abs(pt.y - m_ptThreshold.y) > kDragThreshold;
+}
+
+void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRect rc, CPoint ptPressed) {
   m_bKeyboard = pt == CPoint(-1, -1);
   if (m_bKeyboard) {
-    pt = CPoint(rc.left + rc.Width() / 2, rc.top + 15);
+    pt = ptPressed = CPoint(rc.left + rc.Width() / 2, rc.top + 15);
     ::SetCursorPos(pt.x, pt.y);
   }
   // A drag does not start while another window has the mouse: nothing is
   // locked or drawn yet.
   HWND hwndCapture = ::GetCapture();
   if (hwndCapture && hwndCapture != m_pManager->GetSafeHwnd()) return;
-  m_ptCurrent = m_ptThreshold = pt;
+  // The drag holds the mouse from here, not from its loop: input read
+  // before (the paints taken ahead of the outline) would drop a release
+  // queued over no window of ours, and the drag would run on without it.
+  if (HWND hwndManager = m_pManager->GetSafeHwnd()) ::SetCapture(hwndManager);
+  // The drag starts where the button went down; where the mouse is now is
+  // its first move (Track).
+  m_ptCurrent = m_ptThreshold = ptPressed;
+  m_ptMouse = pt;
   m_bThresholdPassed = FALSE;
-  if (pt.x < rc.left) rc.OffsetRect(pt.x - 6 - rc.left, 0);
-  if (pt.x > rc.right) rc.OffsetRect(pt.x + 6 - rc.right, 0);
-  if (pt.y < rc.top) rc.OffsetRect(0, pt.y - 6 - rc.top);
-  if (pt.y > rc.bottom) rc.OffsetRect(0, pt.y + 6 - rc.bottom);
+  if (ptPressed.x < rc.left) rc.OffsetRect(ptPressed.x - 6 - rc.left, 0);
+  if (ptPressed.x > rc.right) rc.OffsetRect(ptPressed.x + 6 - rc.right, 0);
+  if (ptPressed.y < rc.top) rc.OffsetRect(0, ptPressed.y - 6 - rc.top);
+  if (ptPressed.y > rc.bottom) rc.OffsetRect(0, ptPressed.y + 6 - rc.bottom);
   m_rcFloating = m_rcMoving = rc;
   m_pDragged = pNode;
   m_bLiveFloated = FALSE;
@@ -216,7 +227,14 @@ void CTKDockingPaneContext::Track() {
   }
   pv::CaptureLoop loop(hwndManager, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   BOOL bAccepted = FALSE;
-  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
+  // Nothing moves until the mouse is past the drag distance from the press.
+  const auto moveTo = [&](CPoint pt) {
+    if (!m_bThresholdPassed && !PastThreshold(pt)) return pv::CaptureStep::Swallow;
+    m_bThresholdPassed = TRUE;
+    Move(pt);
+    return IsDraggedAlive() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  };
+  const auto onMessage = [&](MSG& msg) {
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
       const UINT vk = static_cast<UINT>(msg.wParam);
       if (msg.message == WM_KEYDOWN && m_bKeyboard) {
@@ -250,20 +268,20 @@ void CTKDockingPaneContext::Track() {
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
       ::ClientToScreen(msg.hwnd, &pt);
-      if (m_bThresholdPassed || std::abs(pt.x - m_ptThreshold.x) > kDragThreshold ||
-          std::abs(pt.y - m_ptThreshold.y) > kDragThreshold) {
-        m_bThresholdPassed = TRUE;
-        Move(pt);
-        if (!IsDraggedAlive()) return pv::CaptureStep::Stop;
-      }
-      return pv::CaptureStep::Swallow;
+      return moveTo(pt);
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     InvalidateTargets();
     // A handler may have closed what is dragged: the drag ends untouched.
     return IsDraggedAlive() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
-  });
+  };
+  // A press that dragged something else first (a tab pulled off its row)
+  // may have had all its moves taken already, the release next in the
+  // queue: where the mouse went is the first move.
+  const pv::CaptureEnd ended = m_ptMouse != m_ptCurrent && moveTo(m_ptMouse) == pv::CaptureStep::Stop
+                                   ? pv::CaptureEnd::Stopped
+                                   : loop.Run(onMessage);
   if (ended == pv::CaptureEnd::ButtonUp) bAccepted = TRUE;
   if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
     CancelLoop();

@@ -58,7 +58,12 @@ class CTKDockingPaneContext {
 
   // The manager's entry point: drags the object from the screen point
   // ((-1, -1) starts a keyboard drag).
-  virtual void Drag(CTKDockingPaneBase* pNode, CPoint pt);
+  void Drag(CTKDockingPaneBase* pNode, CPoint pt) { Drag(pNode, pt, pt); }
+  // The same for a press that was already dragging something else (a tab
+  // pulled off its row): the drag starts where the button went down and the
+  // mouse's place now is its first move, for all the moves may have been
+  // taken before this drag began, the release next in the queue.
+  virtual void Drag(CTKDockingPaneBase* pNode, CPoint pt, CPoint ptPressed);
   virtual void Track();
   virtual void Move(CPoint pt);
   virtual void InitLoop();
@@ -99,7 +104,9 @@ class CTKDockingPaneContext {
   size_t GetCachedStickerRegions() const { return m_mapStickerRegions.size(); }
 
  protected:
-  void BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRect rc);
+  void BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRect rc, CPoint ptPressed);
+  // Whether the mouse at the screen point is past the drag distance.
+  BOOL PastThreshold(CPoint pt) const;
   // The dragged object's panes (held while the drag lasts).
   std::vector<CTKDockingPane*> DraggedPanes() const;
   // A query to the owner for every pane of the dragged object; TRUE when
@@ -156,6 +163,7 @@ class CTKDockingPaneContext {
   std::vector<CTKRefPtr<CTKDockingPane>> m_lstHeld;
   CPoint m_ptCurrent{0, 0};
   CPoint m_ptThreshold{0, 0};
+  CPoint m_ptMouse{0, 0};  // where the mouse was as the drag began
   BOOL m_bThresholdPassed = FALSE;
   CRect m_rcFloating{0, 0, 0, 0};
   CRect m_rcMoving{0, 0, 0, 0};

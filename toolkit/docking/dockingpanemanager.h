@@ -146,9 +146,11 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   void ShowFloatingFramesWithSite();
   BOOL IsSiteHidden() const { return m_bSiteHidden; }
   // The drag-and-dock context (made at first use) and a drag through it
-  // from the screen point ((-1, -1) for the keyboard).
+  // from the screen point ((-1, -1) for the keyboard); ptPressed: where the
+  // button went down, when that press was dragging something else first.
   CTKDockingPaneContext* GetDockingContext();
-  void DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen);
+  void DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen) { DragPane(pNode, ptScreen, ptScreen); }
+  void DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen, CPoint ptPressed);
   // ---- end of floating frames and dragging ----
 
   // ---- options (defaults as the panes expect them) ----

@@ -66,9 +66,9 @@ CTKDockingPaneContext* CTKDockingPaneManager::GetDockingContext() {
   return m_pDockingContext;
 }
 
-void CTKDockingPaneManager::DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen) {
+void CTKDockingPaneManager::DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen, CPoint ptPressed) {
   if (!pNode || !m_pLayout || GetDockingContext()->IsDragging()) return;
-  GetDockingContext()->Drag(pNode, ptScreen);
+  GetDockingContext()->Drag(pNode, ptScreen, ptPressed);
 }
 
 void CTKDockingPaneManager::DeleteDockingContext() {

@@ -168,6 +168,7 @@ class CTKDockingPaneTabbedContainer : public CWnd,
   CTKDockingPane* m_pSelectedPane = nullptr;
   CTKDockingPane* m_pTrackingPane = nullptr;  // the tab dragged for reordering
   std::vector<CRect> m_lstRects;              // tab rectangles when the drag started
+  CPoint m_ptTabPressed{0, 0};                // where that tab was pressed (screen)
   BOOL m_bMaximized = FALSE;
   BOOL m_bEnsureSelectedTab = FALSE;          // resynchronise the tab selection after layout
   friend class CTKDockingPaneLayout;          // a loaded layout's panes are replaced by the live ones

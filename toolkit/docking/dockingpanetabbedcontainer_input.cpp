@@ -113,6 +113,8 @@ void CTKDockingPaneTabbedContainer::OnLButtonDown(UINT, CPoint point) {
     }
     m_lstRects.clear();
     for (int i = 0; i < GetItemCount(); ++i) m_lstRects.push_back(GetItem(i)->GetRect());
+    m_ptTabPressed = point;
+    ClientToScreen(&m_ptTabPressed);
     SelectPane(pPane, TRUE, FALSE);
     m_pTrackingPane = pPane;
     ::SetCapture(m_hWnd);
@@ -173,15 +175,17 @@ void CTKDockingPaneTabbedContainer::OnTabDragMove(CPoint point) {
     return;
   }
   // Off the tabs: the pane leaves the container when the owner allows it,
-  // dragged on by the docking context from where the mouse is.
+  // dragged on by the docking context from the press, as by a caption: a
+  // quick hand's moves may all have come in this one, the release next.
   CTKDockingPaneManager* pManager = GetDockingPaneManager();
   if (pManager && pManager->NotifyAction(TKDockingPaneAction::TabDetaching, m_pTrackingPane, this)) return;
   CTKDockingPane* pPane = m_pTrackingPane;
+  const CPoint ptPressed = m_ptTabPressed;
   EndTabDrag();
   if (!pManager || !pPane) return;
   CPoint pt = point;
   ClientToScreen(&pt);
-  pManager->DragPane(pPane, pt);
+  pManager->DragPane(pPane, pt, ptPressed);
 }
 
 void CTKDockingPaneTabbedContainer::OnMouseLeave() {

@@ -6,8 +6,9 @@
 // (its box on top and focused when two start at once), ends through its
 // normal exit when the desktop session ends whatever is open, answers the
 // close question's letters, keeps its frame active when a bar floats,
-// takes its floating trees along when the window manager minimises it, and
-// brings its floating frames back where the user left them.
+// takes its floating trees along when the window manager minimises it,
+// brings its floating frames back where the user left them, and tears a tab
+// off a frame the same however fast the pull.
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -134,10 +137,30 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(program.WaitUntilIdle(60));
   }
 
+  // A quick hand on a busy program: the press, the pull in ten moves and
+  // the release sent in one run while the program is held, so that all of
+  // them wait in its queue when it takes the press; then the program done
+  // with them.
+  void DragAtOnce(int fromX, int fromY, int toX, int toY) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    std::vector<std::string> args = {"mousedown", "1"};
+    for (int step = 1; step <= 10; ++step)
+      args.insert(args.end(), {"mousemove", std::to_string(fromX + (toX - fromX) * step / 10),
+                               std::to_string(fromY + (toY - fromY) * step / 10)});
+    args.insert(args.end(), {"mouseup", "1"});
+    program.Kill(SIGSTOP);
+    const bool sent = x.Xdo(args);
+    program.Kill(SIGCONT);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+  }
+
   // Both trees floated by a double-click on "Work View", that frame dragged
   // by its caption to 400,200 and its "Date View" tab (right of "Work View"
-  // at its foot) dragged out into a frame of its own.
-  void FloatTwoFrames() {
+  // at its foot) dragged out into a frame of its own (that drag made at
+  // once when asked).
+  void FloatTwoFrames(bool tearOffAtOnce = false) {
     int fx = 0, fy = 0, fcx = 0, fcy = 0;
     ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
     ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
@@ -149,8 +172,12 @@ class DesktopSession : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(Drag(px + 100, py + 8, 500, 208));
     ASSERT_TRUE(x.WaitFor([&] { return Place("Work View", &px, &py, &pcx, &pcy) && px == 400 && py == 200; }, 10))
         << "the drag left the frame at " << px << "," << py;
-    ASSERT_NO_FATAL_FAILURE(Drag(px + 101, py + pcy - 18, px + 521, py + pcy + 126));
-    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty(); }, 20)) << "the tab did not float";
+    const int fromX = px + 101, fromY = py + pcy - 18, toX = px + 521, toY = py + pcy + 126;
+    ASSERT_NO_FATAL_FAILURE(tearOffAtOnce ? DragAtOnce(fromX, fromY, toX, toY) : Drag(fromX, fromY, toX, toY));
+    // A frame is titled by its selected pane: the first one showing "Date
+    // View" is no frame torn off.
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Date View").empty() && !x.Windows("Work View").empty(); }, 20))
+        << "the tab did not float";
     ASSERT_TRUE(program.WaitUntilIdle(60));
   }
 
@@ -1111,6 +1138,36 @@ TEST_F(DesktopSession, AfterATabIsTornOffTheTornOffFrameFollowsItsCaption) {
     EXPECT_EQ(outlines(), 0u) << "an outline stayed on the screen";
   }
   Shot("torn-off-after-caption-drags");
+}
+
+// The "Date View" tab pulled off the floating frame by a quick hand on a
+// busy program (the press, its moves and the release all queued before the
+// program takes the press) tears off as the same pull made one move at a
+// time does: its frame where that one's was, the other frame where it
+// stood. Each pull is made on a fresh start, the settings cleared between.
+TEST_F(DesktopSession, ATabPulledOffAFloatingFrameAllAtOnceTearsOffAsAPullStepByStep) {
+  watcher.reset();
+  std::map<std::string, std::array<int, 4>> places[2];
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "pulled all at once" : "pulled step by step");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FloatTwoFrames(atOnce));
+    for (const char* title : {"Work View", "Date View"}) {
+      std::array<int, 4>& at = places[atOnce][title];
+      EXPECT_TRUE(Place(title, &at[0], &at[1], &at[2], &at[3])) << title;
+    }
+    Shot(atOnce ? "torn-off-at-once" : "torn-off-step-by-step");
+    AskClose();
+    ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
+    ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+    for (const auto& entry : std::filesystem::directory_iterator(config.path())) std::filesystem::remove_all(entry);
+  }
+  for (const char* title : {"Work View", "Date View"}) {
+    const std::array<int, 4>& slow = places[0][title];
+    const std::array<int, 4>& quick = places[1][title];
+    EXPECT_EQ(quick, slow) << title << " at " << quick[0] << "," << quick[1] << " " << quick[2] << "x" << quick[3]
+                           << ", not at " << slow[0] << "," << slow[1] << " " << slow[2] << "x" << slow[3];
+  }
 }
 
 // Alt+F4 on a box, as the window manager takes it (it closes the box and

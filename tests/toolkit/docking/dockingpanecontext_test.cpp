@@ -21,6 +21,11 @@ class DockingContextTest : public LookTest {
     return CPoint(pt);
   }
   CRect ClientRect() const { return m_pManager->GetClientContainer()->GetScreenRect(); }
+  CRect FrameRect() const {
+    CRect rc;
+    ::GetWindowRect(m_hwndFrame, &rc);
+    return rc;
+  }
   // Where the docked panes and the client lie in the frame.
   CRect TopRect() const { return m_pManager->GetTopContainer()->GetScreenRect(); }
   // Presses at `from`, moves through the points, releases at the last; the
@@ -60,8 +65,9 @@ class DockingContextTest : public LookTest {
 };
 
 // Where the date view lands, dragged by its caption. Outside the frame's
-// docking area the mouse stays on the frame's border (kBorder pixels out):
-// beyond the frame's window it is another program's.
+// docking area the mouse stays on the frame's border (kBorder pixels out),
+// or goes on beyond the frame's window, over another program's, where the
+// release is still the drag's.
 TEST_F(DockingContextTest, DropsLandWhereTheMouseIs) {
   static constexpr int kBorder = 2;
   struct Case {
@@ -164,6 +170,14 @@ TEST_F(DockingContextTest, DropsLandWhereTheMouseIs) {
        ""},
       {"into the open: the middle of the client",
        [](DockingContextTest& t) { return std::vector<CPoint>{t.ClientRect().CenterPoint()}; },
+       {},
+       "H(V(T[4000*],T[]),C)",
+       "F(H(T[4004*]))"},
+      {"into the open beyond the frame's window, over another program's",
+       [](DockingContextTest& t) {
+         const CRect rc = t.FrameRect();
+         return std::vector<CPoint>{t.ClientRect().CenterPoint(), CPoint(rc.right + 100, rc.CenterPoint().y)};
+       },
        {},
        "H(V(T[4000*],T[]),C)",
        "F(H(T[4004*]))"},

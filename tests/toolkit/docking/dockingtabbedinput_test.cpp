@@ -54,6 +54,13 @@ class TabbedInputTest : public LookTest {
     const std::vector<int>& a = m_pFrame->actions;
     return std::find(a.begin(), a.end(), static_cast<int>(action)) != a.end();
   }
+  // The floating frames shown, as trees.
+  std::string Floating() const {
+    std::string text;
+    for (CTKDockingPaneMiniWnd* pFrame : m_pManager->GetFloatingFrames())
+      if (pFrame->GetSafeHwnd() && pFrame->IsWindowVisible()) text += (text.empty() ? "" : " ") + Describe(pFrame);
+    return text;
+  }
 
   CTKDockingPaneTabbedContainer* m_pContainer = nullptr;
   HWND m_hContainer = nullptr;
@@ -106,8 +113,75 @@ TEST_F(TabbedInputTest, DraggingOffTheTabsAsksToDetach) {
   pv::test::MouseUp(pv::test::Button::Left, away.x, away.y);
   pv::test::PumpUntilIdle();
   EXPECT_TRUE(Saw(TKDockingPaneAction::TabDetaching));
-  EXPECT_EQ(Tree(), "H(T[4000*,4004],C)");
+  // Let go far from the press, the pane floats.
+  EXPECT_EQ(Tree(), "H(T[4004*],C)");
+  EXPECT_EQ(Floating(), "F(H(T[4000*]))");
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// A tab pulled off its row past the drag distance and let go floats its
+// pane, though the moves and the release were all queued behind the press
+// (a quick hand, a busy program): the drag counts from the press, not from
+// where the pane's drag took over, and the frame lands where the container
+// was, moved as far as the mouse. Pulled less far, or with the owner
+// refusing the detach, the press only selected the tab.
+TEST_F(TabbedInputTest, ATabPulledOffItsRowWithEverythingQueuedFloatsItsPane) {
+  struct Case {
+    const char* what;
+    int pressDy;  // the press, from the tab's top edge
+    CPoint pull;  // the release, from the press
+    bool refuseDetach;
+    bool floats;
+  };
+  const Case cases[] = {
+      {"pulled far up and right", 8, CPoint(250, -100), false, true},
+      {"pulled just past the drag distance", 1, CPoint(0, -5), false, true},
+      {"let go off the frame, over another program's window", 8, CPoint(850, -100), false, true},
+      {"pulled off by the drag distance only", 1, CPoint(0, -4), false, false},
+      {"the owner refusing the detach", 8, CPoint(250, -100), true, false},
+  };
+  CTKDockingPaneLayout initial(m_pManager.get());
+  m_pManager->GetLayout(&initial);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pFrame->refuse.clear();
+    if (c.refuseDetach) m_pFrame->refuse.insert(static_cast<int>(TKDockingPaneAction::TabDetaching));
+    // Each case's layout brings containers of its own.
+    m_pContainer = ContainerOf(4004);
+    ASSERT_TRUE(m_pContainer);
+    m_hContainer = m_pContainer->GetSafeHwnd();
+    const CRect rcTab = m_pContainer->GetItem(1)->GetRect();
+    const POINT from = Screen(CPoint(rcTab.CenterPoint().x, rcTab.top + c.pressDy));
+    const CPoint to = CPoint(from) + c.pull;
+    CRect rcContainer;
+    ::GetWindowRect(m_hContainer, &rcContainer);
+    pv::test::MouseMove(from.x, from.y);
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    pv::test::MouseMove(from.x + c.pull.x / 2, from.y + c.pull.y / 2);
+    pv::test::MouseMove(to.x, to.y);
+    pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+    pv::test::PumpUntilIdle();
+    RunLayout();
+    EXPECT_EQ(Tree(), c.floats ? "H(T[4000*],C)" : "H(T[4000,4004*],C)");
+    EXPECT_EQ(Floating(), c.floats ? "F(H(T[4004*]))" : "");
+    if (c.floats && !m_pManager->GetFloatingFrames().empty()) {
+      CRect rcFrame;
+      m_pManager->GetFloatingFrames().front()->GetWindowRect(&rcFrame);
+      rcContainer.OffsetRect(c.pull);
+      const auto text = [](const CRect& rc) {
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) + "x" +
+               std::to_string(rc.Height());
+      };
+      EXPECT_EQ(text(rcFrame), text(rcContainer)) << "the frame did not follow the mouse from the press";
+    }
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(Sanity(), "");
+    // Back as it was for the next case.
+    ASSERT_TRUE(m_pManager->SetLayout(&initial));
+    RunLayout();
+    pv::test::AdvanceAndPump(1000);  // the next press is no double-click
+    ASSERT_EQ(Tree(), "H(T[4000*,4004],C)");
+  }
 }
 
 TEST_F(TabbedInputTest, HelpHitOverTabs) {
