@@ -1463,7 +1463,9 @@ TEST_F(FirstTasks, ANewTaskUnderAnotherProgramsLockAsksForNothingAndOpensNoForm)
     }
     const std::vector<std::string> told = BoxTexts(boxes_);
     EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
-    if (!told.empty()) EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    if (!told.empty()) {
+      EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    }
     EXPECT_EQ(ActivatedDialogCaptions(), std::vector<std::string>{}) << "asked for a work";
     EXPECT_EQ(run.FormView(), nullptr);
     ExpectATabForEachForm(frame);
