@@ -1195,18 +1195,12 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
     if (pair == LaterLevels::kWrittenOther) reading = Reading::kLibrary;
     else if (pair != LaterLevels::kPlainPair && reading == Reading::kByCharacters) reading = Reading::kWhole;
   };
-  // One-byte units are looked up in tables of their own (the pairs of
-  // letters beyond ASCII among them too).
-  constexpr bool kNarrow = std::is_same_v<Units, std::span<const std::uint8_t>>;
-  auto pairOf = [&](std::size_t a, std::size_t b) {
-    // (A zero has left the text to the library before any pair is read.)
-    if constexpr (kNarrow) return later.NarrowPairOf(text[a], text[b]);
-    return later.PairOf(m_wide[a], m_wide[b]);
-  };
   // One byte a unit, each of them with levels of its own (a Latin title):
-  // no character decides before the end, so the worst pair does.
+  // its units and their pairs looked up in tables of their own, and no
+  // character decides before the end, so the worst pair does. Other texts
+  // are read below.
   std::size_t start = 0;
-  if constexpr (kNarrow) {
+  if constexpr (std::is_same_v<Units, std::span<const std::uint8_t>>) {
     LaterLevels::Pair worst = LaterLevels::kPlainPair;
     for (; start < n; ++start) {
       const std::uint8_t b = text[start];
@@ -1242,26 +1236,15 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   }
   for (std::size_t i = start; i < n; ++i) {
     const auto u = static_cast<char16_t>(text[i]);
-    char16_t prepared = 0;
-    const LaterLevels::Unit* unit = nullptr;
-    bool plain = false;
-    if constexpr (kNarrow) {
-      const LaterLevels::Narrow& known = later.NarrowOf(text[i], fold);
-      prepared = known.prepared;
-      unit = known.unit;
-      plain = known.state == LaterLevels::Narrow::State::kPlain;
-    }
-    if (!plain) {
-      prepared = fold ? ToLower(u) : u;
-      // Characters written backwards (marks written apart among them): the
-      // library compares such texts.
-      const bool unreadable = u == 0 || (u >= 0xD800 && u <= 0xDFFF);
-      unit = unreadable ? nullptr : later.Of(prepared);
-      if (unreadable || IsCombiningMark(prepared) || (unit && unit->backwards)) {
-        m_levels.resize(t.at);
-        m_tied.push_back(t);
-        return number;
-      }
+    const char16_t prepared = fold ? ToLower(u) : u;
+    // Characters written backwards (marks written apart among them): the
+    // library compares such texts.
+    const bool unreadable = u == 0 || (u >= 0xD800 && u <= 0xDFFF);
+    const LaterLevels::Unit* unit = unreadable ? nullptr : later.Of(prepared);
+    if (unreadable || IsCombiningMark(prepared) || (unit && unit->backwards)) {
+      m_levels.resize(t.at);
+      m_tied.push_back(t);
+      return number;
     }
     const auto wide = static_cast<wchar_t>(prepared);
     m_wide[i] = wide;
@@ -1271,11 +1254,11 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
       decided = true;
       continue;
     }
-    if (i > 0) take(pairOf(i - 1, i));
+    if (i > 0) take(later.PairOf(m_wide[i - 1], wide));
     for (int level = 0; level < 2; ++level) {
       if (!unit->count[level]) continue;
       const std::size_t b = before[level];
-      if (b != n && b + 1 != i) take(pairOf(b, i));
+      if (b != n && b + 1 != i) take(later.PairOf(m_wide[b], wide));
       before[level] = i;
     }
     if (reading == Reading::kLibrary) {

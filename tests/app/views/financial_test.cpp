@@ -56,6 +56,13 @@ class CountFormTest : public viewstest::ViewsTest {
     view_->UpdateData(FALSE);
   }
   int Rows() { return view_->m_wndItems.GetBodyRows()->GetCount(); }
+  void SelectFirstRow() { view_->m_wndItems.GetSelectedRows()->Select(view_->m_wndItems.GetBodyRows()->GetAt(0)); }
+  // A double click on the grid, as its notification reaches the form.
+  void DoubleClick() {
+    NMHDR hdr{};
+    LRESULT result = 0;
+    view_->OnItemDblClk(&hdr, &result);
+  }
   // The form's window fills the desktop, no part of the grid clipped, and
   // the grid is painted (its cells' controls laid out).
   void ShowGridWhole() {
@@ -215,10 +222,8 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"apples");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 1);
-  view_->m_wndItems.GetSelectedRows()->Select(view_->m_wndItems.GetBodyRows()->GetAt(0));
-  NMHDR hdr{};
-  LRESULT result = 0;
-  view_->OnItemDblClk(&hdr, &result);
+  SelectFirstRow();
+  DoubleClick();
   EXPECT_EQ(Frame().RecordId(), day_);
   EXPECT_EQ(Frame().CurrentWorkId(), work_);
   EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Shop");
@@ -232,13 +237,11 @@ TEST_F(CountFormTest, ADoubleClickUnderAnotherProgramsLockIsToldOnceAndOpensNoth
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"apples");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 1);
-  view_->m_wndItems.GetSelectedRows()->Select(view_->m_wndItems.GetBodyRows()->GetAt(0));
-  NMHDR hdr{};
-  LRESULT result = 0;
+  SelectFirstRow();
   boxes_.Clear();
   {
     storetest::LockingProcess other(folder_.Database(), 60000, "BEGIN EXCLUSIVE");
-    view_->OnItemDblClk(&hdr, &result);
+    DoubleClick();
     other.End();
   }
   ASSERT_EQ(boxes_.Shown().size(), 1u);
@@ -248,7 +251,7 @@ TEST_F(CountFormTest, ADoubleClickUnderAnotherProgramsLockIsToldOnceAndOpensNoth
   EXPECT_FALSE(Frame().OpeningTask());
 
   boxes_.Clear();
-  view_->OnItemDblClk(&hdr, &result);
+  DoubleClick();
   EXPECT_TRUE(boxes_.Shown().empty());
   EXPECT_EQ(Documents(u"Completed"), 1);
   EXPECT_EQ(Frame().CurrentWorkId(), work_);
