@@ -540,6 +540,7 @@ struct CollatedTexts::LaterLevels {
     char16_t prepared = 0;
     const Unit* unit = nullptr;
     enum class State : std::uint8_t { kUnread, kPlain, kOther } state = State::kUnread;
+    std::uint8_t levels = 0;  // kPlain: 1 where it has weights at the second level, 2 at the third
   };
   const Narrow& NarrowOf(std::uint8_t b, bool fold) {
     Narrow& n = narrow[b];
@@ -548,6 +549,7 @@ struct CollatedTexts::LaterLevels {
     n.unit = b == 0 ? nullptr : Of(n.prepared);
     const bool plain = n.unit && !n.unit->backwards && !IsCombiningMark(n.prepared);
     n.state = plain ? Narrow::State::kPlain : Narrow::State::kOther;
+    if (plain) n.levels = static_cast<std::uint8_t>((n.unit->count[0] ? 1u : 0u) | (n.unit->count[1] ? 2u : 0u));
     return n;
   }
   // How two one-byte units weigh side by side, as PairOf answers for their
@@ -1170,17 +1172,6 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   const bool fold = (c.m_flags & UnitLevels::kUnitFlags) != 0;
   LaterLevels& later = m_collation->LaterLevelsOfCharacters();
   const std::size_t n = text.size();
-  m_wide.resize(n);
-  // One pass: each character's levels written as it is met, the second
-  // level's in place (after the first level's end), the third's apart
-  // until the second's is whole; room for the most a character has.
-  // (Each character's levels are copied whole, kUnitBytes of them, the
-  // next written over what is past its own.)
-  m_levels.resize(t.at + (n + 1) * LaterLevels::kUnitBytes + 3);
-  m_third.resize((n + 1) * LaterLevels::kUnitBytes);
-  std::uint8_t* second = m_levels.data() + t.at;
-  std::uint8_t* third = m_third.data();
-  *second++ = 1;
   // Each character's levels, and each pair of neighbours, and of
   // characters with weights at the second or third level with only
   // characters without between them (where the library may write a run
@@ -1197,43 +1188,68 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
   };
   // One byte a unit, each of them with levels of its own (a Latin title):
   // its units and their pairs looked up in tables of their own, and no
-  // character decides before the end, so the worst pair does. Other texts
-  // are read below.
+  // character decides before the end, so the worst pair does. Where every
+  // pair is plain the levels are not written at all: the comparison reads
+  // them from the units' table (titles equal but for case mostly differ in
+  // a unit's case alone). Other texts are read below.
   std::size_t start = 0;
   if constexpr (std::is_same_v<Units, std::span<const std::uint8_t>>) {
-    LaterLevels::Pair worst = LaterLevels::kPlainPair;
+    const std::uint8_t* const pairs = later.narrowPairs.get();
+    auto pairOf = [&](std::uint8_t a, std::uint8_t b) {
+      const std::uint8_t known = pairs[std::size_t{a} << 8 | b];
+      return known ? known : static_cast<std::uint8_t>(later.NarrowPairOf(a, b));
+    };
+    std::uint8_t worst = LaterLevels::kPlainPair;
+    // The last unit with weights at the second and third level, one past
+    // it (0 none yet).
+    std::size_t after[2] = {0, 0};
     for (; start < n; ++start) {
       const std::uint8_t b = text[start];
       const LaterLevels::Narrow& known = later.NarrowOf(b, fold);
       if (known.state != LaterLevels::Narrow::State::kPlain) break;
-      const LaterLevels::Unit& unit = *known.unit;
-      m_wide[start] = static_cast<wchar_t>(known.prepared);
-      if (start > 0) worst = std::max(worst, later.NarrowPairOf(text[start - 1], b));
-      for (int level = 0; level < 2; ++level) {
-        if (!unit.count[level]) continue;
-        const std::size_t at = before[level];
-        if (at != n && at + 1 != start) worst = std::max(worst, later.NarrowPairOf(text[at], b));
-        before[level] = start;
+      // Whether it weighs at the first level, kept for the comparison.
+      if (!later.narrowWeighs[b]) later.narrowWeighs[b] = m_collation->Weighs(known.prepared) ? 1 : 2;
+      if (start > 0) worst = std::max(worst, pairOf(text[start - 1], b));
+      const unsigned levels = known.levels;
+      if (levels & 1u) {
+        if (after[0] && after[0] != start) worst = std::max(worst, pairOf(text[after[0] - 1], b));
+        after[0] = start + 1;
       }
-      std::memcpy(second, unit.bytes, LaterLevels::kUnitBytes);
-      second += unit.count[0];
-      std::memcpy(third, unit.third, LaterLevels::kUnitBytes);
-      third += unit.count[1];
+      if (levels & 2u) {
+        if (after[1] && after[1] != start) worst = std::max(worst, pairOf(text[after[1] - 1], b));
+        after[1] = start + 1;
+      }
+    }
+    if (start == n && worst == LaterLevels::kPlainPair) {
+      t.read = true;
+      t.byUnits = true;
+      ++m_byCharacters;
+      m_tied.push_back(t);
+      return number;
     }
     if (start < n) {
       // Read again a character at a time from the start.
-      second = m_levels.data() + t.at + 1;
-      third = m_third.data();
       before[0] = before[1] = n;
       start = 0;
     } else {
       static_assert(LaterLevels::kPlainPair < LaterLevels::kOneElement &&
                     LaterLevels::kOneElement < LaterLevels::kWrittenOther);
-      reading = worst == LaterLevels::kWrittenOther ? Reading::kLibrary
-                : worst == LaterLevels::kOneElement ? Reading::kWhole
-                                                    : Reading::kByCharacters;
+      reading = worst == LaterLevels::kWrittenOther ? Reading::kLibrary : Reading::kWhole;
+      m_wide.resize(n);
+      for (std::size_t i = 0; i < n; ++i) m_wide[i] = static_cast<wchar_t>(later.narrow[text[i]].prepared);
     }
   }
+  m_wide.resize(n);
+  // One pass: each character's levels written as it is met, the second
+  // level's in place (after the first level's end), the third's apart
+  // until the second's is whole; room for the most a character has.
+  // (Each character's levels are copied whole, kUnitBytes of them, the
+  // next written over what is past its own.)
+  m_levels.resize(t.at + (n + 1) * LaterLevels::kUnitBytes + 3);
+  m_third.resize((n + 1) * LaterLevels::kUnitBytes);
+  std::uint8_t* second = m_levels.data() + t.at;
+  std::uint8_t* third = m_third.data();
+  *second++ = 1;
   for (std::size_t i = start; i < n; ++i) {
     const auto u = static_cast<char16_t>(text[i]);
     const char16_t prepared = fold ? ToLower(u) : u;
@@ -1347,6 +1363,12 @@ int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b,
       }
       return m_collation->Weighs(prepared);
     };
+    if constexpr (kNarrow) {
+      if (x.byUnits && y.byUnits) {
+        const int c = CompareByUnits(p, q);
+        if (c != kLinedNot) return c == kToLibrary ? m_collation->CompareTexts(Widened(p, 0), Widened(q, 1)) : c;
+      }
+    }
     bool same = true, levelsDecide = true;
     for (std::size_t i = 0; levelsDecide && i < p.size(); ++i) {
       if (p[i] == q[i]) continue;
@@ -1359,22 +1381,92 @@ int CollatedTexts::Ties::CompareUnits(std::uint32_t a, Units p, std::uint32_t b,
     // The same prepared text collates equal to itself.
     if (same) return 0;
     if (levelsDecide) {
-      // The first levels the same, as the library compares two transforms:
-      // unit by unit, shorter first.
-      const std::uint8_t* l = m_levels.data() + x.at;
-      const std::uint8_t* m = m_levels.data() + y.at;
-      // (memcmp compares bytes as unsigned.)
-      if (const int c = std::memcmp(l, m, std::min(x.levels, y.levels)); c != 0) return c < 0 ? -1 : 1;
-      if (x.levels != y.levels) return x.levels < y.levels ? -1 : 1;
+      if (const int c = CompareLevels(x, p, y, q); c != 0) return c;
     }
   }
   if constexpr (std::is_same_v<Units, std::u16string_view>) {
     return m_collation->CompareTexts(p, q);
   } else {
-    m_spare[0].assign(p.begin(), p.end());
-    m_spare[1].assign(q.begin(), q.end());
-    return m_collation->CompareTexts(m_spare[0], m_spare[1]);
+    return m_collation->CompareTexts(Widened(p, 0), Widened(q, 1));
   }
+}
+
+std::u16string_view CollatedTexts::Ties::Widened(std::span<const std::uint8_t> text, int spare) const {
+  m_spare[spare].assign(text.begin(), text.end());
+  return m_spare[spare];
+}
+
+int CollatedTexts::Ties::CompareByUnits(std::span<const std::uint8_t> p, std::span<const std::uint8_t> q) const {
+  LaterLevels& later = m_collation->LaterLevelsOfCharacters();
+  // Prepared a unit each (case folded where the flags say so): where they
+  // differ, both must weigh at the first level. Units that differ in case
+  // alone weigh the same at the second level and apart at the third, as
+  // many bytes each: the levels line up unit by unit, and the first unit
+  // that differs at a level decides it.
+  bool same = true;
+  int second = 0, third = 0;
+  bool thirdLined = true;
+  auto compareBytes = [](const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+      if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    return 0;
+  };
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == q[i]) continue;
+    const LaterLevels::Narrow& u = later.narrow[p[i]];
+    const LaterLevels::Narrow& v = later.narrow[q[i]];
+    if (u.prepared == v.prepared) continue;
+    same = false;
+    // (Each unit's answer was kept as the text was added: 1 it weighs.)
+    if ((later.narrowWeighs[p[i]] & later.narrowWeighs[q[i]]) != 1) return kToLibrary;
+    if (second == 0) {
+      if (u.unit->count[0] != v.unit->count[0]) return kLinedNot;
+      second = compareBytes(u.unit->bytes, v.unit->bytes, u.unit->count[0]);
+    }
+    if (third == 0 && thirdLined) {
+      if (u.unit->count[1] != v.unit->count[1]) thirdLined = false;
+      else third = compareBytes(u.unit->third, v.unit->third, u.unit->count[1]);
+    }
+  }
+  // The same prepared text collates equal to itself.
+  if (same) return 0;
+  if (second != 0) return second;
+  if (!thirdLined) return kLinedNot;
+  return third != 0 ? third : kToLibrary;
+}
+
+template <class Units>
+int CollatedTexts::Ties::CompareLevels(const Tied& x, Units p, const Tied& y, Units q) const {
+  // As the library compares two transforms: byte by byte, shorter first
+  // (memcmp compares bytes as unsigned).
+  const std::span<const std::uint8_t> l = LevelsOf(x, p, 0), m = LevelsOf(y, q, 1);
+  if (const int c = std::memcmp(l.data(), m.data(), std::min(l.size(), m.size())); c != 0) return c < 0 ? -1 : 1;
+  if (l.size() != m.size()) return l.size() < m.size() ? -1 : 1;
+  return 0;
+}
+
+template <class Units>
+std::span<const std::uint8_t> CollatedTexts::Ties::LevelsOf(const Tied& t, Units text, int spare) const {
+  if constexpr (std::is_same_v<Units, std::span<const std::uint8_t>>) {
+    if (t.byUnits) {
+      // Written out as AddUnits writes a text it reads a character at a time.
+      const LaterLevels::Narrow* narrow = m_collation->LaterLevelsOfCharacters().narrow;
+      std::vector<std::uint8_t>& out = m_spareLevels[spare];
+      out.assign(1, std::uint8_t{1});
+      for (const std::uint8_t b : text) {
+        const LaterLevels::Unit& unit = *narrow[b].unit;
+        out.insert(out.end(), unit.bytes, unit.bytes + unit.count[0]);
+      }
+      out.push_back(1);
+      for (const std::uint8_t b : text) {
+        const LaterLevels::Unit& unit = *narrow[b].unit;
+        out.insert(out.end(), unit.third, unit.third + unit.count[1]);
+      }
+      out.push_back(1);
+      return out;
+    }
+  }
+  return {m_levels.data() + t.at, t.levels};
 }
 
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {

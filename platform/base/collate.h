@@ -100,9 +100,11 @@ class CollatedTexts {
   // a byte or two each. Those are read a character at a time (each
   // character's once per collation) where every character and every pair
   // of neighbours weighs as its own, else from the text's whole transform
-  // (an element of two, "ch"). A text holding a character the library
-  // writes backwards at a later level (a mark written apart) is left to
-  // the library: there its transform and its comparison can disagree.
+  // (an element of two, "ch"); a text of one byte a unit read so keeps
+  // none, its levels looked up unit by unit when compared. A text holding
+  // a character the library writes backwards at a later level (a mark
+  // written apart) is left to the library: there its transform and its
+  // comparison can disagree.
   // Two texts of one length that differ only in characters with
   // first-level weights of their own order as those levels do: there the
   // library's transform and its comparison agree (not where a character
@@ -131,6 +133,26 @@ class CollatedTexts {
     std::uint32_t AddUnits(Units text);
     template <class Units>
     int CompareUnits(std::uint32_t a, Units p, std::uint32_t b, Units q) const;
+    struct Tied;
+    // -1, 0 or 1 by the second and third levels of two texts whose levels
+    // were read.
+    template <class Units>
+    int CompareLevels(const Tied& x, Units p, const Tied& y, Units q) const;
+    // A read text's levels as the library's transform writes them, from
+    // the first level's end through the third's (written into spare room
+    // `spare` where they were not kept).
+    template <class Units>
+    std::span<const std::uint8_t> LevelsOf(const Tied& t, Units text, int spare) const;
+    // CompareUnits of two one-byte texts of one length whose levels are
+    // looked up unit by unit: -1 or 1 where the levels decide, 0 where they
+    // prepare the same; kToLibrary where the library decides (a unit apart
+    // without first-level weights, the same levels), kLinedNot where the
+    // units' levels do not line up (the levels written out decide).
+    static constexpr int kToLibrary = 2;
+    static constexpr int kLinedNot = 3;
+    int CompareByUnits(std::span<const std::uint8_t> p, std::span<const std::uint8_t> q) const;
+    // A one-byte text widened in spare room `spare`, for the library.
+    std::u16string_view Widened(std::span<const std::uint8_t> text, int spare) const;
     // How a text's levels are read: a character at a time, from its whole
     // transform, or not at all (the library compares it).
     enum class Reading { kByCharacters, kWhole, kLibrary };
@@ -141,6 +163,7 @@ class CollatedTexts {
       std::uint32_t at = 0;      // the second and third levels' weights in m_levels, their ends kept
       std::uint16_t levels = 0;  // how many
       bool read = false;         // read, each weight in a byte or two
+      bool byUnits = false;      // read, none kept: one byte a unit, each unit's levels its own
     };
     CollatedTexts* m_collation;
     std::vector<Tied> m_tied;
@@ -149,6 +172,7 @@ class CollatedTexts {
     std::wstring m_wide, m_transform;
     std::size_t m_byCharacters = 0;
     mutable std::u16string m_spare[2];  // one-byte texts widened for the library
+    mutable std::vector<std::uint8_t> m_spareLevels[2];  // levels written out for one comparison
   };
 
  private:
