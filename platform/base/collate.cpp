@@ -322,10 +322,10 @@ struct CollatedTexts::OtherLetters {
   // How the stretch weighs, each of its characters having its weights
   // (`table` for ASCII): read when first met. kOwn where it weighs
   // otherwise, in at most three units a character (the room a text's
-  // reading has).
-  const Stretch& StretchOf(std::wstring_view stretch, const CollationFirstLevel& table) {
+  // reading has). Its entry, whose key stays where it is while this lives.
+  const std::pair<const std::wstring, Stretch>& StretchOf(std::wstring_view stretch, const CollationFirstLevel& table) {
     const auto known = stretches.find(stretch);
-    if (known != stretches.end()) return known->second;
+    if (known != stretches.end()) return *known;
     expected.clear();
     for (const wchar_t c : stretch) {
       const auto code = static_cast<char32_t>(c);
@@ -354,7 +354,7 @@ struct CollatedTexts::OtherLetters {
         for (const std::uint16_t w : scratch) largest = std::max(largest, w);
       }
     }
-    return stretches.emplace(std::wstring(stretch), std::move(found)).first->second;
+    return *stretches.emplace(std::wstring(stretch), std::move(found)).first;
   }
 
   locale_t loc;
@@ -366,10 +366,10 @@ struct CollatedTexts::OtherLetters {
   // a hash of their characters, one a slot; and the text's stretches read
   // last that weigh on their own, in text order.
   struct Recent {
-    std::wstring text;
+    const std::wstring* text = nullptr;  // the key `stretches` keeps it under
     const Stretch* stretch = nullptr;
   };
-  static constexpr int kRecentBits = 8;
+  static constexpr int kRecentBits = 12;
   Recent recent[std::size_t{1} << kRecentBits];
   struct Own {
     std::size_t begin, end;
@@ -829,15 +829,15 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
     for (std::size_t k = begin; k < end; ++k)
       hash = (hash ^ static_cast<std::uint32_t>(prepared(k))) * 0x100000001B3ull;
     OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
-    bool same = recent.stretch && end - begin == recent.text.size();
-    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == recent.text[k - begin];
+    bool same = recent.stretch && end - begin == recent.text->size();
+    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == (*recent.text)[k - begin];
     if (!same) {
       std::wstring& stretch = m_scratch[1];
       stretch.clear();
       for (std::size_t k = begin; k < end; ++k) stretch.push_back(static_cast<wchar_t>(prepared(k)));
-      const OtherLetters::Stretch& found = others.StretchOf(stretch, *m_firstLevel);
+      const auto& [key, found] = others.StretchOf(stretch, *m_firstLevel);
       if (found.state == State::kLeft) return false;
-      recent.text.assign(stretch);
+      recent.text = &key;
       recent.stretch = &found;
     }
     if (recent.stretch->state == State::kOwn) {
@@ -899,13 +899,26 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   // for reading the stretches.
   m_unitsPrepared.resize(text.size());
   m_unitsNeed.assign(text.size(), 0);
+  // Held where the loop's writes cannot be taken to change them (a byte
+  // written may alias anything): the first page (the one-byte units'),
+  // the pairs, the prepared units and the places.
+  std::unique_ptr<Levels::Unit[]>& firstPage = m_unitLevels->pages[0];
+  if (!firstPage) firstPage = std::make_unique<Levels::Unit[]>(256);
+  Levels::Unit* const narrowUnits = firstPage.get();
+  const std::uint8_t* const pairs = m_pairs.get();
+  wchar_t* const prepared = m_unitsPrepared.data();
+  std::uint8_t* const need = m_unitsNeed.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDFFF) return -1;
-    std::unique_ptr<Levels::Unit[]>& page = m_unitLevels->pages[c >> 8];
-    if (!page) page = std::make_unique<Levels::Unit[]>(256);
-    Levels::Unit& unit = page[c & 0xFF];
-    if (unit.state == Levels::State::kUnread) {
+    Levels::Unit* units = narrowUnits;
+    if (c > 0xFF) {
+      if (c >= 0xD800 && c <= 0xDFFF) return -1;
+      std::unique_ptr<Levels::Unit[]>& page = m_unitLevels->pages[c >> 8];
+      if (!page) page = std::make_unique<Levels::Unit[]>(256);
+      units = page.get();
+    }
+    Levels::Unit& unit = units[c & 0xFF];
+    if (unit.state == Levels::State::kUnread) [[unlikely]] {
       // As Prepare and ReadLevel read the unit alone.
       unit.prepared = (m_flags & Levels::kUnitFlags) ? ToLower(c) : c;
       const auto code = static_cast<char32_t>(unit.prepared);
@@ -935,16 +948,16 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
     }
     if (unit.state != Levels::State::kPlain) return unit.state == Levels::State::kNone ? 0 : -1;
     const auto code = static_cast<char32_t>(unit.prepared);
-    m_unitsPrepared[i] = static_cast<wchar_t>(code);
+    prepared[i] = static_cast<wchar_t>(code);
     if (code < 0x80) {
       // The pair's answer read in line once known (PairPlain reads it); a
       // pair that is one element has its stretch read.
       if (before) {
-        const std::uint8_t known = m_pairs[(before - Level::kFirst) * kSide + (code - Level::kFirst)];
+        const std::uint8_t known = pairs[(before - Level::kFirst) * kSide + (code - Level::kFirst)];
         if (known == 2 || (!known && !PairPlain(before, code))) {
           first = std::min(first, i - 1);
           past = i + 1;
-          m_unitsNeed[i - 1] = m_unitsNeed[i] = 1;
+          need[i - 1] = need[i] = 1;
         }
       }
       before = code;
@@ -952,7 +965,7 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
       before = 0;
       first = std::min(first, i);
       past = i + 1;
-      m_unitsNeed[i] = 1;
+      need[i] = 1;
     }
     // All three copied, the unused ones overwritten next: `out` has room
     // for three a unit.

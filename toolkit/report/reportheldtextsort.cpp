@@ -28,21 +28,24 @@ namespace {
 CTKReportRow* RowOf(CTKReportRow* row) { return row; }
 CTKReportRow* RowOf(const CTKRefPtr<CTKReportRow>& row) { return row.Get(); }
 
-// The text a sort column's row answers as a variant string: held by its
-// record unmade, or its made variant item's (no sort priority). False for
-// any other value or item. `records`: the collection whose case rule the
-// comparison takes.
-bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records) {
+// The text a sort column's row answers as a variant string where its
+// record does not show it as it holds it: made by its record into `text`,
+// or its made variant item's (no sort priority), where the item holds it.
+// False for any other value or item. `records`: the collection whose case
+// rule the comparison takes.
+bool ViewRowText(CTKReportRecord* record, int index, std::u16string& text, std::u16string_view* units,
+                 CTKReportRecords** records) {
   text.clear();
   if (record->AppendHeldText(index, text)) {
     *records = record->GetRecords();
+    *units = text;
     return true;
   }
   CTKReportRecordItem* item = record->GetItem(index);
   if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
   const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
   if (value.vt != VT_BSTR) return false;
-  if (value.bstrVal) text.append(value.bstrVal, SysStringLen(value.bstrVal));
+  *units = value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string_view();
   *records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
   return true;
 }
@@ -95,9 +98,10 @@ struct HeldColumn {
     if (first) noCase = rowNoCase;
     return rowNoCase == noCase;
   }
-  // Where a row's text lies: in its record when it shows it, else copied
-  // into the pool in the form a record holding it would show. False as
-  // ReadRowText.
+  // Where a row's text lies: in its record when it shows it; copied into
+  // the pool one byte a unit where every unit fits one (as a record holding
+  // it would show it); else in its item, or copied into the pool where its
+  // record made it. False as ViewRowText.
   bool Read(CTKReportRecord* record, int index, std::u16string& text, TextPlace* place, CTKReportRecords** records) {
     TK_HELDTEXT view;
     if (record->ViewHeldText(index, &view)) {
@@ -106,17 +110,33 @@ struct HeldColumn {
                 0};
       return true;
     }
-    if (!ReadRowText(record, index, text, records)) return false;
-    if (text.size() > std::numeric_limits<std::uint32_t>::max() / 2) return false;
-    const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
-    if (!narrow && pool.size() % 2) pool.push_back(0);  // UTF-16 units on a two-byte boundary
-    *place = {pool.size(), static_cast<std::uint32_t>(text.size()), narrow ? std::uint8_t{1} : std::uint8_t{0}, 1};
-    if (narrow) {
-      pool.insert(pool.end(), text.begin(), text.end());
-    } else {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-      pool.insert(pool.end(), bytes, bytes + text.size() * 2);
+    std::u16string_view units;
+    if (!ViewRowText(record, index, text, &units, records)) return false;
+    if (units.size() > std::numeric_limits<std::uint32_t>::max() / 2) return false;
+    const auto length = static_cast<std::uint32_t>(units.size());
+    // Narrowed as it is checked: given back where a unit does not fit.
+    const std::size_t at = pool.size();
+    pool.resize(at + units.size());
+    std::uint8_t* out = pool.data() + at;
+    char16_t wide = 0;
+    for (const char16_t c : units) {
+      wide |= c;
+      *out++ = static_cast<std::uint8_t>(c);
     }
+    if (wide < 0x100) {
+      *place = {at, length, 1, 1};
+      return true;
+    }
+    pool.resize(at);
+    if (units.data() != text.data()) {
+      // The item's own units: the sort changes no item.
+      *place = {reinterpret_cast<std::uintptr_t>(units.data()), length, 0, 0};
+      return true;
+    }
+    if (pool.size() % 2) pool.push_back(0);  // UTF-16 units on a two-byte boundary
+    *place = {pool.size(), length, 0, 1};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(units.data());
+    pool.insert(pool.end(), bytes, bytes + units.size() * 2);
     return true;
   }
   // A sort row's text (Read) and its record's index, when it has one and
