@@ -588,16 +588,23 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   std::size_t used = weightsAt;
   std::u16string& text = room.text;
   bool inRecordOrder = true;
+  // Where every row's text lies, then their weights: a loop this short
+  // waits on the rows, their records and their items (all over the heap
+  // when the rows come in another column's order) several rows at once.
   for (std::size_t r = 0; r < n; ++r) {
     TextPlace place;
     std::uint32_t recordIndex = 0;
     ReadAhead(rows, r, n);
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
-    reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
     reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
-    if (!AppendWeights(collation, held.BytesOf(place), place.length, weights, used)) return false;
     reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r), recordIndex};
     if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= recordIndex) inRecordOrder = false;
+  }
+  for (std::size_t r = 0; r < n; ++r) {
+    // (The region may move as it grows: each row's place read from it anew.)
+    const TextPlace place = reinterpret_cast<const TextPlace*>(weights.data + placesAt)[r];
+    reinterpret_cast<std::uint32_t*>(weights.data + startsAt)[r] = static_cast<std::uint32_t>(used);
+    if (!AppendWeights(collation, held.BytesOf(place), place.length, weights, used)) return false;
   }
   auto* entries = reinterpret_cast<Entry*>(weights.data);
   auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
