@@ -139,6 +139,17 @@ struct HeldColumn {
     pool.insert(pool.end(), bytes, bytes + units.size() * 2);
     return true;
   }
+  // The pool emptied of a few rows' texts, with room for `rows` rows' as
+  // they took (and an eighth more): grown a doubling at a time, it would
+  // first touch about twice its size in fresh memory.
+  void EmptyPoolFor(std::size_t sampledRows, std::size_t rows) {
+    const std::size_t bytes = pool.size();
+    pool.clear();
+    if (bytes && sampledRows) {
+      const std::size_t expected = bytes / sampledRows * rows;
+      pool.reserve(expected + expected / 8 + 64);
+    }
+  }
   // A sort row's text (Read) and its record's index, when it has one and
   // takes the column's case rule.
   bool ReadRow(CTKReportRecord* record, int index, std::u16string& text, TextPlace* place, std::uint32_t* recordIndex) {
@@ -732,7 +743,7 @@ bool TextsRepeat(Row* rows, std::size_t n, int index, HeldColumn& held, std::u16
     if (!held.Read(record, index, text, &place, &ignored)) return false;
     hashes.push_back(HashOfText(held.BytesOf(place)));
   }
-  held.pool.clear();
+  held.EmptyPoolFor(samples, n);
   std::sort(hashes.begin(), hashes.end());
   std::uint64_t pairs = 0;
   for (std::size_t i = 0; i < samples;) {
