@@ -739,6 +739,10 @@ TEST(CollatedTexts, TiesReadByCharactersCompareAsTheCLibrary) {
       {"en_US", false, u"\u309d\u309e\u30fd\u30fe12aA ", u"\u309d\u309e\u30fd\u30fe"},
       {"de_DE", false, u"uU\u00fc\u00dcsS\u00dfoO\u00f6 2 -\u0301\u0308", u"u\u00fcU\u00dco\u00f6"},
       {"fr_FR", false, u"eE\u00e9\u00e8\u00eacC\u00e7o\u0153 3 -\u0301\u0300", u"e\u00e9\u00e8\u00eac\u00e7"},
+      // Latin-1 letters alone, each in its two cases: every text of one
+      // byte a unit, read a unit at a time.
+      {"de_DE", false, u"aA\u00e4\u00c4oO\u00f6\u00d6\u00fc\u00dc\u00dfsS\u00e9\u00c9\u00e5\u00c5\u00e6\u00c6\u00f8\u00d8\u00fe\u00de\u00ff", u"a\u00e4o\u00f6u\u00fce\u00e9a\u00e5"},
+      {"fr_FR", false, u"eE\u00e9\u00c9\u00e8\u00c8\u00ea\u00cacC\u00e7\u00c7\u00e6\u00c6\u00ff\u00ee\u00ce\u00f4\u00d4", u"e\u00e9\u00e8\u00eac\u00e7i\u00eeo\u00f4"},
       {"zh_CN", false, u"aA\u4f1a\u8bae\u00e9e 4 \u0301\u0300", u"e\u00e9"},
       {"cs_CZ", true, u"cChHiI\u010d\u00e1a 5 -\u0301\u0300", u"a\u00e1"},
       {"hr_HR", true, u"dDzZ\u017e\u017dlLjJnN\u0107c 6 -\u0301", u"c\u0107z\u017e"},
