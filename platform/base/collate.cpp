@@ -830,7 +830,8 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
       hash = (hash ^ static_cast<std::uint32_t>(prepared(k))) * 0x100000001B3ull;
     OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
     bool same = recent.stretch && end - begin == recent.text->size();
-    for (std::size_t k = begin; same && k < end; ++k) same = prepared(k) == (*recent.text)[k - begin];
+    const wchar_t* known = same ? recent.text->data() - begin : nullptr;
+    for (std::size_t k = begin; same && k < end; ++k) same = static_cast<wchar_t>(prepared(k)) == known[k];
     if (!same) {
       std::wstring& stretch = m_scratch[1];
       stretch.clear();
@@ -979,8 +980,8 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   // The stretches around those places, as ReadLevel reads them.
   auto unitOf = [this](char16_t c) -> const Levels::Unit& { return m_unitLevels->pages[c >> 8][c & 0xFF]; };
   const int stretches = ReadStretches(
-      text.size(), first, past, [this](std::size_t k) { return m_unitsPrepared[k]; },
-      [this](std::size_t k) { return m_unitsNeed[k] != 0; });
+      text.size(), first, past, [prepared](std::size_t k) { return prepared[k]; },
+      [need](std::size_t k) { return need[k] != 0; });
   if (stretches <= 0) return stretches == 0 ? 1 : 0;
   at = out;
   EmitWithOwnStretches(
