@@ -1461,26 +1461,24 @@ int CollatedTexts::Ties::CompareLevels(const Tied& x, Units p, const Tied& y, Un
 
 template <class Units>
 std::span<const std::uint8_t> CollatedTexts::Ties::LevelsOf(const Tied& t, Units text, int spare) const {
-  if constexpr (std::is_same_v<Units, std::span<const std::uint8_t>>) {
-    if (t.byUnits) {
-      // Written out as AddUnits writes a text it reads a character at a time.
-      const LaterLevels::Narrow* narrow = m_collation->LaterLevelsOfCharacters().narrow;
-      std::vector<std::uint8_t>& out = m_spareLevels[spare];
-      out.assign(1, std::uint8_t{1});
-      for (const std::uint8_t b : text) {
-        const LaterLevels::Unit& unit = *narrow[b].unit;
-        out.insert(out.end(), unit.bytes, unit.bytes + unit.count[0]);
-      }
-      out.push_back(1);
-      for (const std::uint8_t b : text) {
-        const LaterLevels::Unit& unit = *narrow[b].unit;
-        out.insert(out.end(), unit.third, unit.third + unit.count[1]);
-      }
-      out.push_back(1);
-      return out;
-    }
+  if (!t.byUnits) return {m_levels.data() + t.at, t.levels};
+  // Written out as AddUnits writes a text it reads a character at a time.
+  // (Added one byte a unit, the text may come here widened: each unit
+  // still below 0x100.)
+  const LaterLevels::Narrow* narrow = m_collation->LaterLevelsOfCharacters().narrow;
+  std::vector<std::uint8_t>& out = m_spareLevels[spare];
+  out.assign(1, std::uint8_t{1});
+  for (const auto c : text) {
+    const LaterLevels::Unit& unit = *narrow[static_cast<std::uint8_t>(c)].unit;
+    out.insert(out.end(), unit.bytes, unit.bytes + unit.count[0]);
   }
-  return {m_levels.data() + t.at, t.levels};
+  out.push_back(1);
+  for (const auto c : text) {
+    const LaterLevels::Unit& unit = *narrow[static_cast<std::uint8_t>(c)].unit;
+    out.insert(out.end(), unit.third, unit.third + unit.count[1]);
+  }
+  out.push_back(1);
+  return out;
 }
 
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {

@@ -528,6 +528,15 @@ std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
                          u" und Zimmermann-Schwarzenberger " + ends[random() % std::size(ends)]);
         break;
       }
+      case 5: {
+        // Ties of one byte a unit and of wider units: a letter beyond
+        // Latin-1 weighs as a Latin-1 one but for its accent ("ř", "r"),
+        // the accents of either before the other's.
+        const std::u16string spellings[] = {u"Dvo\u0159\u00e1k", u"Dvor\u00e1k", u"Dvorak", u"Dvo\u0159ak",
+                                            u"Dv\u00f3rak",      u"\u0141odz",   u"Lodz",   u"\u00d3dz"};
+        titles.push_back(u"Task " + number + u" " + cased(spellings[random() % std::size(spellings)], random() % 3));
+        break;
+      }
       default: {
         const std::u16string spellings[] = {u"Task-1a", u"Task1-A", u"task1-a", u"Task 1a", u"Task1a ", u"Task-1 A"};
         titles.push_back(cased(spellings[random() % std::size(spellings)], random() % 3));
@@ -543,13 +552,16 @@ std::vector<std::u16string> TitlesEqualButForCase(int shape, unsigned seed) {
 
 // Titles equal but for case, their accents and case read once each,
 // through the program's click: each title its own, repeating, a twin in
-// ten, threes that differ only at their ends, ignored characters elsewhere; shown or copied; the rows in record
-// order and in the last click's order; both ways; under each locale: the
-// order is the C library's (wcscoll_l) and the same titles' made items',
-// equal titles in record order, read where the records hold them.
+// ten, threes that differ only at their ends, ignored characters
+// elsewhere, titles of one byte a unit tied with wider ones; shown or
+// copied; the rows in record order and in the last click's order; both
+// ways; under each locale: the order is the C library's (wcscoll_l) and
+// the same titles' made items', equal titles in record order, read where
+// the records hold them.
 TEST(HeldTitleSort, TitlesEqualButForCaseSortAsTheLibrary) {
-  const char* const shapes[] = {"each its own in three cases", "repeating in three cases", "a lower-case twin in ten",
-                                "threes told apart at their ends", "ignored characters elsewhere"};
+  const char* const shapes[] = {"each its own in three cases",  "repeating in three cases",
+                                "a lower-case twin in ten",     "threes told apart at their ends",
+                                "ignored characters elsewhere", "one byte a unit or wider, tied"};
   for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
     ASSERT_TRUE(pvtest::Installed(locale)) << locale;
     pvtest::UserLocaleScope user(locale);
