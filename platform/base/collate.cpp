@@ -830,8 +830,8 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
       hash = (hash ^ static_cast<std::uint32_t>(prepared(k))) * 0x100000001B3ull;
     OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
     bool same = recent.stretch && end - begin == recent.text->size();
-    const wchar_t* known = same ? recent.text->data() - begin : nullptr;
-    for (std::size_t k = begin; same && k < end; ++k) same = static_cast<wchar_t>(prepared(k)) == known[k];
+    const wchar_t* known = same ? recent.text->data() : nullptr;
+    for (std::size_t k = begin; same && k < end; ++k) same = static_cast<wchar_t>(prepared(k)) == known[k - begin];
     if (!same) {
       std::wstring& stretch = m_scratch[1];
       stretch.clear();
