@@ -98,10 +98,9 @@ struct HeldColumn {
     if (first) noCase = rowNoCase;
     return rowNoCase == noCase;
   }
-  // Where a row's text lies: in its record when it shows it; copied into
-  // the pool one byte a unit where every unit fits one (as a record holding
-  // it would show it); else in its item, or copied into the pool where its
-  // record made it. False as ViewRowText.
+  // Where a row's text lies: in its record when it shows it, else copied
+  // into the pool in the form a record holding it would show (one byte a
+  // unit where every unit fits one). False as ViewRowText.
   bool Read(CTKReportRecord* record, int index, std::u16string& text, TextPlace* place, CTKReportRecords** records) {
     TK_HELDTEXT view;
     if (record->ViewHeldText(index, &view)) {
@@ -127,13 +126,9 @@ struct HeldColumn {
       *place = {at, length, 1, 1};
       return true;
     }
-    pool.resize(at);
-    if (units.data() != text.data()) {
-      // The item's own units: the sort changes no item.
-      *place = {reinterpret_cast<std::uintptr_t>(units.data()), length, 0, 0};
-      return true;
-    }
-    if (pool.size() % 2) pool.push_back(0);  // UTF-16 units on a two-byte boundary
+    // UTF-16 units, on a two-byte boundary: copied too, so that the
+    // weights and the ties read every row's text from one region.
+    pool.resize(at + at % 2);
     *place = {pool.size(), length, 0, 1};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(units.data());
     pool.insert(pool.end(), bytes, bytes + units.size() * 2);
