@@ -3,6 +3,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -566,6 +567,11 @@ struct CollatedTexts::LaterLevels {
   // Whether a one-byte unit's prepared character weighs at the first level:
   // 0 unread, 1 it does, 2 not.
   std::uint8_t narrowWeighs[256] = {};
+  // A one-byte unit the ties have read a character at a time, its answers
+  // above all kept (kReady), with kSecond and kThird where it has weights
+  // at those levels: 0 until then, and for a unit not so read.
+  static constexpr std::uint8_t kReady = 1, kSecond = 2, kThird = 4;
+  std::uint8_t narrowReady[256] = {};
   std::unique_ptr<std::uint8_t[]> narrowPairs = std::make_unique<std::uint8_t[]>(256 * 256);  // 0 unread
   std::uint8_t asciiPairs[0x80 * 0x80] = {};  // 0 unread, 1 plain, 2 not
   std::unordered_map<std::uint32_t, std::uint8_t> otherPairs;
@@ -819,9 +825,13 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
   using State = OtherLetters::State;
   if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
   OtherLetters& others = *m_otherLetters;
-  others.own.clear();
   int read = 0;
   std::size_t begin = 0, end = 0;  // the stretch found and not yet read
+  // One past the stretches read so far, and past those that weigh on
+  // their own: where a stretch that weighs on its own shares characters
+  // with another, the two are read as one.
+  std::size_t readEnd = 0, ownEnd = 0;
+  bool clash = false;
   auto readStretch = [&] {
     // Titles of a list mostly share their words: the stretches read lately
     // are looked at first, found by a hash of their characters.
@@ -841,37 +851,53 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
       recent.text = &key;
       recent.stretch = &found;
     }
-    if (recent.stretch->state == State::kOwn) {
+    const bool own = recent.stretch->state == State::kOwn;
+    if (begin < ownEnd || (own && begin < readEnd)) clash = true;
+    readEnd = std::max(readEnd, end);
+    if (own) {
+      ownEnd = std::max(ownEnd, end);
       others.own.push_back({begin, end, recent.stretch});
       read = 1;
     }
     return true;
   };
-  bool found = false;
-  for (std::size_t i = first; i < past;) {
-    if (!needsStretch(i)) {
-      ++i;
-      continue;
+  // Each stretch read on its own first: a title's words come again in
+  // other titles, beside other words; two that share the character
+  // between them, read as one, would mostly be read once each. Where one
+  // that weighs on its own shares characters with another (or one is left
+  // to the library), they are read again, stretches that overlap as one.
+  for (const bool asOne : {false, true}) {
+    others.own.clear();
+    read = 0;
+    readEnd = ownEnd = 0;
+    clash = false;
+    bool found = false, left = false;
+    for (std::size_t i = first; i < past && !clash && !left;) {
+      if (!needsStretch(i)) {
+        ++i;
+        continue;
+      }
+      std::size_t b = i, e = i;
+      while (e < n && needsStretch(e)) ++e;
+      i = e;
+      while (b > 0 && IsAsciiLetter(prepared(b - 1))) --b;
+      while (e < n && IsAsciiLetter(prepared(e))) ++e;
+      if (b > 0) --b;
+      if (e < n) ++e;
+      if (asOne && found && b < end) {
+        end = std::max(end, e);
+        continue;
+      }
+      if (found && !readStretch()) left = true;
+      found = true;
+      begin = b;
+      end = e;
     }
-    std::size_t b = i, e = i;
-    while (e < n && needsStretch(e)) ++e;
-    i = e;
-    while (b > 0 && IsAsciiLetter(prepared(b - 1))) --b;
-    while (e < n && IsAsciiLetter(prepared(e))) ++e;
-    if (b > 0) --b;
-    if (e < n) ++e;
-    // Stretches that overlap are read as one.
-    if (found && b < end) {
-      end = std::max(end, e);
-      continue;
-    }
-    if (found && !readStretch()) return -1;
-    found = true;
-    begin = b;
-    end = e;
+    if (found && !clash && !left && !readStretch()) left = true;
+    if (asOne) return left ? -1 : read;
+    if (!clash && !left) return read;
   }
-  if (found && !readStretch()) return -1;
-  return read;
+  return -1;
 }
 
 template <class WeightsOf, class Emit>
@@ -1214,6 +1240,51 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
       return known ? known : static_cast<std::uint8_t>(later.NarrowPairOf(a, b));
     };
     std::uint8_t worst = LaterLevels::kPlainPair;
+    // A list's titles share their letters: where every unit and every pair
+    // was read before, as plain, their answers are looked up alone. Each
+    // unit is looked up beside the one before it and, where it has weights
+    // at the second or third level, beside the last unit before it with
+    // weights there (the unit before, mostly: the same pair again), a row
+    // of plain pairs standing in while there is none. Anything else is
+    // read below.
+    if (n > 0) {
+      using L = LaterLevels;
+      static constexpr auto kPlainRow = [] {
+        std::array<std::uint8_t, 256> row{};
+        row.fill(L::kPlainPair);
+        return row;
+      }();
+      const std::uint8_t* const ready = later.narrowReady;
+      std::uint8_t flags = ready[text[0]];
+      // Other than 0 once some answer is not kept or not plain.
+      unsigned off = (flags & L::kReady) ^ L::kReady;
+      // The pairs of the unit before, and of the last units with weights at
+      // the second and third level, with any unit after them.
+      const std::uint8_t* rowBefore = pairs + (std::size_t{text[0]} << 8);
+      const std::uint8_t* rowSecond = (flags & L::kSecond) ? rowBefore : kPlainRow.data();
+      const std::uint8_t* rowThird = (flags & L::kThird) ? rowBefore : kPlainRow.data();
+      for (std::size_t i = 1; i < n; ++i) {
+        const std::uint8_t b = text[i];
+        flags = ready[b];
+        off |= ((flags & L::kReady) ^ L::kReady) | (rowBefore[b] ^ L::kPlainPair);
+        rowBefore = pairs + (std::size_t{b} << 8);
+        if (flags & L::kSecond) {
+          off |= rowSecond[b] ^ L::kPlainPair;
+          rowSecond = rowBefore;
+        }
+        if (flags & L::kThird) {
+          off |= rowThird[b] ^ L::kPlainPair;
+          rowThird = rowBefore;
+        }
+      }
+      if (off == 0) {
+        t.read = true;
+        t.byUnits = true;
+        ++m_byCharacters;
+        m_tied.push_back(t);
+        return number;
+      }
+    }
     // The last unit with weights at the second and third level, one past
     // it (0 none yet).
     std::size_t after[2] = {0, 0};
@@ -1222,7 +1293,12 @@ std::uint32_t CollatedTexts::Ties::AddUnits(Units text) {
       const LaterLevels::Narrow& known = later.NarrowOf(b, fold);
       if (known.state != LaterLevels::Narrow::State::kPlain) break;
       // Whether it weighs at the first level, kept for the comparison.
-      if (!later.narrowWeighs[b]) later.narrowWeighs[b] = m_collation->Weighs(known.prepared) ? 1 : 2;
+      if (!later.narrowReady[b]) {
+        if (!later.narrowWeighs[b]) later.narrowWeighs[b] = m_collation->Weighs(known.prepared) ? 1 : 2;
+        later.narrowReady[b] = static_cast<std::uint8_t>(LaterLevels::kReady |
+                                                         ((known.levels & 1u) ? LaterLevels::kSecond : 0) |
+                                                         ((known.levels & 2u) ? LaterLevels::kThird : 0));
+      }
       if (start > 0) worst = std::max(worst, pairOf(text[start - 1], b));
       const unsigned levels = known.levels;
       if (levels & 1u) {

@@ -357,12 +357,16 @@ TEST(CollatedTexts, LettersThatCollateAsOneKeepTheirWeights) {
         u"\u0161\u00e1lek", u"salek", u"Task 1 chata", u"Task 1 hrad", u"Task 1 \u010daj", u"Task 1 i",
         u"Task 7 Chl\u00e1dek", u"Task 7 Hl\u00e1dek", u"Task 70 Chl\u00e1dek", u"Task 7 Cl\u00e1dek",
         u"Sch\u016fzka s Dvo\u0159\u00e1kem 123", u"Sch\u016fzka s Dvo\u0159\u00e1kem 13", u"Schuzka", u"Proch\u00e1zka",
-        u"Proch\u00e1zka Chalupa", u"Besprechung mit M\u00fcller 7", u"Besprechung mit Mueller 7", u"chch", u"cch", u"hch"}},
+        u"Proch\u00e1zka Chalupa", u"Besprechung mit M\u00fcller 7", u"Besprechung mit Mueller 7", u"chch", u"cch", u"hch",
+        // Letters that collate as one either side of a character that
+        // weighs, read once.
+        u"ch1ch", u"ch11", u"ch1d", u"Chata-chata", u"Chata 1 chata", u"Chata 11", u"\u010d1ch", u"ch1\u010d"}},
       {"hr_HR", u"dDlLjJnN\u017e\u017d -",
        {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"\u0111ak", u"dan", u"lopta",
         u"no\u017e", u"Task 3 D\u017eaja", u"Task 3 Daja", u"Task 3 Dzaja", u"Ljubi\u010di\u0107", u"Lubi\u010di\u0107",
         u"Njegovan", u"Negovan", u"Nikoli\u0107", u"Luki\u0107", u"\u01c4ak", u"\u01c5aja", u"\u01c6aja",
-        u"Task 1 lj", u"Task 1 l j", u"ljlj", u"llj", u"nnj", u"Ivana Ljubi\u010di\u0107", u"Ivana Lukic"}},
+        u"Task 1 lj", u"Task 1 l j", u"ljlj", u"llj", u"nnj", u"Ivana Ljubi\u010di\u0107", u"Ivana Lukic",
+        u"d\u017e1d\u017e", u"d\u017e11", u"lj1nj", u"lj11"}},
   };
   // clang-format on
   for (const auto& l : locales) {
