@@ -801,8 +801,7 @@ bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vec
            m_pairs[(c - Level::kFirst) * kSide + (d - Level::kFirst)] == 2;
   };
   const int stretches = ReadStretches(
-      n, first, past, [&prepared](std::size_t k) { return prepared[k]; },
-      [&](std::size_t k) {
+      n, first, past, prepared.data(), [&](std::size_t k) {
         return static_cast<char32_t>(prepared[k]) >= 0x80 || (k > 0 && onePair(k - 1)) || (k + 1 < n && onePair(k));
       });
   if (stretches <= 0) return stretches == 0;
@@ -819,8 +818,8 @@ bool CollatedTexts::ReadLevelByCharacters(const std::wstring& prepared, std::vec
   return true;
 }
 
-template <class Prepared, class NeedsStretch>
-int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared,
+template <class NeedsStretch>
+int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t past, const wchar_t* prepared,
                                  NeedsStretch needsStretch) {
   using State = OtherLetters::State;
   if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
@@ -834,18 +833,24 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
   bool clash = false;
   auto readStretch = [&] {
     // Titles of a list mostly share their words: the stretches read lately
-    // are looked at first, found by a hash of their characters.
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (std::size_t k = begin; k < end; ++k)
-      hash = (hash ^ static_cast<std::uint32_t>(prepared(k))) * 0x100000001B3ull;
+    // are looked at first, found by a hash of their characters (two at a
+    // time).
+    const wchar_t* const text = prepared + begin;
+    const std::size_t length = end - begin;
+    std::uint64_t hash = length;
+    std::size_t k = 0;
+    for (; k + 2 <= length; k += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, text + k, sizeof two);
+      hash = (hash ^ two) * 0x100000001B3ull;
+    }
+    if (k < length) hash = (hash ^ static_cast<std::uint32_t>(text[k])) * 0x100000001B3ull;
     OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
-    bool same = recent.stretch && end - begin == recent.text->size();
-    const wchar_t* known = same ? recent.text->data() : nullptr;
-    for (std::size_t k = begin; same && k < end; ++k) same = static_cast<wchar_t>(prepared(k)) == known[k - begin];
+    const bool same = recent.stretch && length == recent.text->size() &&
+                      std::wmemcmp(recent.text->data(), text, length) == 0;
     if (!same) {
       std::wstring& stretch = m_scratch[1];
-      stretch.clear();
-      for (std::size_t k = begin; k < end; ++k) stretch.push_back(static_cast<wchar_t>(prepared(k)));
+      stretch.assign(text, length);
       const auto& [key, found] = others.StretchOf(stretch, *m_firstLevel);
       if (found.state == State::kLeft) return false;
       recent.text = &key;
@@ -880,8 +885,8 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
       std::size_t b = i, e = i;
       while (e < n && needsStretch(e)) ++e;
       i = e;
-      while (b > 0 && IsAsciiLetter(prepared(b - 1))) --b;
-      while (e < n && IsAsciiLetter(prepared(e))) ++e;
+      while (b > 0 && IsAsciiLetter(prepared[b - 1])) --b;
+      while (e < n && IsAsciiLetter(prepared[e])) ++e;
       if (b > 0) --b;
       if (e < n) ++e;
       if (asOne && found && b < end) {
@@ -1005,9 +1010,8 @@ int CollatedTexts::AppendUnitLevels(Units text, std::uint16_t* out, std::size_t*
   if (first >= past) return 1;
   // The stretches around those places, as ReadLevel reads them.
   auto unitOf = [this](char16_t c) -> const Levels::Unit& { return m_unitLevels->pages[c >> 8][c & 0xFF]; };
-  const int stretches = ReadStretches(
-      text.size(), first, past, [prepared](std::size_t k) { return prepared[k]; },
-      [need](std::size_t k) { return need[k] != 0; });
+  const int stretches =
+      ReadStretches(text.size(), first, past, prepared, [need](std::size_t k) { return need[k] != 0; });
   if (stretches <= 0) return stretches == 0 ? 1 : 0;
   at = out;
   EmitWithOwnStretches(

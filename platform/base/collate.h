@@ -198,13 +198,14 @@ class CollatedTexts {
   template <class Units>
   std::size_t AppendLevelOf(Units text, std::uint16_t* out, std::size_t room);
   // Reads the stretches around the places in [first, past) of a text of
-  // `n` prepared characters (prepared(k)) where it does not weigh as its
-  // characters (letters beyond ASCII, pairs that are one element): -1 one
-  // is left to the library, 0 each weighs as its characters, 1 some weigh
-  // on their own (kept for EmitWithOwnStretches).
+  // `n` prepared characters where it does not weigh as its characters
+  // (letters beyond ASCII, pairs that are one element): -1 one is left to
+  // the library, 0 each weighs as its characters, 1 some weigh on their
+  // own (kept for EmitWithOwnStretches).
   // needsStretch(k): whether place k is such a place.
-  template <class Prepared, class NeedsStretch>
-  int ReadStretches(std::size_t n, std::size_t first, std::size_t past, Prepared prepared, NeedsStretch needsStretch);
+  template <class NeedsStretch>
+  int ReadStretches(std::size_t n, std::size_t first, std::size_t past, const wchar_t* prepared,
+                    NeedsStretch needsStretch);
   // The first-level weights of that text: its characters' (weightsOf(k))
   // outside those stretches, theirs within, each span through emit.
   template <class WeightsOf, class Emit>
