@@ -826,58 +826,57 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
   OtherLetters& others = *m_otherLetters;
   int read = 0;
   std::size_t begin = 0, end = 0;  // the stretch found and not yet read
-  // One past the stretches read so far, and past those that weigh on
-  // their own: where a stretch that weighs on its own shares characters
-  // with another, the two are read as one.
-  std::size_t readEnd = 0, ownEnd = 0;
-  bool clash = false;
   auto readStretch = [&] {
-    // Titles of a list mostly share their words: the stretches read lately
-    // are looked at first, found by a hash of their characters (two at a
-    // time).
-    const wchar_t* const text = prepared + begin;
-    const std::size_t length = end - begin;
-    std::uint64_t hash = length;
-    std::size_t k = 0;
-    for (; k + 2 <= length; k += 2) {
-      std::uint64_t two;
-      std::memcpy(&two, text + k, sizeof two);
-      hash = (hash ^ two) * 0x100000001B3ull;
-    }
-    if (k < length) hash = (hash ^ static_cast<std::uint32_t>(text[k])) * 0x100000001B3ull;
-    OtherLetters::Recent& recent = others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
-    const bool same = recent.stretch && length == recent.text->size() &&
-                      std::wmemcmp(recent.text->data(), text, length) == 0;
-    if (!same) {
-      std::wstring& stretch = m_scratch[1];
-      stretch.assign(text, length);
-      const auto& [key, found] = others.StretchOf(stretch, *m_firstLevel);
-      if (found.state == State::kLeft) return false;
-      recent.text = &key;
-      recent.stretch = &found;
-    }
-    const bool own = recent.stretch->state == State::kOwn;
-    if (begin < ownEnd || (own && begin < readEnd)) clash = true;
-    readEnd = std::max(readEnd, end);
-    if (own) {
-      ownEnd = std::max(ownEnd, end);
+    for (;;) {
+      // Titles of a list mostly share their words: the stretches read
+      // lately are looked at first, found by a hash of their characters
+      // (two at a time).
+      const wchar_t* const text = prepared + begin;
+      const std::size_t length = end - begin;
+      std::uint64_t hash = length;
+      std::size_t k = 0;
+      for (; k + 2 <= length; k += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, text + k, sizeof two);
+        hash = (hash ^ two) * 0x100000001B3ull;
+      }
+      if (k < length) hash = (hash ^ static_cast<std::uint32_t>(text[k])) * 0x100000001B3ull;
+      OtherLetters::Recent& recent =
+          others.recent[(hash * 0x9E3779B97F4A7C15ull) >> (64 - OtherLetters::kRecentBits)];
+      const bool same = recent.stretch && length == recent.text->size() &&
+                        std::wmemcmp(recent.text->data(), text, length) == 0;
+      if (!same) {
+        std::wstring& stretch = m_scratch[1];
+        stretch.assign(text, length);
+        const auto& [key, found] = others.StretchOf(stretch, *m_firstLevel);
+        if (found.state == State::kLeft) return false;
+        recent.text = &key;
+        recent.stretch = &found;
+      }
+      if (recent.stretch->state != State::kOwn) return true;
+      // Two that weigh on their own and share characters are read as one,
+      // from the first's start (where one weighs as its characters, the
+      // other's weights stand for the characters they share).
+      if (!others.own.empty() && begin < others.own.back().end) {
+        begin = others.own.back().begin;
+        others.own.pop_back();
+        continue;
+      }
       others.own.push_back({begin, end, recent.stretch});
       read = 1;
+      return true;
     }
-    return true;
   };
   // Each stretch read on its own first: a title's words come again in
   // other titles, beside other words; two that share the character
   // between them, read as one, would mostly be read once each. Where one
-  // that weighs on its own shares characters with another (or one is left
-  // to the library), they are read again, stretches that overlap as one.
+  // is left to the library, the text is read again, stretches that
+  // overlap as one.
   for (const bool asOne : {false, true}) {
     others.own.clear();
     read = 0;
-    readEnd = ownEnd = 0;
-    clash = false;
     bool found = false, left = false;
-    for (std::size_t i = first; i < past && !clash && !left;) {
+    for (std::size_t i = first; i < past && !left;) {
       if (!needsStretch(i)) {
         ++i;
         continue;
@@ -898,9 +897,9 @@ int CollatedTexts::ReadStretches(std::size_t n, std::size_t first, std::size_t p
       begin = b;
       end = e;
     }
-    if (found && !clash && !left && !readStretch()) left = true;
-    if (asOne) return left ? -1 : read;
-    if (!clash && !left) return read;
+    if (found && !left && !readStretch()) left = true;
+    if (!left) return read;
+    if (asOne) return -1;
   }
   return -1;
 }

@@ -359,8 +359,9 @@ TEST(CollatedTexts, LettersThatCollateAsOneKeepTheirWeights) {
         u"Sch\u016fzka s Dvo\u0159\u00e1kem 123", u"Sch\u016fzka s Dvo\u0159\u00e1kem 13", u"Schuzka", u"Proch\u00e1zka",
         u"Proch\u00e1zka Chalupa", u"Besprechung mit M\u00fcller 7", u"Besprechung mit Mueller 7", u"chch", u"cch", u"hch",
         // Letters that collate as one either side of a character that
-        // weighs, read once.
-        u"ch1ch", u"ch11", u"ch1d", u"Chata-chata", u"Chata 1 chata", u"Chata 11", u"\u010d1ch", u"ch1\u010d"}},
+        // weighs, read once; beside a letter beyond ASCII.
+        u"ch1ch", u"ch11", u"ch1d", u"Chata-chata", u"Chata 1 chata", u"Chata 11", u"\u010d1ch", u"ch1\u010d",
+        u"ch1\u00e1", u"\u00e11ch", u"\u00e11ch1\u00e1", u"\u00e11\u00e1", u"Chata 1 \u00fakol", u"\u00dakol 1 chata"}},
       {"hr_HR", u"dDlLjJnN\u017e\u017d -",
        {u"d\u017eep", u"D\u017eep", u"D\u017dEP", u"dz", u"dzep", u"d\u0436em", u"\u0111ak", u"dan", u"lopta",
         u"no\u017e", u"Task 3 D\u017eaja", u"Task 3 Daja", u"Task 3 Dzaja", u"Ljubi\u010di\u0107", u"Lubi\u010di\u0107",
