@@ -250,21 +250,38 @@ struct TextWeights {
     std::size_t per = 16;
     bool goesOn = false;  // some text has weights from `depth` on
   };
+  // The weights looked at are those a key of the bits found so far would
+  // hold (from a guess of ten bits: a locale's letters), more of them
+  // where fewer bits will do, fewer where a weight needs more, until the
+  // key holds those it looked at: not all sixteen a key of four bits could
+  // hold, for every text, at every depth.
   template <class TextOf>
   KeyShape ShapeOfKeys(std::size_t first, std::size_t last, std::size_t depth, TextOf textOf) const {
-    constexpr std::size_t kMostPerKey = 16;  // of four bits
+    constexpr int kGuessBits = 10;
     std::uint16_t largest = 0;
     KeyShape shape;
-    for (std::size_t e = first; e < last; ++e) {
-      const std::size_t i = textOf(e);
-      const std::uint16_t* p = w + starts[i];
-      const std::size_t end = std::min(Length(i), depth + kMostPerKey);
-      shape.goesOn = shape.goesOn || end > depth;
-      for (std::size_t k = depth; k < end; ++k) largest = std::max(largest, p[k]);
+    std::size_t looked = 0;  // weights from `depth` on looked at in every text
+    for (int bits = kGuessBits;;) {
+      const std::size_t per = std::size_t{64} / static_cast<std::size_t>(bits);
+      if (per > looked) {
+        for (std::size_t e = first; e < last; ++e) {
+          const std::size_t i = textOf(e);
+          const std::uint16_t* p = w + starts[i];
+          const std::size_t end = std::min(Length(i), depth + per);
+          shape.goesOn = shape.goesOn || end > depth;
+          for (std::size_t k = depth + looked; k < end; ++k) largest = std::max(largest, p[k]);
+        }
+        looked = per;
+      }
+      const int needed = std::max(4, static_cast<int>(std::bit_width(largest)));
+      if (needed > bits || (needed < bits && std::size_t{64} / static_cast<std::size_t>(needed) > looked)) {
+        bits = needed;
+        continue;
+      }
+      shape.bits = needed;
+      shape.per = std::size_t{64} / static_cast<std::size_t>(needed);
+      return shape;
     }
-    shape.bits = std::max(4, static_cast<int>(std::bit_width(largest)));
-    shape.per = std::size_t{64} / static_cast<std::size_t>(shape.bits);
-    return shape;
   }
   std::uint64_t KeyOf(std::size_t i, std::size_t depth, const KeyShape& shape) const {
     const std::uint16_t* p = w + starts[i];
@@ -593,7 +610,6 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
   std::size_t used = weightsAt;
   std::u16string& text = room.text;
-  bool inRecordOrder = true;
   // Where every row's text lies, then their weights: a loop this short
   // waits on the rows, their records and their items (all over the heap
   // when the rows come in another column's order) several rows at once.
@@ -604,7 +620,6 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     if (!held.ReadRow(rows[r]->GetRecord(), index, text, &place, &recordIndex)) return false;
     reinterpret_cast<TextPlace*>(weights.data + placesAt)[r] = place;
     reinterpret_cast<Entry*>(weights.data)[r] = {0, static_cast<std::uint32_t>(r), recordIndex};
-    if (r > 0 && reinterpret_cast<Entry*>(weights.data)[r - 1].index >= recordIndex) inRecordOrder = false;
   }
   for (std::size_t r = 0; r < n; ++r) {
     // (The region may move as it grows: each row's place read from it anew.)
@@ -620,9 +635,6 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   const TextWeights level(weights.data, starts, n);
   const std::size_t keyDepth =
       level.PackKeys([entries, increasing](std::size_t r, std::uint64_t key) { entries[r].key = increasing ? key : ~key; });
-  // Ranks are the same whatever the order of equal texts.
-  if (!inRecordOrder && !out.ranks)
-    std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
   // The spare entries in the region after the weights where they fit:
   // backed there in huge pages, not faulted in 4 KiB at a time.
   Entry* spare = nullptr;
@@ -633,7 +645,9 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   }
   TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
   // Runs of the same key: the rest of the weights, then the texts, each
-  // row's read for the ties once (its number there; 0 unread).
+  // row's read for the ties once (its number there; 0 unread). Every group
+  // of two or more ends in sortBy below, which puts equal texts in record
+  // order: the rows need not be put in record order first.
   std::vector<std::uint32_t>& tieOf = room.order;
   bool tiesRead = false;
   HeldTies ties(collation);
@@ -664,7 +678,15 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
   };
   auto bySame = [&](Entry* first, Entry* last) {
     // The group's texts asked for together: each is read for its ties.
+    // The texts of the groups after it, and further on where they lie,
+    // asked for too: they lie all over the heap, and the groups come a
+    // few texts at a time (titles equal but for case).
     for (const Entry* e = first; e != last; ++e) __builtin_prefetch(held.BytesOf(places[e->position]).bytes);
+    constexpr int kAhead = 8;
+    const Entry* ahead = last;
+    for (int k = 0; k < kAhead && ahead != entries + n; ++k, ++ahead)
+      __builtin_prefetch(held.BytesOf(places[ahead->position]).bytes);
+    for (int k = 0; k < kAhead && ahead != entries + n; ++k, ++ahead) __builtin_prefetch(&places[ahead->position]);
     sortBy(first, last, [&](const Entry& x, const Entry& y) {
       const std::uint32_t tx = tie(x.position), ty = tie(y.position);
       return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));

@@ -270,6 +270,39 @@ TEST(HeldTitleSort, TitlesEachTheirOwnSortAsTheirItems) {
   }
 }
 
+// Titles whose first characters after a shared beginning weigh little
+// (digits) and whose later ones weigh more (letters, Han characters): the
+// keys the sort packs its weights into hold each of them whole, so the
+// click sorts as the C library does, both ways.
+TEST(HeldTitleSort, TitlesWhoseLaterLettersWeighMoreSortAsTheLibrary) {
+  const char16_t letters[] = {u'a', u'z', u'\u00fc', u'\u4f1a', u'\u8bae', u'\u4e2d'};
+  std::mt19937 random(11);
+  std::vector<std::u16string> titles;
+  for (int n = 0; n < 300; ++n) {
+    std::u16string t = u"Task 77 ";
+    for (int k = 0; k < 6; ++k) t += static_cast<char16_t>(u'1' + random() % 2);
+    for (int k = 0; k < 3; ++k) t += letters[random() % std::size(letters)];
+    titles.push_back(t);
+  }
+  std::sort(titles.begin(), titles.end());
+  titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+  std::shuffle(titles.begin(), titles.end(), std::mt19937(11));
+  for (const char* locale : {"de_DE.UTF-8", "zh_CN.UTF-8"}) {
+    ASSERT_TRUE(pvtest::Installed(locale)) << locale;
+    pvtest::UserLocaleScope user(locale);
+    locale_t loc = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(loc, static_cast<locale_t>(nullptr)) << locale;
+    const std::unique_ptr<CTKReportControl> grid = TitleGrid(titles, {Held::Shown});
+    for (BOOL increasing : {TRUE, FALSE}) {
+      const std::string what = std::string(locale) + (increasing ? ", increasing" : ", decreasing");
+      bool read = false;
+      EXPECT_EQ(Clicked(*grid, increasing, &read), ByLibrary(titles, loc, increasing)) << what;
+      EXPECT_TRUE(read) << what;
+    }
+    freelocale(loc);
+  }
+}
+
 // A locale the set-up does not install, built from its sources with
 // localedef and made the program's for `lcid` (the C library reads it
 // from LOCPATH when first made); its collation, or null when it could not
