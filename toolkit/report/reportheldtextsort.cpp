@@ -274,7 +274,8 @@ struct TextWeights {
         looked = per;
       }
       const int needed = std::max(4, static_cast<int>(std::bit_width(largest)));
-      if (needed > bits || (needed < bits && std::size_t{64} / static_cast<std::size_t>(needed) > looked)) {
+      // Fewer bits hold more weights than were looked at: look at those too.
+      if (needed < bits && std::size_t{64} / static_cast<std::size_t>(needed) > looked) {
         bits = needed;
         continue;
       }
@@ -681,12 +682,12 @@ bool SortByEachText(Row* rows, std::size_t n, CTKReportColumn* column, HeldColum
     // The texts of the groups after it, and further on where they lie,
     // asked for too: they lie all over the heap, and the groups come a
     // few texts at a time (titles equal but for case).
-    for (const Entry* e = first; e != last; ++e) __builtin_prefetch(held.BytesOf(places[e->position]).bytes);
-    constexpr int kAhead = 8;
-    const Entry* ahead = last;
-    for (int k = 0; k < kAhead && ahead != entries + n; ++k, ++ahead)
-      __builtin_prefetch(held.BytesOf(places[ahead->position]).bytes);
-    for (int k = 0; k < kAhead && ahead != entries + n; ++k, ++ahead) __builtin_prefetch(&places[ahead->position]);
+    constexpr std::ptrdiff_t kAhead = 8;
+    const Entry* const all = entries + n;
+    const Entry* const textsTo = all - last > kAhead ? last + kAhead : all;
+    const Entry* const placesTo = all - textsTo > kAhead ? textsTo + kAhead : all;
+    for (const Entry* e = first; e != textsTo; ++e) __builtin_prefetch(held.BytesOf(places[e->position]).bytes);
+    for (const Entry* e = textsTo; e != placesTo; ++e) __builtin_prefetch(&places[e->position]);
     sortBy(first, last, [&](const Entry& x, const Entry& y) {
       const std::uint32_t tx = tie(x.position), ty = tie(y.position);
       return ties.Compare(tx, held.BytesOf(places[x.position]), ty, held.BytesOf(places[y.position]));
