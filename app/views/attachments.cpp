@@ -56,30 +56,41 @@ CString AttachmentPath(const CString& base, const CString& extension) {
   return AttachmentFolder() + AttachmentFileName(base, extension);
 }
 
-CString CheckAttachmentName(const CString& base, const CString& extension) {
-  if (base.IsEmpty()) return u"file name cannot be null";
-  if (base.GetLength() > kMaxBaseLength)
-    return u"The file name is longer than 40 characters; rename the file and add it again.";
-  if (extension.GetLength() > kMaxExtensionLength)
-    return u"The file extension is longer than 5 characters; rename the file and add it again.";
+namespace {
+
+// Why a name may not be stored, without the advice; empty when it may.
+CString AttachmentNameFault(const CString& base, const CString& extension) {
+  if (base.GetLength() > kMaxBaseLength) return u"The file name is longer than 40 characters";
+  if (extension.GetLength() > kMaxExtensionLength) return u"The file extension is longer than 5 characters";
   const CString whole = AttachmentFileName(base, extension);
   for (int i = 0; i < whole.GetLength(); ++i) {
     const char16_t c = whole[i];
-    if (c == u'/' || c == u'\\') return u"The file name may not contain '/' or '\\'; rename the file and add it again.";
+    if (c == u'/' || c == u'\\') return u"The file name may not contain '/' or '\\'";
     // A name is one line of plain text: in the grid, in the database and on
     // the disk. Control characters would break the row or hide part of it.
-    if (c == u'\n' || c == u'\r')
-      return u"The file name contains a line break; rename the file and add it again.";
-    if (c == u'\t') return u"The file name contains a tab; rename the file and add it again.";
+    if (c == u'\n' || c == u'\r') return u"The file name contains a line break";
+    if (c == u'\t') return u"The file name contains a tab";
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       CString text;
-      text.Format(u"The file name contains the control character U+%04X; rename the file and add it again.",
-                  static_cast<unsigned>(c));
+      text.Format(u"The file name contains the control character U+%04X", static_cast<unsigned>(c));
       return text;
     }
   }
-  if (whole.Find(u"..") >= 0) return u"The file name may not contain \"..\"; rename the file and add it again.";
+  if (whole.Find(u"..") >= 0) return u"The file name may not contain \"..\"";
   return CString();
+}
+
+}  // namespace
+
+CString CheckAttachmentName(const CString& base, const CString& extension, AttachmentNaming naming) {
+  if (base.IsEmpty()) return u"file name cannot be null";
+  const CString fault = AttachmentNameFault(base, extension);
+  if (fault.IsEmpty()) return fault;
+  // A file being added is renamed where it is; a rename refused leaves the
+  // attachment as it was, to be renamed again in the grid.
+  return fault + (naming == AttachmentNaming::Adding
+                      ? u"; rename the file and add it again."
+                      : u"; the attachment keeps its name. To rename it, choose Modify and type another name.");
 }
 
 void ShowAttachmentPrompt(HWND owner, const CString& text) {
@@ -131,7 +142,7 @@ CString CopyFailureText(const CString& sourcePath, DWORD error) {
 BOOL AttachFile(CTKReportControl* grid, const CString& sourcePath, int taskId, HWND owner) {
   const AttachmentName name = SplitAttachmentPath(sourcePath);
   CString refusal = RefuseSource(sourcePath, name);
-  if (refusal.IsEmpty()) refusal = CheckAttachmentName(name.base, name.extension);
+  if (refusal.IsEmpty()) refusal = CheckAttachmentName(name.base, name.extension, AttachmentNaming::Adding);
   if (!refusal.IsEmpty()) {
     ShowAttachmentPrompt(owner, refusal);
     return FALSE;
@@ -202,7 +213,7 @@ bool FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString
     const CString newName = CellText(nameItem);
     const CString oldPath = AttachmentPath(oldName, extension);
     const CString newPath = AttachmentPath(newName, extension);
-    const CString refusal = CheckAttachmentName(newName, extension);
+    const CString refusal = CheckAttachmentName(newName, extension, AttachmentNaming::Renaming);
     auto restore = [&](const CString& text) {
       refused = true;
       ShowAttachmentPrompt(owner, text);

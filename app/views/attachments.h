@@ -28,11 +28,15 @@ CString AttachmentFileName(const CString& base, const CString& extension);
 // The copy's full path in the attachment folder.
 CString AttachmentPath(const CString& base, const CString& extension);
 
+// Where a name is checked: a file being added (its name is the file's) or
+// an attachment renamed in the grid (the name was typed there).
+enum class AttachmentNaming { Adding, Renaming };
 // Empty when the name may be stored (FILES.filename holds 40 characters,
 // extendionname 5) and names a file inside the folder: no separators, no
 // "..", no control character (line breaks, tabs, zero), no empty base name.
-// Otherwise the reason, a different one for each.
-CString CheckAttachmentName(const CString& base, const CString& extension);
+// Otherwise the reason, a different one for each, with the advice that
+// fits `naming`: rename the file and add it again, or type another name.
+CString CheckAttachmentName(const CString& base, const CString& extension, AttachmentNaming naming);
 
 // Shows a refusal under "Prompt".
 void ShowAttachmentPrompt(HWND owner, const CString& text);

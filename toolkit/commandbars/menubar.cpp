@@ -246,7 +246,7 @@ CTKMenuBar::CTKMenuBar() {
   m_dwFlags = kMenuBarFlags;
   m_bShowExpandButton = FALSE;
   m_bCloseable = FALSE;
-  m_pMDIMenus = CTKRefPtr<CTKMenuBarMDIMenus>::Adopt(new CTKMenuBarMDIMenus(this));
+  m_pMDIMenus = CTKRefPtr<CTKMenuBarMDIMenus>::Adopt(new CTKMenuBarMDIMenus());
 }
 
 CTKMenuBar::~CTKMenuBar() {

@@ -15,7 +15,6 @@
 
 class CMenu;
 class CTKControls;
-class CTKMenuBar;
 
 // The controls of one document type's menu, shared by reference.
 class CTKMenuBarMDIMenuInfo : public CCmdTarget {
@@ -35,7 +34,7 @@ class CTKMenuBarMDIMenuInfo : public CCmdTarget {
 // type but the one shown.
 class CTKMenuBarMDIMenus : public CCmdTarget {
  public:
-  explicit CTKMenuBarMDIMenus(CTKMenuBar* pMenuBar) : m_pMenuBar(pMenuBar) {}
+  CTKMenuBarMDIMenus() = default;
   ~CTKMenuBarMDIMenus() override;
 
   // Null when the id has no entry.
@@ -49,7 +48,6 @@ class CTKMenuBarMDIMenus : public CCmdTarget {
   void GetNextAssoc(POSITION& pos, UINT& nIDResource, CTKMenuBarMDIMenuInfo*& pInfo) const;
 
  private:
-  CTKMenuBar* m_pMenuBar;
   CMap<UINT, UINT, CTKRefPtr<CTKMenuBarMDIMenuInfo>, const CTKRefPtr<CTKMenuBarMDIMenuInfo>&> m_map;
 };
 

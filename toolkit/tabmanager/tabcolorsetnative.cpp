@@ -11,12 +11,6 @@
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/tabmanager/tabturn.h"
 
-namespace {
-
-constexpr COLORREF kNone = CTKPaintManagerColor::kNone;
-
-}  // namespace
-
 CTKTabColorSetWinNative::CTKTabColorSetWinNative()
     : m_pThemeTab(std::make_unique<CTKWinThemeWrapper>()), m_pThemeToolBar(std::make_unique<CTKWinThemeWrapper>()) {}
 

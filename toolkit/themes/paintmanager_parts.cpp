@@ -18,8 +18,6 @@
 
 namespace {
 
-// The check box's and radio button's mark.
-constexpr int kPartsMarkSize = 13;
 // A status-bar switch, measured.
 constexpr int kSwitchWidth = 18;
 // The colour-scheme choices that follow the colour manager: its current

@@ -143,12 +143,33 @@ TEST_F(AttachmentCopyTest, NamesWithControlCharactersAreRefusedEachWithItsReason
       {std::u16string(41, u'n'), u"doc", "longer than 40 characters"},
       {u"plan", u"abcdef", "extension is longer than 5"},
   };
+  // A file being added is to be renamed and added again; a name typed in
+  // the grid's rename is to be typed again. Each says its reason either way.
+  const std::string addAgain = "; rename the file and add it again.";
+  const std::string typeAgain = "; the attachment keeps its name. To rename it, choose Modify and type another name.";
+  auto endsWith = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
   for (const Case& c : cases) {
-    const std::string why = Narrow(CheckAttachmentName(CString(c.base), CString(c.extension)));
-    EXPECT_NE(why.find(c.says), std::string::npos) << Narrow(CString(c.base)) << " -> " << why;
+    SCOPED_TRACE(Narrow(CString(c.base)) + "." + Narrow(CString(c.extension)));
+    const std::string adding =
+        Narrow(CheckAttachmentName(CString(c.base), CString(c.extension), AttachmentNaming::Adding));
+    const std::string renaming =
+        Narrow(CheckAttachmentName(CString(c.base), CString(c.extension), AttachmentNaming::Renaming));
+    EXPECT_NE(adding.find(c.says), std::string::npos) << adding;
+    EXPECT_NE(renaming.find(c.says), std::string::npos) << renaming;
+    EXPECT_EQ(renaming.find("add it again"), std::string::npos) << renaming;
+    if (c.base.empty()) {
+      EXPECT_EQ(adding, "file name cannot be null");
+      EXPECT_EQ(renaming, "file name cannot be null");
+    } else {
+      EXPECT_TRUE(endsWith(adding, addAgain)) << adding;
+      EXPECT_TRUE(endsWith(renaming, typeAgain)) << renaming;
+    }
   }
   for (const char16_t* fine : {u"plan final", u"café", u"計画", u"a.b"})
-    EXPECT_EQ(Narrow(CheckAttachmentName(fine, u"doc")), "") << Narrow(fine);
+    for (const AttachmentNaming naming : {AttachmentNaming::Adding, AttachmentNaming::Renaming})
+      EXPECT_EQ(Narrow(CheckAttachmentName(fine, u"doc", naming)), "") << Narrow(fine);
 
   // Dropped, such a file is refused with its reason and nothing is stored.
   for (const char* name : {"two\nlines.doc", "tab\there.doc", "cr\rname.txt"}) {

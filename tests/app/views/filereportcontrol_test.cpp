@@ -118,9 +118,9 @@ TEST_F(FileGridTest, RefusedNamesCopyNothingAndStoreNothing) {
   EXPECT_EQ(grid_.GetBodyRows()->GetCount(), 0);
   // Names that would leave the folder are refused before any copy.
   for (const char16_t* base : {u"a/b", u"..", u"x..y"})
-    EXPECT_FALSE(CheckAttachmentName(base, u"doc").IsEmpty()) << Narrow(base);
-  EXPECT_FALSE(CheckAttachmentName(CString(std::u16string(u"a\0b", 3)), u"").IsEmpty());
-  EXPECT_TRUE(CheckAttachmentName(CString(std::u16string(40, u'n')), u"abcde").IsEmpty());
+    EXPECT_FALSE(CheckAttachmentName(base, u"doc", AttachmentNaming::Adding).IsEmpty()) << Narrow(base);
+  EXPECT_FALSE(CheckAttachmentName(CString(std::u16string(u"a\0b", 3)), u"", AttachmentNaming::Adding).IsEmpty());
+  EXPECT_TRUE(CheckAttachmentName(CString(std::u16string(40, u'n')), u"abcde", AttachmentNaming::Adding).IsEmpty());
 }
 
 TEST_F(FileGridTest, AFailedCopyAddsNoRowAndARefusedRowRemovesTheCopy) {

@@ -222,7 +222,9 @@ TEST_F(PlanInputTest, ModifyAskedAgainWhileARefusedRenameIsOpenEditsTheRowAsItIs
   boxes_.Clear();
   Command(ID_ATTACHMENT_RENAME);
   ASSERT_EQ(boxes_.Shown().size(), 1u);
-  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind("The file name may not contain", 0), 0u);
+  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text),
+            "The file name may not contain '/' or '\\'; the attachment keeps its name. To rename it, choose Modify "
+            "and type another name.");
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
   EXPECT_EQ(RowNamed(grid, "note"), 0);
   EXPECT_EQ(Raw().One("select filename from files"), "note");
@@ -250,12 +252,15 @@ TEST_F(PlanInputTest, DeleteWithARenameOpenEndsTheRenameBeforeTheRowGoes) {
   struct Case {
     const char* row;
     std::u16string typed;
-    const char* told;  // how the one box begins; none when null
+    const char* told;  // the one box's text; none when null
     const char* copy;  // the copy left in the folder
     const char* left;  // FILES rows left
   } cases[] = {
       // Two different rows, so the clicks are not taken for a double click.
-      {"plan", u"a/b", "The file name may not contain", "plan.doc", "1"},
+      {"plan", u"a/b",
+       "The file name may not contain '/' or '\\'; the attachment keeps its name. To rename it, choose Modify and "
+       "type another name.",
+       "plan.doc", "1"},
       {"note", u"budget", nullptr, "budget.txt", "0"},
   };
   for (const Case& c : cases) {
@@ -265,7 +270,7 @@ TEST_F(PlanInputTest, DeleteWithARenameOpenEndsTheRenameBeforeTheRowGoes) {
     Command(ID_ATTACHMENT_DELETE);
     if (c.told) {
       ASSERT_EQ(boxes_.Shown().size(), 1u);
-      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind(c.told, 0), 0u) << pv::Utf16ToUtf8(boxes_.Last().text);
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.told);
     } else {
       EXPECT_TRUE(boxes_.Shown().empty()) << (boxes_.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes_.Last().text));
     }

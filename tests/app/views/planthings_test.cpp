@@ -288,7 +288,11 @@ TEST_F(PlanFormTest, AttachmentsRenameWithTheDatabaseAndDeleteTheirRows) {
   };
   const fs::path folder = fs::path(folder_.Path()) / "Attachment";
   rename(u"a/b");
-  EXPECT_EQ(boxes_.Shown().size(), 1u);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  // Typed in the grid, so to be typed again there.
+  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text),
+            "The file name may not contain '/' or '\\'; the attachment keeps its name. To rename it, choose Modify "
+            "and type another name.");
   EXPECT_EQ(Raw().One("select filename from files"), "plan");
   EXPECT_TRUE(fs::exists(folder / "plan.doc"));
   rename(u"O'Brien plan");

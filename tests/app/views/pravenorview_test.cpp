@@ -360,20 +360,26 @@ TEST_F(CompletedFormTest, RenamingMovesTheCopyAndTheRowTogetherOrNeither) {
   };
   struct Case {
     std::u16string name;
-    const char* message;  // null: accepted
+    const char* message;  // the one box's text
   } cases[] = {
       {u"", "file name cannot be null"},
       {u"taken", "file name is exist ,change name"},
-      {u"a/b", nullptr},
-      {u"..", nullptr},
-      {std::u16string(41, u'n'), nullptr},
+      // Typed in the grid: the advice is to type another name, not to
+      // rename a file and add it again.
+      {u"a/b",
+       "The file name may not contain '/' or '\\'; the attachment keeps its name. To rename it, choose Modify and "
+       "type another name."},
+      {u"..",
+       "The file name may not contain \"..\"; the attachment keeps its name. To rename it, choose Modify and type "
+       "another name."},
+      {std::u16string(41, u'n'),
+       "The file name is longer than 40 characters; the attachment keeps its name. To rename it, choose Modify and "
+       "type another name."},
   };
   for (const auto& c : cases) {
     rename(c.name);
     ASSERT_EQ(boxes_.Shown().size(), 1u) << pv::Utf16ToUtf8(c.name);
-    if (c.message) {
-      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.message);
-    }
+    EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.message);
     EXPECT_EQ(CellName(grid), "plan");
     EXPECT_EQ(Rows("select filename from files"), (Table{{"plan"}}));
     EXPECT_TRUE(fs::exists(folder / "plan.doc"));
@@ -500,8 +506,9 @@ TEST_F(CompletedFormTest, ACommandAskedWhileARefusedRenameIsOpenWorksOnTheRowAsI
     }
     command(c.command == ID_WINDOW_CLOSE_OTHER ? ID_ATTACHMENT_RENAME : c.command);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind("The file name may not contain", 0), 0u)
-        << pv::Utf16ToUtf8(boxes_.Last().text);
+    EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text),
+              "The file name may not contain '/' or '\\'; the attachment keeps its name. To rename it, choose Modify "
+              "and type another name.");
     EXPECT_TRUE(fs::exists(folder / "note.txt"));
     if (c.rowStays) {
       ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);

@@ -630,10 +630,12 @@ namespace {
 // A grid of a title and a people column, the records holding both as
 // `held` says, rows in record order.
 std::unique_ptr<CTKReportControl> TitleAndPeopleGrid(const std::vector<std::u16string>& titles,
-                                                     const std::vector<std::u16string>& people, Held held) {
+                                                     const std::vector<std::u16string>& people, Held held,
+                                                     BOOL caseSensitive = TRUE) {
   auto grid = std::make_unique<CTKReportControl>();
   grid->AddColumn(new CTKReportColumn(0, u"Title", 100));
   grid->AddColumn(new CTKReportColumn(1, u"People", 100));
+  grid->GetRecords()->SetCaseSensitive(caseSensitive);
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (held == Held::Made) {
       CTKReportRecord* record = grid->AddRecord(new CTKReportRecord);
@@ -752,5 +754,80 @@ TEST(HeldTitleSort, TwoColumnsSortAsTheLibraryColumnByColumn) {
       }
     }
     freelocale(loc);
+  }
+}
+
+// Titles each their own but for a few that come three times (the way a
+// column is read when its texts seldom repeat), sorted by the title and
+// then the people: the three equal titles share one rank, so the people
+// order them, whichever way each column goes. With the case ignored,
+// titles equal but for case are equal titles. The three rows' people
+// come in neither their record order nor its reverse.
+TEST(HeldTitleSort, EqualTitlesAmongTitlesEachTheirOwnAreOrderedByTheNextColumn) {
+  constexpr std::size_t kRows = 240;
+  std::vector<std::size_t> numbers(kRows);
+  std::iota(numbers.begin(), numbers.end(), std::size_t{0});
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(11));
+  const char16_t* const names[] = {u"Schmidt", u"M\u00fcller", u"Wang Wei", u"C\u00f4te", u"Jo-Anne"};
+  std::vector<std::u16string> people;
+  for (std::size_t i = 0; i < kRows; ++i) people.push_back(names[i % std::size(names)]);
+  // Each three: their rows (spread, two side by side) and their people in
+  // record order: the second first by the people, then the first, then the third.
+  const struct {
+    std::size_t rows[3];
+    std::u16string title;
+  } threes[] = {{{10, 95, 170}, u"Review the plan"}, {{40, 41, 200}, u"Call Ann"}, {{60, 130, 131}, u"\u4f1a\u8bae"}};
+  const std::u16string threePeople[] = {u"Bea", u"Ann", u"Cid"};
+  for (const BOOL caseSensitive : {TRUE, FALSE}) {
+    std::vector<std::u16string> titles;
+    for (std::size_t i = 0; i < kRows; ++i) titles.push_back(u"Task " + pv::Utf8ToUtf16(std::to_string(numbers[i])));
+    for (const auto& three : threes)
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::u16string title = three.title;
+        // Told apart by their case only, where the case is ignored.
+        if (!caseSensitive && k == 1) std::transform(title.begin(), title.end(), title.begin(), pv::ToUpper);
+        if (!caseSensitive && k == 2) std::transform(title.begin(), title.end(), title.begin(), pv::ToLower);
+        titles[three.rows[k]] = title;
+        people[three.rows[k]] = threePeople[k];
+      }
+    pvtest::UserLocaleScope user("en_US.UTF-8");
+    const std::unique_ptr<CTKReportControl> made = TitleAndPeopleGrid(titles, people, Held::Made, caseSensitive);
+    for (const BOOL titlesUp : {TRUE, FALSE})
+      for (const BOOL peopleUp : {TRUE, FALSE}) {
+        const std::vector<SortKey> keys = {{0, titlesUp}, {1, peopleUp}};
+        std::vector<CTKReportRow*> byItems = SortBy(*made, keys);
+        TKReportMergeSort(byItems.data(), byItems.size(), [](const CTKReportRow* a, const CTKReportRow* b) {
+          return CTKReportRows::CompareRows(a, b);
+        });
+        for (const Held held : {Held::Shown, Held::Copied}) {
+          const std::string what = std::string(caseSensitive ? "with case" : "case ignored") +
+                                   (held == Held::Shown ? ", shown" : ", copied") +
+                                   (titlesUp ? ", titles up" : ", titles down") +
+                                   (peopleUp ? ", people up" : ", people down");
+          const std::unique_ptr<CTKReportControl> grid = TitleAndPeopleGrid(titles, people, held, caseSensitive);
+          std::vector<CTKReportRow*> rows = SortBy(*grid, keys);
+          TK_REPORTSORTROOM room;
+          TKReportSortRowsKeyed(rows.data(), static_cast<int>(rows.size()), nullptr, &room);
+          const std::vector<int> order = RecordOrder(rows);
+          EXPECT_EQ(order, RecordOrder(byItems)) << what;
+          EXPECT_TRUE(room.collation) << what << ": the titles were not ranked where the records hold them";
+          // Each three side by side, by the people.
+          for (const auto& three : threes) {
+            std::vector<int> found;
+            for (auto i = order.begin(); i != order.end(); ++i)
+              if (std::find(std::begin(three.rows), std::end(three.rows), static_cast<std::size_t>(*i)) !=
+                  std::end(three.rows))
+                found.push_back(static_cast<int>(i - order.begin()));
+            ASSERT_EQ(found.size(), 3u) << what;
+            EXPECT_EQ(found[2] - found[0], 2) << what << ": the three equal titles are not side by side";
+            const std::vector<int> byPeople =
+                peopleUp ? std::vector<int>{static_cast<int>(three.rows[1]), static_cast<int>(three.rows[0]),
+                                            static_cast<int>(three.rows[2])}
+                         : std::vector<int>{static_cast<int>(three.rows[2]), static_cast<int>(three.rows[0]),
+                                            static_cast<int>(three.rows[1])};
+            EXPECT_EQ(std::vector<int>(order.begin() + found[0], order.begin() + found[0] + 3), byPeople) << what;
+          }
+        }
+      }
   }
 }
