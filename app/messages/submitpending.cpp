@@ -53,7 +53,9 @@ constexpr const char16_t* kOwedRows =
 // database error (shown).
 bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.OpenRecordset(select, rs)) return false;
+  // Read without the write lock: the exit must not wait on, or be stopped
+  // by, another program writing the file.
+  if (!store.ReadRecordset(select, rs)) return false;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
       _variant_t v[8];
@@ -113,8 +115,20 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!settings.m_useMessage || (!handOver && !timerFiredThrough)) return report;
   if (settings.m_userName.IsEmpty() || settings.m_userPwd.IsEmpty()) return report;
   if (!store.IsOpen()) return report;
+  // Another program's lock is told by the texts left owed, not by a box
+  // that would hold the exit past its bound.
+  struct HeldFailuresQuiet {
+    CDataStore& store;
+    ~HeldFailuresQuiet() { store.SetHeldFailureShown(true); }
+  } quiet{store};
+  store.SetHeldFailureShown(false);
   std::vector<Row> rows;
-  if (!ReadRows(store, kExitRows, rows)) return report;
+  if (!ReadRows(store, kExitRows, rows)) {
+    // Nothing read, nothing made: what the ticks owed is left to the next
+    // session, as a kill leaves it.
+    if (timerFiredThrough) report.owedLeftAfter = *timerFiredThrough;
+    return report;
+  }
   const CScheduledMessages notes(store);
   // Where the settings cannot be saved, no note of this pass would reach a
   // later run, which would then text again what the service holds or what
@@ -122,7 +136,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // already is texted (no later run texts it), and a row is handed over
   // only whole, when the database can mark it submitted.
   const bool notesKept = CScheduledMessages::CanKeep();
-  const bool marksKept = !store.IsReadOnly();
+  bool marksKept = !store.IsReadOnly();
 
   // What there is to do: the texts this run's ticks owe, withdrawals, and
   // each pending row's occurrences inside the window.
@@ -265,9 +279,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // for the user past the exit's bound; the start said nothing is saved.
     // The row stays as it was and is taken again by the next session.
     if (!marksKept) return;
-    store.ExecuteUpdate(
-        value ? u"update remind set submitted=1 where rid=?" : u"update remind set submitted=0 where rid=?",
-        {_variant_t(static_cast<long>(rid))});
+    // Another program holding the write lock keeps the row as it was too;
+    // the lock is waited for once, not for each row.
+    if (!store.ExecuteUpdate(
+            value ? u"update remind set submitted=1 where rid=?" : u"update remind set submitted=0 where rid=?",
+            {_variant_t(static_cast<long>(rid))}) &&
+        store.LastFailureWasHeld())
+      marksKept = false;
   };
 
   // Every note reaches the settings file before the next request: a kill

@@ -76,6 +76,12 @@ struct SubmissionLimits {
 // Each note is written to the settings file as the request it follows is
 // answered, before the next request: a kill at any moment of the pass
 // costs at most the request in flight once more.
+//
+// The rows are read outside a transaction, so another program holding the
+// database's write lock does not keep the pass from handing them over; a
+// mark that lock refuses is not tried again in the pass (one wait, no
+// box) and its row stays pending. Rows that cannot be read at all leave
+// what the ticks owed in `owedLeftAfter`.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
