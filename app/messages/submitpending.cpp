@@ -370,7 +370,8 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered) {
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
+                      int arrivals, const std::map<int, int>* only) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
@@ -380,19 +381,28 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
   messenger.BeginBatch();
   for (const Row& r : rows) {
     if (!r.message || r.submitted) continue;
+    if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
+    // Read once: the window may be hours of a frequent series.
+    const COleDateTime held = notes->HeldThrough(r.which);
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && !notes->IsHeld(r.which, t)) latest = t;
+      if (t < now && (held.GetStatus() != COleDateTime::valid || held < t)) latest = t;
     });
     if (!latest) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();
     };
-    if (unanswered) noted = unanswered->Queued(r.rid, *latest, std::move(noted));
+    CReminderMessenger::Unanswered owed;
+    if (unanswered) {
+      CUnansweredTexts::Callbacks queued =
+          unanswered->Queued(r.rid, *latest, std::move(noted), only ? only->at(r.rid) : arrivals);
+      noted = std::move(queued.accepted);
+      owed = std::move(queued.unanswered);
+    }
     messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted));
+                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted), std::move(owed));
     ++texts;
   }
   return texts;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "app/messages/messagesettings.h"
@@ -99,8 +100,12 @@ void KeepNotesNow();
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
 // `messenger` at once, one text a row as a tick sends, and noted as each
-// is answered; each stays in `unanswered` (when given) until it is.
+// is answered; each stays in `unanswered` (when given) until it is, as
+// having possibly reached the service `arrivals` times already. The same
+// tries again the texts a session's service did not take: then only the
+// rows of `only` (by id, each with its own arrivals) are texted.
 // Returns the number of texts.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now,
-                      CUnansweredTexts* unanswered = nullptr);
+                      CUnansweredTexts* unanswered = nullptr, int arrivals = 0,
+                      const std::map<int, int>* only = nullptr);
