@@ -530,6 +530,27 @@ int CDataStore::OpenRecordsetWith(const CString& sql, const _variant_t* values, 
   });
 }
 
+int CDataStore::ReadRecordset(CString sql, _RecordsetPtr recordset) {
+  if (!recordset) return 0;
+  if (!IsOpen()) {
+    ReportNotOpen();
+    return 0;
+  }
+  recordset.GetInterfacePtr()->put_CursorType(adOpenStatic);
+  recordset.GetInterfacePtr()->put_CursorLocation(adUseClient);
+  try {
+    _variant_t connection(static_cast<IDispatch*>(m_connection.GetInterfacePtr()), true);
+    _variant_t source;
+    source.vt = VT_BSTR;
+    source.bstrVal = sql.AllocSysString();
+    recordset->Open(source, connection, adOpenStatic, adLockReadOnly, adCmdText);
+    return 1;
+  } catch (const _com_error& e) {
+    ShowFailure(e);
+    return 0;
+  }
+}
+
 int CDataStore::QueryScalarInt(CString sql, bool* succeeded) { return QueryScalarIntWith(sql, nullptr, 0, succeeded); }
 
 int CDataStore::QueryScalarInt(CString sql, std::initializer_list<_variant_t> values, bool* succeeded) {

@@ -148,6 +148,11 @@ class CDataStore {
   // first (the tree fills walk tens of thousands of rows once).
   int OpenForwardRecordset(CString sql, _RecordsetPtr recordset);
   int OpenForwardRecordset(CString sql, std::initializer_list<_variant_t> values, _RecordsetPtr recordset);
+  // The same, read outside a transaction: no write lock is taken, so
+  // another program's write transaction (BEGIN IMMEDIATE) does not hold it
+  // up; what that one has not committed is not seen. The rows are copied
+  // as the recordset opens.
+  int ReadRecordset(CString sql, _RecordsetPtr recordset);
   // Column 0 of the first row as an integer, 0 when NULL. On failure 0 and
   // *succeeded (when given) false.
   int QueryScalarInt(CString sql, bool* succeeded = nullptr);

@@ -24,6 +24,7 @@
 #include "app/messages/scheduledmessages.h"
 #include "app/reminders/remind.h"
 #include "app/reminders/reminderfingerprint.h"
+#include "platform/base/clock.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
@@ -41,6 +42,14 @@ bool SameDate(const COleDateTime& a, const COleDateTime& b) {
 }
 
 bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a, b) && a.GetHour() == b.GetHour(); }
+
+// How far a note of the ticks may say they fired: `through`, or the second
+// before the earliest text not taken yet, which is still owed.
+COleDateTime NotPastOwed(const COleDateTime& through, const std::optional<COleDateTime>& earliestOwed) {
+  if (!earliestOwed) return through;
+  const COleDateTime before = *earliestOwed - COleDateTimeSpan(0, 0, 0, 1);
+  return before < through ? before : through;
+}
 
 // The text-message notes of the running program's database; none without
 // one. Shared with the messenger's thread, which notes each text as the
@@ -90,12 +99,25 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   // A session of this database that never reached its exit, or whose exit
   // could not text what it owed: what its next tick would have texted up
   // to the start goes at once, as an exit sends it. Its texts were noted
-  // as they went, and are not sent again.
+  // as they went, and are not sent again. What no session fired (after
+  // where it reached) is owed only within minutes of its end; what it
+  // fired and the service did not take, or its exit owed, for hours after
+  // it ended, however long before that its moment was. The service may
+  // have had one of them (in flight at a kill, or timed out): such a text
+  // is not tried a third time.
   int owed = 0;
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
-    if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
-      owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start,
-                               &m_unansweredTexts);
+    if (*killed < start) {
+      COleDateTime reached = *killed;
+      if (const std::optional<COleDateTime> last = notes->TicksReached(); last && reached < *last) reached = *last;
+      std::optional<COleDateTime> until;
+      if (!(reached < start) || (start - reached).GetTotalMinutes() <= kResumeMinutes) until = start;
+      else if ((start - reached).GetTotalSeconds() <= kOwedTextHours * 3600.0)
+        until = reached + COleDateTimeSpan(0, 0, 0, 1);
+      if (until)
+        owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, *until,
+                                 &m_unansweredTexts, 1);
+    }
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since. With texts owed, only once they have
   // been made, as a tick notes its own: until then the killed session's
@@ -103,11 +125,12 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   // both owed (those already answered are noted and do not go again).
   const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
   if (owed == 0) {
-    notes->NoteTicksFiredThrough(before);
+    notes->NoteTicksFiredThrough(before, before);
     return;
   }
-  m_reminderMessenger->AfterQueued([notes, before] {
-    notes->NoteTicksFiredThrough(before);
+  // What the service did not take of them stays owed.
+  m_reminderMessenger->AfterQueued([notes, before, texts = m_unansweredTexts] {
+    notes->NoteTicksFiredThrough(NotPastOwed(before, texts.Earliest()), before);
     KeepNotesNow();
   });
 }
@@ -135,6 +158,24 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   // be made first.
   if (m_reminderMessenger) m_reminderMessenger->FinishQueued(queueDeadline);
   if (!store) return {};
+  // What the service certainly never had (refused, or never made) is
+  // tried once more, within the queue's time. One it may have had waits
+  // for the next session: a second try cut short too would leave it to go
+  // a third time.
+  if (m_reminderMessenger && TextsGo() && pv::Clock::TickCount64() < queueDeadline)
+    if (const std::optional<COleDateTime> fired = FiredThrough()) {
+      const std::map<int, CUnansweredTexts::Owed> owed = m_unansweredTexts.TakeOwed(*fired, true);
+      std::map<int, int> rows;
+      COleDateTime from = *fired;
+      for (const auto& [rid, text] : owed) {
+        rows[rid] = text.arrivals;
+        if (text.earliest < from) from = text.earliest;
+      }
+      if (!rows.empty() &&
+          TextOwedAfterKill(*store, *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
+                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows) > 0)
+        m_reminderMessenger->FinishQueued(queueDeadline);
+    }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -142,23 +183,20 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
       *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
   // The exit took what the ticks owed: the next session starts afresh.
   // What it owed and could not text is left to the next session, as a
-  // kill leaves it: one started within minutes texts it at once. So is
-  // what the ticks or the start queued and the service never answered
+  // kill leaves it: one started within hours texts it at once. So is
+  // what the ticks or the start queued and the service never took
   // (still queued or in flight when the time was up, dropped with its
-  // batch, refused), unless noted as texted by then. The pass above texts
-  // again only those whose moment had not come at the quit: the service
-  // may have had the one in flight, and a second try cut short too would
-  // leave it to go a third time.
+  // batch, refused), however long ago, unless noted as texted by then;
+  // its age is counted from this quit.
   std::optional<COleDateTime> owedAfter = report.owedLeftAfter;
-  if (const std::optional<COleDateTime> unanswered =
-          m_unansweredTexts.Earliest(now - COleDateTimeSpan(0, 0, kResumeMinutes, 0))) {
+  if (const std::optional<COleDateTime> unanswered = m_unansweredTexts.Earliest()) {
     const COleDateTime before = *unanswered - COleDateTimeSpan(0, 0, 0, 1);
     if (!owedAfter || before < *owedAfter) owedAfter = before;
   }
   const CScheduledMessages notes(*store);
   notes.ForgetTicks();
   if (owedAfter) {
-    notes.NoteTicksFiredThrough(*owedAfter);
+    notes.NoteTicksFiredThrough(*owedAfter, LastSecondOfMinute(now));
     KeepNotesNow();
   }
   return report;
@@ -188,6 +226,10 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (now < r.occurrence) m_textsToCome.push_back(r);
     else TextReminder(r);
   }
+
+  // How far the ticks before this one fired: what they texted and the
+  // service did not take is tried again after this tick's own texts.
+  const std::optional<COleDateTime> firedBefore = FiredThrough();
 
   // Occurrences from `from` on have not had their tick yet.
   COleDateTime from = m_remindTicked ? m_remindFiredThrough + COleDateTimeSpan(0, 0, 0, 1) : app->RemindListDate();
@@ -219,6 +261,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   }
   collectDue();
   FireDueReminders(due, now);
+  TextAgainWhatWasNotTaken(firedBefore);
 
   // Withdrawal: the first occurrence after the current minute, when it lies
   // in the current hour at least five minutes ahead, is un-flagged and was
@@ -255,11 +298,12 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   // Noted as the tick's texts have gone, not at exit: a session killed
   // after them leaves the next one to begin after this tick, and one
   // killed before leaves it what is still queued (a text noted as
-  // answered is not sent again).
+  // answered is not sent again). Never past a text the service has not
+  // taken: a kill leaves it owed.
   if (m_reminderMessenger && TextsGo())
     if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes())
-      m_reminderMessenger->AfterQueued([notes, through] {
-        notes->NoteTicksFiredThrough(through);
+      m_reminderMessenger->AfterQueued([notes, through, texts = m_unansweredTexts] {
+        notes->NoteTicksFiredThrough(NotPastOwed(through, texts.Earliest()), through);
         KeepNotesNow();
       });
 }
@@ -321,9 +365,39 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
     notes->NoteHeld(which, when);
     KeepNotesNow();
   };
+  CUnansweredTexts::Callbacks queued = m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted));
   m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
                                        ReminderMessageText(reminder.content, m_messages.m_houZhui),
-                                       m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted)));
+                                       std::move(queued.accepted), std::move(queued.unanswered));
+}
+
+void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough) {
+  CReminderListOwner* owner = ReminderListOwner();
+  if (!m_reminderMessenger || !TextsGo() || !owner || !firedThrough) return;
+  if (!m_unansweredTexts.AnyOwed()) {
+    // Everything taken: a refusal later starts with the shortest pause.
+    if (!m_unansweredTexts.Earliest()) m_retryPause = m_retryWait = 0;
+    return;
+  }
+  // A service that keeps refusing is asked less and less often.
+  if (m_retryWait > 1) {
+    --m_retryWait;
+    return;
+  }
+  m_retryPause = m_retryPause == 0 ? 1 : std::min(2 * m_retryPause, kMaxRetryPauseTicks);
+  m_retryWait = m_retryPause;
+  // Each reminder's latest occurrence since its earliest one not taken, as
+  // the reminder stands now (one edited or un-flagged meanwhile is texted
+  // as it is, or not at all); what was texted since is noted and not sent.
+  std::map<int, int> rows;
+  COleDateTime from = *firedThrough;
+  for (const auto& [rid, owed] : m_unansweredTexts.TakeOwed(*firedThrough)) {
+    rows[rid] = owed.arrivals;
+    if (owed.earliest < from) from = owed.earliest;
+  }
+  if (rows.empty()) return;
+  TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
+                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows);
 }
 
 void CReminderTimer::PlayPopSound() const {

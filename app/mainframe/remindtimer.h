@@ -49,6 +49,14 @@ class CReminderTimer {
   // How long after a killed session's last tick a new one still takes over
   // what that one owed.
   static constexpr int kResumeMinutes = 5;
+  // How long after a session ended (its quit, or its last tick before a
+  // kill) the next one still sends the texts it fired and the service did
+  // not take, or that its exit owed and could not send.
+  static constexpr int kOwedTextHours = 6;
+  // A running session tries such texts again at its ticks, the pause
+  // doubling from one tick (a minute) up to this many while the service
+  // keeps refusing them.
+  static constexpr int kMaxRetryPauseTicks = 16;
 
   // The exit's part of the timer: the requests still queued or being made
   // get until `queueDeadline` (a pv::Clock tick count), then one pass over
@@ -92,6 +100,9 @@ class CReminderTimer {
   // The reminder's text, unless the service holds it; noted as the service
   // takes it.
   void TextReminder(const RemindSTR& reminder);
+  // Queues again the texts the service did not take, when their pause is
+  // over; `firedThrough`: how far the ticks before this one fired.
+  void TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough);
 
   CWnd& m_owner;
   const CMessageSettings& m_messages;
@@ -111,6 +122,10 @@ class CReminderTimer {
   std::vector<RemindSTR> m_textsToCome;
   // The texts queued that the service has not answered: owed still.
   CUnansweredTexts m_unansweredTexts;
+  // Ticks between two tries of what the service did not take, and ticks
+  // left until the next; 0 while it took everything.
+  int m_retryPause = 0;
+  int m_retryWait = 0;
   bool m_ticking = false;
   std::map<int, HWND> m_popupTaskForms;
 };

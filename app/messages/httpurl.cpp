@@ -23,6 +23,10 @@ constexpr ULONGLONG kMaxReplyLength = 64 * 1024;
 struct Reply {
   bool answered = false;  // an HTTP success status came back
   CString text;           // the reply's body, one character per byte
+  // Unanswered, yet the request may have reached the service: no status
+  // came back (a time-out, a connection cut or stopped), though a
+  // connection was made or may have been.
+  bool mayHaveArrived = false;
 };
 
 struct RequestArgs {
@@ -72,9 +76,14 @@ Reply RunRequest(const RequestArgs& args) {
       request->Close();
     }
   } catch (CInternetException* e) {
-    // No connection, a time-out, a broken reply: no answer.
+    // No connection, a time-out, a broken reply: no answer. Only a
+    // connection never made, or a name never found, certainly kept the
+    // request from the service.
+    const DWORD error = e->m_dwError;
     e->Delete();
     reply = Reply{};
+    reply.mayHaveArrived = error != ERROR_INTERNET_CANNOT_CONNECT && error != ERROR_INTERNET_NAME_NOT_RESOLVED &&
+                           error != ERROR_INTERNET_INVALID_URL && error != ERROR_INTERNET_UNRECOGNIZED_SCHEME;
   }
   request.reset();
   if (connection) connection->Close();
@@ -199,6 +208,7 @@ CString CHttpUrl::ResultLine(const CString& reply) {
 CString CHttpUrl::Post(const CString& body) {
   RequestArgs args;
   DWORD service = 0;
+  m_mayHaveArrived = false;
   if (!AfxParseURL(m_strUrl.GetString(), service, args.server, args.object, args.port)) {
     m_failed = true;
     return {};
@@ -222,5 +232,6 @@ CString CHttpUrl::Post(const CString& body) {
   for (int i = 0; i < body.GetLength(); ++i) args.body += static_cast<char>(body[i]);
   Reply reply = m_waiting == Waiting::OnCallingThread ? RunRequest(args) : RunWithoutBlockingWindows(std::move(args));
   m_failed = !reply.answered;
+  m_mayHaveArrived = reply.mayHaveArrived;
   return reply.answered ? ResultLine(reply.text) : CString();
 }

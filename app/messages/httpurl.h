@@ -77,6 +77,12 @@ class CHttpUrl {
   // which is never followed: the body holds the password). False after a refused account
   // check (no request was made) and after any answer.
   bool LastRequestFailed() const { return m_failed; }
+  // True when the last request failed in a way that may have left it with
+  // the service all the same: it timed out, or its connection broke or was
+  // stopped, with no status back. False when an HTTP status came back (an
+  // error status is the service's refusal), no connection could be made,
+  // or no request was made.
+  bool LastRequestMayHaveArrived() const { return m_failed && m_mayHaveArrived; }
 
   // A reply's result: its last line that is not blank, without surrounding
   // blanks, so that "0" followed by an empty line still reads "0".
@@ -95,6 +101,7 @@ class CHttpUrl {
   SmsServiceSettings m_service;
   Waiting m_waiting = Waiting::PaintingWindows;
   bool m_failed = false;
+  bool m_mayHaveArrived = false;
   std::uint64_t m_deadline = 0;
   std::shared_ptr<const std::atomic<bool>> m_stop;
 };

@@ -22,6 +22,7 @@ class CReminderMessenger {
   // of them gets no answer (no connection, a time-out, an error status),
   // the rest of them are dropped, each handler getting an empty reply, so
   // a service that hangs costs a tick one time-out, not one per reminder.
+  // The texts among them are told so (Unanswered) and stay owed.
   virtual void BeginBatch() {}
   // Runs once the service answered a text (whatever the answer: it has
   // the text), on the thread that made the request and before the next
@@ -29,9 +30,16 @@ class CReminderMessenger {
   // later texts it again at most once. A request that got no answer is
   // not noted: a session after a kill texts it again.
   using Accepted = std::function<void()>;
+  // Runs once a text got no answer, on the thread that made it or left it
+  // out: `mayHaveArrived` when the service may have it all the same (the
+  // request timed out, or its connection broke or was stopped, with no
+  // status back); false when it certainly has not (an error status, no
+  // connection, left out with its batch or at the exit). Such a text is
+  // still owed.
+  using Unanswered = std::function<void(bool mayHaveArrived)>;
   // An immediate message; its reply is not looked at.
   virtual void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                               const CString& text, Accepted accepted) = 0;
+                               const CString& text, Accepted accepted, Unanswered unanswered) = 0;
   // Runs `then` once every request queued before it has ended (answered,
   // unanswered or left out with its tick's batch), on the thread that makes
   // them and before the next one is made. A messenger that makes its

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char16_t* kSection = u"ScheduledMessages";
 constexpr const char16_t* kFiredThrough = u"FiredThrough";
+constexpr const char16_t* kTicksReached = u"TicksReached";
 // Under an identity's key: the database file its notes were last used from.
 constexpr const char16_t* kUsedFrom = u"UsedFrom";
 // Beside it: that file as the file system knows it (device and inode), which
@@ -116,9 +117,10 @@ CString Stored(const CString& section, const CString& name) {
   return CString(std::move(text));
 }
 
-// A note, not a record of where a database was: "rid<N>" or FiredThrough.
+// A note, not a record of where a database was: "rid<N>", FiredThrough or
+// TicksReached.
 bool IsNote(const CString& name) {
-  return name == kFiredThrough || (name.GetLength() > 3 && name.Left(3) == u"rid");
+  return name == kFiredThrough || name == kTicksReached || (name.GetLength() > 3 && name.Left(3) == u"rid");
 }
 
 // The notes kept in `section`, by name.
@@ -347,15 +349,29 @@ std::optional<COleDateTime> CScheduledMessages::TicksFiredThrough() const {
   return latest;
 }
 
-void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through) const {
+std::optional<COleDateTime> CScheduledMessages::TicksReached() const {
+  std::optional<COleDateTime> latest;
+  for (const CString& section : {m_section, m_pathSection}) {
+    const COleDateTime reached = MomentOf(Stored(section, kTicksReached));
+    if (reached.GetStatus() == COleDateTime::valid && (!latest || *latest < reached)) latest = reached;
+  }
+  return latest;
+}
+
+void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
+                                               const std::optional<COleDateTime>& reached) const {
   if (through.GetStatus() != COleDateTime::valid) return;
-  CTKRegistryManager(HKEY_CURRENT_USER)
-      .WriteProfileString(m_section.GetString(), kFiredThrough, StampOf(through).GetString());
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  registry.WriteProfileString(m_section.GetString(), kFiredThrough, StampOf(through).GetString());
+  if (reached && reached->GetStatus() == COleDateTime::valid)
+    registry.WriteProfileString(m_section.GetString(), kTicksReached, StampOf(*reached).GetString());
+  else if (!Stored(m_section, kTicksReached).IsEmpty())
+    registry.WriteProfileString(m_section.GetString(), kTicksReached, nullptr);
 }
 
 void CScheduledMessages::ForgetTicks() const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   for (const CString& section : {m_section, m_pathSection})
-    if (!Stored(section, kFiredThrough).IsEmpty())
-      registry.WriteProfileString(section.GetString(), kFiredThrough, nullptr);
+    for (const char16_t* name : {kFiredThrough, kTicksReached})
+      if (!Stored(section, name).IsEmpty()) registry.WriteProfileString(section.GetString(), name, nullptr);
 }

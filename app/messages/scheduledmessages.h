@@ -40,8 +40,10 @@
 // be moved (the settings cannot be saved) is still read where it is.
 //
 // The same key holds how far the minute timer of the running session has
-// fired ("FiredThrough"), written at each tick and removed by the exit
-// unless texts it owed did not go: a run that finds it owes what came since.
+// fired ("FiredThrough", never past a text the service has not taken) and
+// how far it reached ("TicksReached"), written at each tick and removed by
+// the exit unless texts it owed did not go: a run that finds them owes
+// what came since.
 #pragma once
 
 #include <cstdint>
@@ -74,9 +76,15 @@ class CScheduledMessages {
   // or was texted already.
   bool IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
 
-  // How far the ticks of a session that has not reached its exit fired.
+  // How far the ticks of a session that has not reached its exit fired:
+  // never past the earliest text the service has not taken.
   std::optional<COleDateTime> TicksFiredThrough() const;
-  void NoteTicksFiredThrough(const COleDateTime& through) const;
+  // How far that session's ticks (or its exit) reached: the session was
+  // there last, and what it owed is as old as the time since. None in a
+  // note of a version that kept only the first.
+  std::optional<COleDateTime> TicksReached() const;
+  void NoteTicksFiredThrough(const COleDateTime& through,
+                             const std::optional<COleDateTime>& reached = std::nullopt) const;
   // The exit took what the ticks owed.
   void ForgetTicks() const;
 

@@ -19,13 +19,17 @@ CServiceMessenger::~CServiceMessenger() {
 }
 
 void CServiceMessenger::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                                        const CString& text, Accepted accepted) {
-  if (!m_enabled || !m_enabled()) return;
+                                        const CString& text, Accepted accepted, Unanswered unanswered) {
+  if (!m_enabled || !m_enabled()) {
+    if (unanswered) unanswered(false);
+    return;
+  }
   Job job;
   job.request = [userName, password, phone, text](CHttpUrl& client) {
     return client.SendTextMessage(userName, password, phone, text);
   };
   job.accepted = std::move(accepted);
+  job.unanswered = std::move(unanswered);
   Queue(std::move(job));
 }
 
@@ -62,6 +66,7 @@ void CServiceMessenger::Queue(Job job) {
     if (job.request) ++m_outstanding;  // what runs after the requests is none
     if (job.batch != 0 && job.batch == m_failedBatch) {
       // An earlier request of this batch got no answer: this one is not made.
+      if (job.unanswered) job.unanswered(false);
       const HWND window = job.replyWindow;
       m_answered.push_back(std::move(job));
       if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
@@ -90,6 +95,7 @@ void CServiceMessenger::Work() {
       failedBatch = client.LastRequestFailed() ? job.batch : 0;
       // Noted before the next request is made.
       if (job.accepted && !client.LastRequestFailed()) job.accepted();
+      if (job.unanswered && client.LastRequestFailed()) job.unanswered(client.LastRequestMayHaveArrived());
     }
     if (job.then) job.then();
     const HWND window = job.replyWindow;
@@ -105,6 +111,7 @@ void CServiceMessenger::Work() {
           continue;
         }
         it->reply.Empty();
+        if (it->unanswered) it->unanswered(false);
         m_answered.push_back(std::move(*it));
         it = m_waiting.erase(it);
       }
@@ -124,6 +131,7 @@ void CServiceMessenger::FinishQueued(std::uint64_t deadline) {
         m_stop->store(true);
         for (Job& job : m_waiting) {
           job.reply.Empty();
+          if (job.unanswered) job.unanswered(false);
           m_answered.push_back(std::move(job));
         }
         m_waiting.clear();

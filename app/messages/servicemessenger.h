@@ -36,7 +36,7 @@ class CServiceMessenger : public CReminderMessenger {
   ~CServiceMessenger() override;
 
   void SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text,
-                       Accepted accepted) override;
+                       Accepted accepted, Unanswered unanswered) override;
   void AfterQueued(std::function<void()> then) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void BeginBatch() override;
@@ -50,6 +50,7 @@ class CServiceMessenger : public CReminderMessenger {
   struct Job {
     std::function<CString(CHttpUrl&)> request;  // runs on the worker; none: only `then`
     Accepted accepted;                          // runs on the worker after an answer
+    Unanswered unanswered;                      // runs where it is made or left out, without one
     std::function<void()> then;                 // runs on the worker, after the requests before it
     SmsServiceSettings service;
     HWND replyWindow = nullptr;

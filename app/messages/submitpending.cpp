@@ -53,7 +53,9 @@ constexpr const char16_t* kOwedRows =
 // database error (shown).
 bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.OpenRecordset(select, rs)) return false;
+  // Read without the write lock: the exit must not wait on, or be stopped
+  // by, another program writing the file.
+  if (!store.ReadRecordset(select, rs)) return false;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
       _variant_t v[8];
@@ -113,8 +115,20 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!settings.m_useMessage || (!handOver && !timerFiredThrough)) return report;
   if (settings.m_userName.IsEmpty() || settings.m_userPwd.IsEmpty()) return report;
   if (!store.IsOpen()) return report;
+  // Another program's lock is told by the texts left owed, not by a box
+  // that would hold the exit past its bound.
+  struct HeldFailuresQuiet {
+    CDataStore& store;
+    ~HeldFailuresQuiet() { store.SetHeldFailureShown(true); }
+  } quiet{store};
+  store.SetHeldFailureShown(false);
   std::vector<Row> rows;
-  if (!ReadRows(store, kExitRows, rows)) return report;
+  if (!ReadRows(store, kExitRows, rows)) {
+    // Nothing read, nothing made: what the ticks owed is left to the next
+    // session, as a kill leaves it.
+    if (timerFiredThrough) report.owedLeftAfter = *timerFiredThrough;
+    return report;
+  }
   const CScheduledMessages notes(store);
   // Where the settings cannot be saved, no note of this pass would reach a
   // later run, which would then text again what the service holds or what
@@ -122,7 +136,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // already is texted (no later run texts it), and a row is handed over
   // only whole, when the database can mark it submitted.
   const bool notesKept = CScheduledMessages::CanKeep();
-  const bool marksKept = !store.IsReadOnly();
+  bool marksKept = !store.IsReadOnly();
 
   // What there is to do: the texts this run's ticks owe, withdrawals, and
   // each pending row's occurrences inside the window.
@@ -265,9 +279,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // for the user past the exit's bound; the start said nothing is saved.
     // The row stays as it was and is taken again by the next session.
     if (!marksKept) return;
-    store.ExecuteUpdate(
-        value ? u"update remind set submitted=1 where rid=?" : u"update remind set submitted=0 where rid=?",
-        {_variant_t(static_cast<long>(rid))});
+    // Another program holding the write lock keeps the row as it was too;
+    // the lock is waited for once, not for each row.
+    if (!store.ExecuteUpdate(
+            value ? u"update remind set submitted=1 where rid=?" : u"update remind set submitted=0 where rid=?",
+            {_variant_t(static_cast<long>(rid))}) &&
+        store.LastFailureWasHeld())
+      marksKept = false;
   };
 
   // Every note reaches the settings file before the next request: a kill
@@ -352,7 +370,8 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered) {
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
+                      int arrivals, const std::map<int, int>* only) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
@@ -362,19 +381,28 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
   messenger.BeginBatch();
   for (const Row& r : rows) {
     if (!r.message || r.submitted) continue;
+    if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
+    // Read once: the window may be hours of a frequent series.
+    const COleDateTime held = notes->HeldThrough(r.which);
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && !notes->IsHeld(r.which, t)) latest = t;
+      if (t < now && (held.GetStatus() != COleDateTime::valid || held < t)) latest = t;
     });
     if (!latest) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();
     };
-    if (unanswered) noted = unanswered->Queued(r.rid, *latest, std::move(noted));
+    CReminderMessenger::Unanswered owed;
+    if (unanswered) {
+      CUnansweredTexts::Callbacks queued =
+          unanswered->Queued(r.rid, *latest, std::move(noted), only ? only->at(r.rid) : arrivals);
+      noted = std::move(queued.accepted);
+      owed = std::move(queued.unanswered);
+    }
     messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted));
+                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted), std::move(owed));
     ++texts;
   }
   return texts;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "app/messages/messagesettings.h"
@@ -76,6 +77,12 @@ struct SubmissionLimits {
 // Each note is written to the settings file as the request it follows is
 // answered, before the next request: a kill at any moment of the pass
 // costs at most the request in flight once more.
+//
+// The rows are read outside a transaction, so another program holding the
+// database's write lock does not keep the pass from handing them over; a
+// mark that lock refuses is not tried again in the pass (one wait, no
+// box) and its row stays pending. Rows that cannot be read at all leave
+// what the ticks owed in `owedLeftAfter`.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
@@ -93,8 +100,12 @@ void KeepNotesNow();
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
 // `messenger` at once, one text a row as a tick sends, and noted as each
-// is answered; each stays in `unanswered` (when given) until it is.
+// is answered; each stays in `unanswered` (when given) until it is, as
+// having possibly reached the service `arrivals` times already. The same
+// tries again the texts a session's service did not take: then only the
+// rows of `only` (by id, each with its own arrivals) are texted.
 // Returns the number of texts.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now,
-                      CUnansweredTexts* unanswered = nullptr);
+                      CUnansweredTexts* unanswered = nullptr, int arrivals = 0,
+                      const std::map<int, int>* only = nullptr);

@@ -2,29 +2,72 @@
 
 #include <utility>
 
-CReminderMessenger::Accepted CUnansweredTexts::Queued(int rid, const COleDateTime& when,
-                                                      CReminderMessenger::Accepted answered) {
+CUnansweredTexts::Callbacks CUnansweredTexts::Queued(int rid, const COleDateTime& when,
+                                                     CReminderMessenger::Accepted answered, int arrivals) {
+  unsigned long long serial = 0;
   {
     std::lock_guard<std::mutex> hold(m_texts->lock);
-    m_texts->byWhen.emplace(when, rid);
+    serial = ++m_texts->serial;
+    m_texts->bySerial.emplace(serial, Text{rid, when, false, arrivals});
   }
-  // Holds the texts, not this object: the messenger's thread may answer
+  // They hold the texts, not this object: the messenger's thread may answer
   // after the session that queued it has gone.
-  return [texts = m_texts, rid, when, answered = std::move(answered)] {
-    if (answered) answered();
+  auto noted = std::make_shared<CReminderMessenger::Accepted>(std::move(answered));
+  Callbacks callbacks;
+  callbacks.accepted = [texts = m_texts, serial, noted] {
+    if (*noted) (*noted)();
     std::lock_guard<std::mutex> hold(texts->lock);
-    const auto [first, last] = texts->byWhen.equal_range(when);
-    for (auto it = first; it != last; ++it)
-      if (it->second == rid) {
-        texts->byWhen.erase(it);
-        break;
-      }
+    texts->bySerial.erase(serial);
   };
+  callbacks.unanswered = [texts = m_texts, serial, noted](bool mayHaveArrived) {
+    {
+      std::lock_guard<std::mutex> hold(texts->lock);
+      const auto text = texts->bySerial.find(serial);
+      if (text == texts->bySerial.end()) return;
+      if (mayHaveArrived) ++text->second.arrivals;
+      if (text->second.arrivals < kMaxArrivals) {
+        text->second.owed = true;
+        return;
+      }
+      texts->bySerial.erase(text);
+    }
+    // Given up: noted as texted, as the service may have sent it twice, so
+    // that no later try, nor a later session, sends it a third time.
+    if (*noted) (*noted)();
+  };
+  return callbacks;
 }
 
-std::optional<COleDateTime> CUnansweredTexts::Earliest(const COleDateTime& since) {
+std::optional<COleDateTime> CUnansweredTexts::Earliest() const {
   std::lock_guard<std::mutex> hold(m_texts->lock);
-  m_texts->byWhen.erase(m_texts->byWhen.begin(), m_texts->byWhen.lower_bound(since));
-  if (m_texts->byWhen.empty()) return std::nullopt;
-  return m_texts->byWhen.begin()->first;
+  std::optional<COleDateTime> earliest;
+  for (const auto& [serial, text] : m_texts->bySerial)
+    if (!earliest || text.when < *earliest) earliest = text.when;
+  return earliest;
+}
+
+bool CUnansweredTexts::AnyOwed() const {
+  std::lock_guard<std::mutex> hold(m_texts->lock);
+  for (const auto& [serial, text] : m_texts->bySerial)
+    if (text.owed) return true;
+  return false;
+}
+
+std::map<int, CUnansweredTexts::Owed> CUnansweredTexts::TakeOwed(const COleDateTime& through, bool onlyNeverHad) {
+  std::lock_guard<std::mutex> hold(m_texts->lock);
+  std::map<int, Owed> owed;
+  for (auto it = m_texts->bySerial.begin(); it != m_texts->bySerial.end();) {
+    const Text& text = it->second;
+    if (!text.owed || through < text.when || (onlyNeverHad && text.arrivals > 0)) {
+      ++it;
+      continue;
+    }
+    auto [at, added] = owed.emplace(text.rid, Owed{text.when, text.arrivals});
+    if (!added) {
+      if (text.when < at->second.earliest) at->second.earliest = text.when;
+      if (at->second.arrivals < text.arrivals) at->second.arrivals = text.arrivals;
+    }
+    it = m_texts->bySerial.erase(it);
+  }
+  return owed;
 }

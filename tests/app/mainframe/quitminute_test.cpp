@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,12 @@ class TimerRun : public CWnd {
   void Kill(std::uint32_t afterMs = 5000) {
     KillTimer(CMainFrame::kReminderTimerId);
     if (timer_.Messenger()) timer_.Messenger()->FinishQueued(pv::Clock::TickCount64() + afterMs);
+  }
+
+  // The requests queued so far are made, however long they take (the
+  // clock stands still meanwhile), and their replies delivered.
+  void Settle() {
+    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
   }
 
  protected:
@@ -538,8 +545,11 @@ TEST(QuitWhileTexting, WhatTheTickQueuedAndTheServiceDidNotAnswerIsTextedByTheNe
     smstest::StoreServiceSettings(second.Settings());
     pv::test::AdvanceAndPump(30000);
     RunAgainAndQuit(bench.app, bench.account, bench.store, second.Settings());
-    ExpectEachTextedOnceOrTwiceIfUnanswered(rows, names, {first.Requests(), second.Requests()},
-                                            {{0, c.answered + 1}});
+    // A service that stopped answering held every request from then on,
+    // the exit's try of what it never had among them.
+    std::vector<std::pair<size_t, int>> held = {{0, c.answered + 1}};
+    for (int r = c.answered + 2; stopped && r <= static_cast<int>(first.RequestCount()); ++r) held.push_back({0, r});
+    ExpectEachTextedOnceOrTwiceIfUnanswered(rows, names, {first.Requests(), second.Requests()}, held);
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_TRUE(bench.boxes.Shown().empty());
@@ -589,6 +599,246 @@ TEST(QuitWhileTexting, WhatAStartOwedAndTheServiceDidNotAnswerIsTextedByTheNextS
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_TRUE(bench.boxes.Shown().empty());
+}
+
+// Flagged one-time reminders falling due one after another, `apart`
+// seconds apart from `first`, named "A", "B" and so on.
+std::vector<remindtest::Row> DueApart(int count, const Moment& first, int apart) {
+  std::vector<remindtest::Row> rows = DueTogether(count, first);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const COleDateTime due = At(first) + COleDateTimeSpan(0, 0, 0, static_cast<int>(i) * apart);
+    rows[i].start = {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(), due.GetMinute(), due.GetSecond()};
+  }
+  return rows;
+}
+
+// How a service fails a session's texts.
+enum class Refusal {
+  kErrorStatus,        // it answers every request with HTTP 503: it takes none
+  kHeldPastTheTimeOut,  // it holds one request past the client's time-out, then answers again
+  kStoppedMidway        // it answers some, then holds every request
+};
+
+// The texts that reached the phone, by reminder: a send now that the
+// service answered or held (it may have sent what it held), but none it
+// answered with an error status. `held` gets those it held.
+std::map<std::string, int> TextsTaken(const std::vector<smstest::RecordedRequest>& requests, Refusal how,
+                                      int answered, std::map<std::string, int>* held = nullptr) {
+  std::map<std::string, int> taken;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const std::string& body = requests[i].body;
+    if (requests[i].path != "/edeeserver/sendSMS.do" || !Field(body, "TimeStamp").empty()) continue;
+    if (how == Refusal::kErrorStatus) continue;
+    const std::string name = Field(body, "MsgContent").substr(0, 1);
+    ++taken[name];
+    const bool wasHeld = how == Refusal::kHeldPastTheTimeOut ? i == static_cast<size_t>(answered)
+                                                              : i >= static_cast<size_t>(answered);
+    if (held && wasHeld) ++(*held)[name];
+  }
+  return taken;
+}
+
+std::vector<std::string> RefusingServiceOptions(Refusal how, int answered) {
+  switch (how) {
+    case Refusal::kErrorStatus:
+      return {"--status", "503"};
+    case Refusal::kHeldPastTheTimeOut:
+      return {"--hang-at", std::to_string(answered + 1)};
+    case Refusal::kStoppedMidway:
+      break;
+  }
+  return {"--hang-from", std::to_string(answered + 1)};
+}
+
+// How the session whose texts the service did not take goes on.
+enum class AfterRefusal {
+  kKilled,             // killed a few seconds after its last tick; one started 20 s later
+  kRunsOn,             // it runs on, the service back
+  kQuitAndStartLater,  // quit 3.3 minutes after the first refused tick, started 2.5 minutes after that
+};
+
+// Flagged reminders fall due one after another, 8 or 20 of them, ten
+// seconds apart; the service fails every tick's texts (answering 503,
+// holding one past the time-out, or stopping midway). Then the session is
+// killed, runs on, or is quit and started again more than five minutes
+// after the first refused tick, the service back. No text is lost: each
+// reminder reaches the phone once, or twice when the service held its
+// text past the time-out (it may have sent it) and it was tried again.
+TEST(RefusedTexts, WhatTheServiceDidNotTakeIsTextedLaterAndNoneMoreThanTwice) {
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  struct Case {
+    int reminders;
+    Refusal how;
+    int answered;  // requests the refusing service answers first
+    AfterRefusal after;
+    int apart = 10;  // seconds between two reminders' moments
+  };
+  std::vector<Case> cases;
+  for (const AfterRefusal after : {AfterRefusal::kKilled, AfterRefusal::kRunsOn, AfterRefusal::kQuitAndStartLater})
+    for (const Case c : {Case{8, Refusal::kErrorStatus, 0, after}, Case{20, Refusal::kErrorStatus, 0, after},
+                         Case{8, Refusal::kHeldPastTheTimeOut, 0, after},
+                         Case{20, Refusal::kHeldPastTheTimeOut, 3, after}, Case{20, Refusal::kStoppedMidway, 4, after},
+                         Case{12, Refusal::kStoppedMidway, 1, after}, Case{20, Refusal::kStoppedMidway, 5, after, 0}})
+      cases.push_back(c);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.reminders << " reminders " << c.apart << " s apart, refusal "
+                                      << static_cast<int>(c.how) << " after " << c.answered << " answers, then "
+                                      << static_cast<int>(c.after));
+    smstest::FakeSmsService refusing(RefusingServiceOptions(c.how, c.answered)), back;
+    SMS_REQUIRE_FAKE(refusing);
+    SMS_REQUIRE_FAKE(back);
+    // From 08:05:00 on (ten seconds apart, ticks at 08:05:31 and each
+    // minute on fire six of them each), or all then.
+    const std::vector<remindtest::Row> rows = DueApart(c.reminders, {2026, 3, 10, 8, 5, 0}, c.apart);
+    const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
+    const int ticks = 1 + ((c.reminders - 1) * c.apart + 29) / 60 + 1;  // through the one after the last is due
+    smstest::StoreServiceSettings(refusing.Settings(2000, 1000));
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    size_t beforeQuit = 0;
+    {
+      TimerRun run(bench.app, bench.account);
+      for (int i = 0; i < ticks; ++i) {
+        pv::test::AdvanceAndPump(60000);
+        run.Settle();
+      }
+      switch (c.after) {
+        case AfterRefusal::kKilled:
+          pv::test::AdvanceAndPump(3000);
+          run.Kill();
+          smstest::StoreServiceSettings(back.Settings());
+          pv::test::AdvanceAndPump(20000);
+          break;
+        case AfterRefusal::kRunsOn:
+          pv::test::AdvanceAndPump(20000);
+          smstest::StoreServiceSettings(back.Settings());
+          for (int i = 0; i < 20; ++i) {
+            pv::test::AdvanceAndPump(60000);
+            run.Settle();
+          }
+          beforeQuit = back.RequestCount();
+          run.Quit(bench.store, back.Settings());
+          break;
+        case AfterRefusal::kQuitAndStartLater: {
+          // 3.3 minutes after the first refused tick, the service refusing still.
+          const COleDateTime quit = At({2026, 3, 10, 8, 5, 31}) + COleDateTimeSpan(0, 0, 3, 18);
+          const COleDateTime now = COleDateTime::GetCurrentTime();
+          if (now < quit) pv::test::AdvanceAndPump(static_cast<unsigned>((quit - now).GetTotalSeconds() * 1000));
+          run.Quit(bench.store, refusing.Settings(2000, 1000));
+          smstest::StoreServiceSettings(back.Settings());
+          pv::test::AdvanceAndPump(150000);
+          break;
+        }
+      }
+    }
+    if (c.after == AfterRefusal::kRunsOn) {
+      EXPECT_EQ(beforeQuit, back.RequestCount()) << "the exit texted what the session should have";
+    } else {
+      RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
+    }
+
+    std::map<std::string, int> held;
+    std::map<std::string, int> texted = TextsTaken(refusing.Requests(), c.how, c.answered, &held);
+    for (const auto& [name, n] : TextsTaken(back.Requests(), Refusal::kHeldPastTheTimeOut, -1)) texted[name] += n;
+    std::map<std::string, int> expected;
+    for (const remindtest::Row& row : rows) {
+      const std::string name = Narrow(row.content);
+      const int got = texted.count(name) ? texted.at(name) : 0;
+      expected[name] = std::clamp(got, 1, std::min(2, 1 + held[name]));
+    }
+    EXPECT_EQ(texted, expected);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(bench.boxes.Shown().empty());
+}
+
+// A session's service takes the first tick's text and refuses (503) the
+// texts of the two ticks after it; the user quits with the service still
+// refusing. The exit leaves owed what was not taken from the earliest of
+// those on, however long before the quit it fell due, and a session
+// started within hours of the quit texts them; one started later does
+// not: they would come too late to be of use.
+TEST(RefusedTexts, TheExitOwesFromTheEarliestTextNotTakenForHoursAfterTheQuit) {
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  static_assert(CReminderTimer::kOwedTextHours == 6);
+  const struct {
+    COleDateTimeSpan gap;
+    bool texted;
+  } gaps[] = {{COleDateTimeSpan(0, 0, 2, 30), true},
+              {COleDateTimeSpan(0, 5, 50, 0), true},
+              {COleDateTimeSpan(0, 6, 10, 0), false}};
+  for (const auto& [gap, textedAgain] : gaps) {
+    SCOPED_TRACE(::testing::Message() << "started again " << gap.GetTotalMinutes() << " minutes after the quit");
+    smstest::FakeSmsService first, refusing({"--status", "503"}), back;
+    SMS_REQUIRE_FAKE(first);
+    SMS_REQUIRE_FAKE(refusing);
+    SMS_REQUIRE_FAKE(back);
+    StoreOnly(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"B", {2026, 3, 10, 8, 6, 10}, kRemindOnce, 0, 1, true},
+                            {u"C", {2026, 3, 10, 8, 7, 20}, kRemindOnce, 0, 1, true}});
+    smstest::StoreServiceSettings(first.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    {
+      TimerRun run(bench.app, bench.account);
+      pv::test::AdvanceAndPump(60000);  // 08:05:31: A
+      run.Settle();
+      smstest::StoreServiceSettings(refusing.Settings());
+      for (int i = 0; i < 3; ++i) {  // 08:06:31: B, 08:07:31: C, 08:08:31
+        pv::test::AdvanceAndPump(60000);
+        run.Settle();
+      }
+      pv::test::AdvanceAndPump(18000);  // quit at 08:08:49
+      run.Quit(bench.store, refusing.Settings());
+    }
+    {
+      const CScheduledMessages notes(bench.store);
+      const std::optional<COleDateTime> owedAfter = notes.TicksFiredThrough(), reached = notes.TicksReached();
+      ASSERT_TRUE(owedAfter);
+      EXPECT_EQ(*owedAfter, At({2026, 3, 10, 8, 6, 9})) << "not the second before B, the earliest not taken";
+      ASSERT_TRUE(reached);
+      EXPECT_EQ(*reached, At({2026, 3, 10, 8, 8, 59}));
+    }
+    smstest::StoreServiceSettings(back.Settings());
+    pv::test::AdvanceAndPump(static_cast<unsigned>(gap.GetTotalSeconds() * 1000));
+    RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
+    std::map<std::string, int> texted = TextsTaken(first.Requests(), Refusal::kHeldPastTheTimeOut, -1);
+    for (const auto& [name, n] : TextsTaken(back.Requests(), Refusal::kHeldPastTheTimeOut, -1)) texted[name] += n;
+    const std::map<std::string, int> expected =
+        textedAgain ? std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}} : std::map<std::string, int>{{"A", 1}};
+    EXPECT_EQ(texted, expected);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(bench.boxes.Shown().empty());
+}
+
+// A running session tries again what its service refused at its ticks,
+// the pause doubling from one minute up to sixteen, and stops once the
+// service takes it.
+TEST(RefusedTexts, ARunningSessionTriesAgainAfterPausesThatGrowUpToTheirBound) {
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  static_assert(CReminderTimer::kMaxRetryPauseTicks == 16);
+  smstest::FakeSmsService refusing({"--status", "503"}), back;
+  SMS_REQUIRE_FAKE(refusing);
+  SMS_REQUIRE_FAKE(back);
+  StoreOnly(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true}});
+  smstest::StoreServiceSettings(refusing.Settings());
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+  TimerRun run(bench.app, bench.account);
+  // The ticks (from the first, at 08:05:31, as 0) that made a request.
+  std::vector<int> tried;
+  for (int tick = 0; tick <= 50; ++tick) {
+    if (tick == 40) smstest::StoreServiceSettings(back.Settings());
+    const size_t before = refusing.RequestCount() + back.RequestCount();
+    pv::test::AdvanceAndPump(60000);
+    run.Settle();
+    if (refusing.RequestCount() + back.RequestCount() != before) tried.push_back(tick);
+  }
+  EXPECT_EQ(tried, (std::vector<int>{0, 1, 2, 4, 8, 16, 32, 48}));
+  EXPECT_EQ(back.RequestCount(), 1u);
+  run.Quit(bench.store, back.Settings());
+  EXPECT_EQ(back.RequestCount(), 1u);
 }
 
 // The killed run below is the test program started again (a process of

@@ -57,7 +57,7 @@ class RecordingMessenger : public CReminderMessenger {
   };
   explicit RecordingMessenger(Log& log) : log_(log) {}
   void SendTextMessage(const CString& user, const CString& password, const CString& phone, const CString& text,
-                       Accepted accepted) override {
+                       Accepted accepted, Unanswered) override {
     log_.sent.push_back(Narrow(user) + "/" + Narrow(password) + "/" + Narrow(phone) + "/" + Narrow(text));
     if (accepted) accepted();  // the service took it at once
   }
@@ -599,11 +599,12 @@ TEST_F(ReminderTimerTest, ATicksSendsStopAtTheFirstThatGetsNoAnswer) {
   EXPECT_EQ(PopupTexts().size(), 3u);
   WaitForReplies();
   EXPECT_EQ(ServiceRequests(service).size(), 1u);  // "two" and "three" did not wait their turn
-  // The next tick tries again, and reaches a service that answers.
-  service.Reply(200, "0");
+  // The next tick texts its own, then the three the service did not take,
+  // and reaches a service that answers.
+  for (int i = 0; i < 4; ++i) service.Reply(200, "0");
   Tick({2026, 3, 10, 8, 6, 0});
   WaitForReplies();
-  EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"send ", "send "}));
+  EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>(5, "send ")));
 }
 
 TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItMissed) {

@@ -553,8 +553,10 @@ TEST(TextNotes, AnotherProgramsDatabaseIsLeftByteForByte) {
 
 // The same file holding a flagged reminder for tomorrow: the exit hands it
 // over and marks its row submitted, which keeps a later exit from handing
-// it over again; nothing else of the file changes: not its header, not an
-// index, not another row or column.
+// it over again; nothing else of the file changes: not an index, not
+// another row or column, and of its header only the two numbers SQLite
+// itself counts up at any commit of a rollback-journal file (the change
+// counter, bytes 24-27, and the version-valid-for number, 92-95).
 TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -566,11 +568,17 @@ TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) 
            "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"))
     pragmas += "DROP INDEX \"" + row[0] + "\";";
   ASSERT_NO_FATAL_FAILURE(SetHeader(database, pragmas.c_str()));
-  // All but the marks: the header's fields, the schema, every row.
+  // All but the marks: the header's fields, the schema, every row, and the
+  // header's bytes but for the two counters of commits.
   auto whatItHolds = [&] {
     pvtest::RawSqlite raw(database);
     std::vector<std::vector<std::string>> held =
         raw.Rows("SELECT * FROM pragma_application_id, pragma_user_version, pragma_journal_mode");
+    std::ifstream file(database, std::ios::binary);
+    std::string header(100, '\0');
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    for (const size_t counter : {24u, 92u}) header.replace(counter, 4, "(n)_");
+    held.push_back({header});
     const size_t mark = std::stoul(raw.One("SELECT cid FROM pragma_table_info('remind') WHERE name='submitted'"));
     for (const auto& table : raw.Rows("SELECT type, name, sql FROM sqlite_master ORDER BY name")) {
       held.push_back(table);
@@ -584,6 +592,13 @@ TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) 
   };
   const auto before = whatItHolds();
   ASSERT_EQ(pvtest::RawSqlite(database).One("SELECT submitted FROM remind"), "0");
+  auto commitCounters = [&] {
+    std::ifstream file(database, std::ios::binary);
+    std::string header(100, '\0');
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return header.substr(24, 4) + header.substr(92, 4);
+  };
+  const std::string countersBefore = commitCounters();
 
   auto handOvers = [&] {
     int sent = 0;
@@ -605,6 +620,7 @@ TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) 
     for (const char* side : {"-wal", "-shm", "-journal"})
       EXPECT_FALSE(std::filesystem::exists(database + side)) << side;
   }
+  EXPECT_NE(commitCounters(), countersBefore) << "the mark's commit counted in the header";
 }
 
 }  // namespace

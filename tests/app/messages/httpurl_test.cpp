@@ -152,6 +152,41 @@ TEST_F(HttpUrlTest, NothingListeningIsNoAnswer) {
   EXPECT_TRUE(client.LastRequestFailed());
 }
 
+// Of the requests that get no answer, only those with no status back after
+// a connection was made may have reached the service: a time-out, a
+// connection closed without a reply. An error status is the service's own
+// refusal, and a connection never made carried nothing.
+TEST_F(HttpUrlTest, OnlyARequestWithNoStatusBackMayHaveArrived) {
+  struct Case {
+    const char* what;
+    pvtest::HttpStep step;
+    bool failed, mayHaveArrived;
+  };
+  const Case cases[] = {
+      {"answered", {pvtest::HttpStep::kReply, 200, "0", {}}, false, false},
+      {"an error status", {pvtest::HttpStep::kReply, 503, "", {}}, true, false},
+      {"held past the time-out", {pvtest::HttpStep::kHang, 0, {}, {}}, true, true},
+      {"closed without a reply", {pvtest::HttpStep::kCloseWithoutReply, 0, {}, {}}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pvtest::HttpTestServer service;
+    service.Script(c.step);
+    CHttpUrl client(ServiceAt(service.port(), 1000, 1000));
+    client.SendTextMessage(u"abc123", u"secret", u"1", u"x");
+    EXPECT_EQ(client.LastRequestFailed(), c.failed);
+    EXPECT_EQ(client.LastRequestMayHaveArrived(), c.mayHaveArrived);
+  }
+  SmsServiceSettings nowhere;
+  nowhere.port = 1;
+  nowhere.connectTimeoutMs = 1000;
+  nowhere.totalTimeoutMs = 1000;
+  CHttpUrl client(nowhere);
+  client.SendTextMessage(u"abc123", u"secret", u"1", u"x");
+  EXPECT_TRUE(client.LastRequestFailed());
+  EXPECT_FALSE(client.LastRequestMayHaveArrived()) << "nothing listening";
+}
+
 TEST_F(HttpUrlTest, TheServiceAddressIsASetting) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -190,13 +225,13 @@ TEST_F(HttpUrlTest, TheTimersMessagesGoOutOnlyWithMessagesOn) {
     }
   };
   auto keep = [&](const CString& reply) { replies.push_back(reply); };
-  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {});
+  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {}, {});
   messenger.CancelTextMessage(u"abc123", u"secret", 4, keep);
   settle();
   EXPECT_TRUE(replies.empty());
   EXPECT_TRUE(fake.Requests().empty());
   on = true;
-  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {});
+  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {}, {});
   messenger.CancelTextMessage(u"abc123", u"secret", 4, keep);
   settle();
   EXPECT_EQ(replies, std::vector<CString>{CString(u"0")});

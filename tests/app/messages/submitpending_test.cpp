@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "app/messages/httpurl.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "platform/window/test_input.h"
@@ -244,6 +247,41 @@ TEST_F(SubmitTest, AServiceThatDoesNotAnswerEndsThePass) {
   EXPECT_EQ(report.requests, 1);
   EXPECT_EQ(Submitted(a), "0");
   EXPECT_EQ(Submitted(b), "0");
+}
+
+// Another program holds the file's write lock (BEGIN IMMEDIATE) through
+// the exit. The pass reads its rows all the same and hands them over; the
+// marks wait for the lock once, silently, and the rows stay pending (their
+// notes keep the ticks of later runs from texting what the service holds).
+TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromHandingOver) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  const int a = remindtest::Insert(store_, {u"a", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  const int b = remindtest::Insert(store_, {u"b", {2026, 3, 11, 10, 0, 0}, kRemindOnce, 0, 1, true});
+  const ReminderFingerprint whichA = remindtest::WhichIn(store_, a), whichB = remindtest::WhichIn(store_, b);
+  pv::ado::SetLockWaitForTesting(200);
+  struct LockWaitBack {
+    ~LockWaitBack() { pv::ado::SetLockWaitForTesting(-1); }
+  } lockWaitBack;
+  // Another program's connection, in a write transaction.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+  struct Close {
+    sqlite3* db;
+    ~Close() { sqlite3_close_v2(db); }
+  } close{other};
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+
+  const V sent = Submit(fake, {2026, 3, 10, 20, 0, 0}, 1);
+  const std::string ida = std::to_string(a), idb = std::to_string(b);
+  EXPECT_EQ(sent, (V{"cancel " + ida, "send 202603110900 " + ida, "cancel " + idb, "send 202603111000 " + idb}));
+  const CScheduledMessages notes(store_);
+  EXPECT_TRUE(notes.IsHeld(whichA, At({2026, 3, 11, 9, 0, 0})));
+  EXPECT_TRUE(notes.IsHeld(whichB, At({2026, 3, 11, 10, 0, 0})));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
+  EXPECT_EQ(Submitted(a), "0");
+  EXPECT_EQ(Submitted(b), "0");
+  EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(SubmitTest, ARedirectedRequestMarksNothingAndPostsNothingElsewhere) {
