@@ -103,4 +103,19 @@ bool IsGraphemeBoundary(std::u16string_view text, std::size_t at) {
   return true;
 }
 
+std::size_t NextGraphemeBoundary(std::u16string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  do ++at;
+  while (!IsGraphemeBoundary(text, at));
+  return at;
+}
+
+std::size_t PreviousGraphemeBoundary(std::u16string_view text, std::size_t at) {
+  at = std::min(at, text.size());
+  if (at == 0) return 0;
+  do --at;
+  while (!IsGraphemeBoundary(text, at));
+  return at;
+}
+
 }  // namespace pv

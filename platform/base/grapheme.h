@@ -14,5 +14,10 @@ namespace pv {
 // ends) at `at` of `text`. The start and the end of the text always are;
 // the middle of a pair never is; a lone half of a pair stands alone.
 bool IsGraphemeBoundary(std::u16string_view text, std::size_t at);
+// The nearest such boundary after `at`, and before it: a caret's step over
+// one character. The end and the start stay where they are; from inside a
+// character, the step goes to its end or its start.
+std::size_t NextGraphemeBoundary(std::u16string_view text, std::size_t at);
+std::size_t PreviousGraphemeBoundary(std::u16string_view text, std::size_t at);
 
 }  // namespace pv

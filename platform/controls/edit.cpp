@@ -8,10 +8,13 @@
 // the limit sends EN_MAXTEXT.
 //
 // The limit counts UTF-16 units, as stored text does, but takes a
-// character whole or not at all: a character beyond the BMP (typed as two
-// WM_CHARs, or pasted) that would cross the limit is left out whole. The
-// caret, Backspace and Delete step over such a character as one, so no
-// edit leaves half of it behind.
+// character as the user sees it (grapheme.h) whole or not at all: a
+// character beyond the BMP (typed as two WM_CHARs, or pasted), a flag, a
+// letter with its accents or emoji joined into one that would cross the
+// limit is left out whole, and when it is typed one code point at a time,
+// the code points that come after the refused one go with it. The caret,
+// a click, a selection and Delete stop only between such characters;
+// Backspace takes back the last code point (a pair whole).
 #include <algorithm>
 #include <cwctype>
 #include <memory>
@@ -40,6 +43,10 @@ struct EditState {
   bool typing = false;   // consecutive typed characters join one undo step
   size_t typedFrom = 0;  // where those typed characters begin
   char16_t lead = 0;     // a typed pair's first half, waiting for its second
+  // A character the limit refused as it was typed: its code points so far,
+  // as they would follow the text before the caret. The code points typed
+  // next that go on with it are refused too.
+  std::u16string refused;
   HFONT font = nullptr;
   int leftMargin = 1, rightMargin = 1;
   int scrollX = 0;    // single-line horizontal scroll in pixels
@@ -153,16 +160,18 @@ size_t CharFromPos(HWND h, EditState* s, int x, int y) {
     shown = Shown(s, h, s->text);
   }
   int x0 = LineX(h, s, d.dc, shown);
+  // Only where a character as the user sees it begins: a click on a flag
+  // or on an accented letter goes before or after it whole.
   size_t best = 0;
   int prev = 0;
   for (size_t i = 1; i <= shown.size(); ++i) {
+    if (!pv::IsGraphemeBoundary(s->text, from + i)) continue;
     int w = Width(d.dc, std::u16string_view(shown).substr(0, i));
     if (x - x0 >= (prev + w + 1) / 2) best = i;
     else break;
     prev = w;
   }
-  const size_t at = from + best;
-  return pv::SplitsPair(s->text, at) ? at - 1 : at;
+  return from + best;
 }
 
 void ScrollCaretIntoView(HWND h, EditState* s) {
@@ -201,6 +210,12 @@ void Changed(HWND h, EditState* s) {
   NotifyParent(h, EN_CHANGE);
 }
 
+// Typing stops joining one undo step, and a refused character is over.
+void EndTyping(EditState* s) {
+  s->typing = false;
+  s->refused.clear();
+}
+
 void SaveUndo(EditState* s) {
   s->canUndo = true;
   s->undoText = s->text;
@@ -229,25 +244,45 @@ bool Filter(HWND h, std::u16string& t) {
 // A character typed (or committed) one code point at a time that the limit
 // cannot finish (a letter whose accent finds no room, a flag's second
 // indicator) is refused whole: what of it these keys put before the caret
-// goes again. A character begun before them keeps what it has. Returns
+// goes again, and is remembered as refused with the code point that did
+// not fit. A character begun before them keeps what it has. Returns
 // whether anything was taken back.
 bool TakeBackUnfinished(HWND h, EditState* s, std::u16string_view before, std::u16string_view refused) {
   std::u16string whole(before);
   whole.append(refused);
   const size_t caret = before.size();
   if (pv::IsGraphemeBoundary(whole, caret)) return false;
-  size_t start = caret;
-  while (start > 0 && !pv::IsGraphemeBoundary(whole, start)) --start;
+  const size_t start = pv::PreviousGraphemeBoundary(whole, caret);
   if (start < s->typedFrom) return false;
+  s->refused = whole.substr(start);
   s->text.erase(start, caret - start);
   s->anchor = s->caret = start;
   Changed(h, s);
   return true;
 }
 
+// Whether a typed code point goes on with the character the limit refused
+// before it (a skin tone after a refused thumb, the joiner and the rest of
+// a family): it is refused with it, whatever room is left, so that no part
+// of the character is stored and nothing before it is joined to that part.
+bool GoesOnWithRefused(EditState* s, size_t caret, std::u16string_view typed) {
+  if (s->refused.empty()) return false;
+  std::u16string whole = s->text.substr(0, caret) + s->refused;
+  const size_t at = whole.size();
+  whole.append(typed);
+  if (pv::IsGraphemeBoundary(whole, at)) return false;
+  s->refused.append(typed);
+  return true;
+}
+
 // Replaces the selection with text from the user. Returns whether anything changed.
 bool Replace(HWND h, EditState* s, std::u16string t, bool undoable, bool limited, bool typing = false) {
   size_t a = SelMin(s), b = SelMax(s);
+  if (limited && typing && GoesOnWithRefused(s, a, t)) {
+    NotifyParent(h, EN_MAXTEXT);
+    return false;
+  }
+  s->refused.clear();
   if (limited) {
     size_t room = s->limit - std::min<size_t>(s->limit, s->text.size() - (b - a));
     if (t.size() > room) {
@@ -255,7 +290,10 @@ bool Replace(HWND h, EditState* s, std::u16string t, bool undoable, bool limited
       const std::u16string_view before = std::u16string_view(s->text).substr(0, a);
       const size_t kept = pv::WholeCharacterUnits(before, t, room);
       NotifyParent(h, EN_MAXTEXT);
-      if (kept == 0 && typing && s->typing && a == b && TakeBackUnfinished(h, s, before, t)) return true;
+      if (kept == 0 && typing) {
+        if (s->typing && a == b && TakeBackUnfinished(h, s, before, t)) return true;
+        s->refused = t;
+      }
       t.resize(kept);
       if (t.empty()) return false;  // refused whole: the selection stays as it was
     }
@@ -328,20 +366,22 @@ bool Undo(HWND h, EditState* s) {
   s->undoText = t;
   s->undoAnchor = a;
   s->undoCaret = c;
-  s->typing = false;
+  EndTyping(s);
   Changed(h, s);
   return true;
 }
 
-// A selection's ends are moved out of pairs, its start back and its end on:
-// a pair is selected whole or not at all (an empty selection goes back).
-void WholePairs(const std::u16string& t, size_t& anchor, size_t& caret) {
+// A selection's ends are moved out of characters, its start back and its
+// end on: a character as the user sees it (a pair, a letter and its
+// accents, a flag) is selected whole or not at all (an empty selection
+// goes back).
+void WholeCharacters(const std::u16string& t, size_t& anchor, size_t& caret) {
   size_t& first = anchor <= caret ? anchor : caret;
   size_t& last = anchor <= caret ? caret : anchor;
   const bool empty = first == last;
-  if (pv::SplitsPair(t, first)) --first;
+  if (!pv::IsGraphemeBoundary(t, first)) first = pv::PreviousGraphemeBoundary(t, first);
   if (empty) last = first;
-  else if (pv::SplitsPair(t, last)) ++last;
+  else if (!pv::IsGraphemeBoundary(t, last)) last = pv::NextGraphemeBoundary(t, last);
 }
 
 void SetSel(HWND h, EditState* s, long start, long end) {
@@ -352,9 +392,9 @@ void SetSel(HWND h, EditState* s, long start, long end) {
     size_t e = end < 0 ? n : std::min<size_t>(static_cast<size_t>(end), n);
     s->anchor = std::min<size_t>(static_cast<size_t>(start), n);
     s->caret = e;
-    WholePairs(s->text, s->anchor, s->caret);
+    WholeCharacters(s->text, s->anchor, s->caret);
   }
-  s->typing = false;
+  EndTyping(s);
   ScrollCaretIntoView(h, s);
   ::InvalidateRect(h, nullptr, TRUE);
 }
@@ -371,20 +411,29 @@ size_t WordRight(const std::u16string& t, size_t p) {
   return p;
 }
 
-// The caret's steps: a line break "\r\n" and a surrogate pair are one each.
-size_t StepLeft(const std::u16string& t, size_t p) {
+// The caret's steps go over one character as the user sees it (a line
+// break "\r\n" is one too), a word's over whole characters.
+size_t StepLeft(const std::u16string& t, size_t p) { return pv::PreviousGraphemeBoundary(t, p); }
+size_t StepRight(const std::u16string& t, size_t p) { return pv::NextGraphemeBoundary(t, p); }
+size_t OnCharacterBack(const std::u16string& t, size_t p) {
+  return pv::IsGraphemeBoundary(t, p) ? p : pv::PreviousGraphemeBoundary(t, p);
+}
+size_t OnCharacterOn(const std::u16string& t, size_t p) {
+  return pv::IsGraphemeBoundary(t, p) ? p : pv::NextGraphemeBoundary(t, p);
+}
+// Backspace takes back the last code point typed (a pair and "\r\n" whole).
+size_t LastCodePointStart(const std::u16string& t, size_t p) {
   if (p >= 2 && t[p - 1] == u'\n' && t[p - 2] == u'\r') return p - 2;
   return pv::PreviousCharacter(t, p);
 }
-size_t StepRight(const std::u16string& t, size_t p) {
-  if (p + 1 < t.size() && t[p] == u'\r' && t[p + 1] == u'\n') return p + 2;
-  return pv::NextCharacter(t, p);
-}
+// What a deletion leaves may join across the caret (a joiner left before
+// an emoji): the caret goes back to where that character begins.
+void CaretOnCharacter(EditState* s) { s->anchor = s->caret = OnCharacterBack(s->text, s->caret); }
 
 void MoveCaret(HWND h, EditState* s, size_t to, bool extend) {
   s->caret = to;
   if (!extend) s->anchor = to;
-  s->typing = false;
+  EndTyping(s);
   ScrollCaretIntoView(h, s);
   ::InvalidateRect(h, nullptr, TRUE);
 }
@@ -396,11 +445,11 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && s->anchor != s->caret) return MoveCaret(h, s, SelMin(s), false);
-      if (ctrl) return MoveCaret(h, s, WordLeft(t, s->caret), shift);
+      if (ctrl) return MoveCaret(h, s, OnCharacterBack(t, WordLeft(t, s->caret)), shift);
       return MoveCaret(h, s, StepLeft(t, s->caret), shift);
     case VK_RIGHT:
       if (!shift && s->anchor != s->caret) return MoveCaret(h, s, SelMax(s), false);
-      if (ctrl) return MoveCaret(h, s, WordRight(t, s->caret), shift);
+      if (ctrl) return MoveCaret(h, s, OnCharacterOn(t, WordRight(t, s->caret)), shift);
       return MoveCaret(h, s, StepRight(t, s->caret), shift);
     case VK_HOME:
     case VK_END: {
@@ -422,6 +471,7 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
     }
     case VK_DELETE:
       if (ReadOnly(h)) return;
+      s->refused.clear();
       if (shift && s->anchor != s->caret) {  // Shift+Delete cuts
         Copy(h, s);
         Clear(h, s);
@@ -431,7 +481,7 @@ void KeyDown(HWND h, EditState* s, UINT vk) {
         if (s->caret >= t.size()) return;
         s->anchor = StepRight(t, s->caret);
       }
-      Replace(h, s, u"", true, false);
+      if (Replace(h, s, u"", true, false)) CaretOnCharacter(s);
       return;
     case VK_INSERT:
       if (ctrl) Copy(h, s);
@@ -465,11 +515,12 @@ void CharIn(HWND h, EditState* s, WCHAR ch) {
       return;
     case 0x08:  // Backspace
       if (ReadOnly(h)) return;
+      s->refused.clear();
       if (s->anchor == s->caret) {
         if (s->caret == 0) return;
-        s->anchor = StepLeft(s->text, s->caret);
+        s->anchor = LastCodePointStart(s->text, s->caret);
       }
-      Replace(h, s, u"", true, false);
+      if (Replace(h, s, u"", true, false)) CaretOnCharacter(s);
       return;
     default:
       break;
@@ -602,7 +653,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       s->scrollX = 0;
       s->firstLine = 0;
       s->canUndo = false;
-      s->typing = false;
+      EndTyping(s);
       s->modified = false;
       ::DefWindowProc(h, msg, wp, reinterpret_cast<LPARAM>(s->text.c_str()));
       NotifyParent(h, EN_UPDATE);
@@ -645,6 +696,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
       s->focused = false;
       s->selecting = false;
+      s->refused.clear();  // a character is typed in one go
       ::DestroyCaret();
       ::InvalidateRect(h, nullptr, TRUE);
       NotifyParent(h, EN_KILLFOCUS);
@@ -671,8 +723,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       size_t a = pos, b = pos;
       while (a > 0 && IsWordChar(s->text[a - 1])) --a;
       while (b < s->text.size() && IsWordChar(s->text[b])) ++b;
-      s->anchor = a;
-      s->caret = b;
+      s->anchor = OnCharacterBack(s->text, a);
+      s->caret = OnCharacterOn(s->text, b);
       ::InvalidateRect(h, nullptr, TRUE);
       PlaceCaret(h, s);
       return 0;
@@ -720,7 +772,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return s->canUndo;
     case EM_EMPTYUNDOBUFFER:
       s->canUndo = false;
-      s->typing = false;
+      EndTyping(s);
       return 0;
     case EM_GETSEL: {
       DWORD a = static_cast<DWORD>(SelMin(s)), b = static_cast<DWORD>(SelMax(s));

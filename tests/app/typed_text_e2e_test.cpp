@@ -941,6 +941,69 @@ TEST_F(FirstTasks, ACharacterOfTwoUnitsIsStoredWholeOrNotAtAll) {
   }
 }
 
+// Typed one code point at a time, as a desktop sends them, into the title
+// (40 units) or the personnel (30): a character that does not fit is
+// stored neither whole nor in part (no skin tone, joiner, person or jamo
+// of it) and no letter typed before it goes. Left steps over a character
+// whole, so a letter typed after it goes before the character, not inside.
+TEST_F(FirstTasks, AFieldStoresWholeCharactersAtItsLimitAndTheCaretStepsOverThem) {
+  const std::u16string thumbToned = u"\U0001F44D\U0001F3FD", jamo = u"\u1100\u1161\u11A8";
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::u16string accented = u"e\u0301", flag = u"\U0001F1E9\U0001F1EA";
+  enum class Field { Title, Personnel };
+  struct Case {
+    const char* what;
+    Field field;
+    std::u16string typed;
+    bool left;  // then Left and a "Z"
+    std::u16string stored;
+  };
+  const Case cases[] = {
+      {"the title, 39 letters and a toned thumb", Field::Title, Letters(39) + thumbToned, false, Letters(39)},
+      {"the title, 39 letters and a family", Field::Title, Letters(39) + family, false, Letters(39)},
+      {"the title, 35 letters and a family", Field::Title, Letters(35) + family, false, Letters(35)},
+      {"the title, 39 letters and a syllable of jamo", Field::Title, Letters(39) + jamo, false, Letters(39)},
+      {"the title, 32 letters and a family", Field::Title, Letters(32) + family, false, Letters(32) + family},
+      {"the personnel, 29 letters and a toned thumb", Field::Personnel, Letters(29) + thumbToned, false, Letters(29)},
+      {"the personnel, 29 letters and a family", Field::Personnel, Letters(29) + family, false, Letters(29)},
+      {"the personnel, 27 letters and a family", Field::Personnel, Letters(27) + family, false, Letters(27)},
+      {"the personnel, 26 letters and a family", Field::Personnel, Letters(26) + family, false, Letters(26)},
+      {"the personnel, 29 letters and a syllable of jamo", Field::Personnel, Letters(29) + jamo, false, Letters(29)},
+      {"the title, an accented letter, Left, Z", Field::Title, u"x" + accented, true, u"xZ" + accented},
+      {"the title, a flag, Left, Z", Field::Title, u"x" + flag, true, u"xZ" + flag},
+      {"the personnel, a toned thumb, Left, Z", Field::Personnel, u"x" + thumbToned, true, u"xZ" + thumbToned},
+  };
+  const TaskForm& kind = kTaskForms[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    boxes_.Clear();
+    ProgramRun run;
+    ASSERT_TRUE(run.ok());
+    CFormView* form = nullptr;
+    if (c.field == Field::Title) {
+      form = NewTaskTitled(run, kind, c.typed);
+    } else {
+      form = NewTaskTitled(run, kind, u"Fair");
+      ASSERT_NE(form, nullptr);
+      run.ClickField(*form, kind.personnel);
+      run.Type(c.typed);
+    }
+    ASSERT_NE(form, nullptr);
+    if (c.left) {
+      run.Key(VK_LEFT);
+      run.Type(u"Z");
+    }
+    run.ClickField(*form, kind.place);
+    RawDb raw(folder.Database());
+    const char* stored =
+        c.field == Field::Title ? "select hex(tasktitle) from task" : "select hex(personnel) from task";
+    EXPECT_EQ(raw.Rows(stored), (Table{{StoredHex(c.stored)}}));
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+  }
+}
+
 // A cell the database or the form refuses while the user closes: one box
 // says why, and the form stays whole and open on that cell, its tab with
 // it; closed again, it goes. As the session ends nobody is there to

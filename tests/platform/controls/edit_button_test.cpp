@@ -1,4 +1,7 @@
 // Edit, button and static controls driven by scripted input.
+#include <algorithm>
+#include <iterator>
+
 #include "ctl_fixture.h"
 
 namespace ctltest {
@@ -277,6 +280,8 @@ TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
       {"the second indicator of a flag stored before the caret", u"ab" + d, 6, Way::Pasted, e + s, u"ab" + d + e},
       {"the second indicator typed after a stored first", u"ab" + d, 6, Way::Typed, e, u"ab" + d + e},
       {"an accent typed onto a stored letter at the limit", u"abcde", 5, Way::Typed, u"\u0301", u"abcde"},
+      {"three accents typed onto a stored letter, the third at the limit", u"abce", 6, Way::Typed,
+       u"\u0301\u0302\u0303", u"abce\u0301\u0302"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,6 +293,179 @@ TEST_F(EditTest, LimitTakesACharacterOfSeveralCodePointsWholeOrNotAtAll) {
     EXPECT_EQ(Sel(edit), std::make_pair(static_cast<DWORD>(c.after.size()), static_cast<DWORD>(c.after.size())));
     ::DestroyWindow(edit);
     PumpUntilIdle();
+  }
+}
+
+// Typed one code point at a time, as a desktop sends them, a character
+// the limit refuses is refused to its last code point: a skin tone, a
+// joiner, the next person of a family or the last jamo of a syllable
+// that comes after the refused part neither joins what was typed before
+// it (which is never taken away) nor is stored alone. What follows the
+// refused character is typed as usual.
+TEST_F(EditTest, TheRestOfARefusedCharacterIsRefusedWithItAndNothingTypedBeforeGoes) {
+  const std::u16string thumbToned = u"\U0001F44D\U0001F3FD";
+  const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
+  const std::u16string jamo = u"\u1100\u1161\u11A8";                            // one syllable
+  struct Case {
+    const char* what;
+    UINT limit;
+    std::u16string typed;
+    std::u16string after;
+  } cases[] = {
+      {"a thumb with its tone, one unit left", 5, u"abcd" + thumbToned, u"abcd"},
+      {"a family, one unit left", 5, u"abcd" + family, u"abcd"},
+      {"a family, five units left: two of its people fit", 8, u"abc" + family, u"abc"},
+      {"a family, three units left: a person and a joiner fit", 5, u"ab" + family, u"ab"},
+      {"a syllable of jamo, one unit left", 5, u"abcd" + jamo, u"abcd"},
+      {"a letter refused at the limit, then its accent", 5, u"abcdex\u0301", u"abcde"},
+      {"a thumb with its tone refused, then a letter that fits", 5, u"abcd" + thumbToned + u"x", u"abcdx"},
+      {"a family refused, then a thumb that fits", 6, u"abcd" + family + u"\U0001F44D", u"abcd\U0001F44D"},
+      {"a thumb with its tone, room for both", 6, u"ab" + thumbToned, u"ab" + thumbToned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit();
+    ::SendMessage(e, EM_LIMITTEXT, c.limit, 0);
+    Type(c.typed);
+    EXPECT_EQ(Text(e), c.after);
+    EXPECT_EQ(Sel(e), std::make_pair(static_cast<DWORD>(c.after.size()), static_cast<DWORD>(c.after.size())));
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+}
+
+// The caret's steps, Shift-selection, Delete, a selection set by a program
+// and a click stop only between characters as the user sees them: a letter
+// and its accent, a flag, a thumb and its skin tone are stepped over,
+// selected and deleted whole, and a letter typed after Left goes before
+// them. Backspace takes back the last code point.
+TEST_F(EditTest, TheCaretStopsOnlyBetweenCharactersAsTheUserSeesThem) {
+  const std::u16string accented = u"e\u0301", flag = u"\U0001F1E9\U0001F1EA", thumbToned = u"\U0001F44D\U0001F3FD";
+  const std::u16string text = u"x" + accented + flag + thumbToned + u"y";  // boundaries 0, 1, 3, 7, 11, 12
+  struct Step {
+    UINT vk;
+    BYTE mods;
+  };
+  struct Case {
+    const char* what;
+    std::u16string before;
+    int selStart, selEnd;
+    std::vector<Step> keys;
+    std::u16string typed;  // after the keys
+    std::u16string after;
+    std::pair<DWORD, DWORD> sel;
+  } cases[] = {
+      {"Left from the end", text, 12, 12, {{VK_LEFT, 0}, {VK_LEFT, 0}}, u"", text, {7, 7}},
+      {"Left from the end, four times",
+       text,
+       12,
+       12,
+       {{VK_LEFT, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}},
+       u"",
+       text,
+       {1, 1}},
+      {"Right from the start, three times",
+       text,
+       0,
+       0,
+       {{VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_RIGHT, 0}},
+       u"",
+       text,
+       {7, 7}},
+      {"Shift+Left from the end, twice", text, 12, 12, {{VK_LEFT, FSHIFT}, {VK_LEFT, FSHIFT}}, u"", text, {7, 12}},
+      {"Shift+Right from the start, twice", text, 0, 0, {{VK_RIGHT, FSHIFT}, {VK_RIGHT, FSHIFT}}, u"", text, {0, 3}},
+      {"Delete before the accented letter", text, 1, 1, {{VK_DELETE, 0}}, u"", u"x" + flag + thumbToned + u"y", {1, 1}},
+      {"Delete before the flag", text, 3, 3, {{VK_DELETE, 0}}, u"", u"x" + accented + thumbToned + u"y", {3, 3}},
+      {"Delete before the toned thumb", text, 7, 7, {{VK_DELETE, 0}}, u"", u"x" + accented + flag + u"y", {7, 7}},
+      {"Backspace after the accent takes the accent",
+       text,
+       3,
+       3,
+       {{VK_BACK, 0}},
+       u"",
+       u"xe" + flag + thumbToned + u"y",
+       {2, 2}},
+      {"Backspace after the tone takes the tone",
+       text,
+       11,
+       11,
+       {{VK_BACK, 0}},
+       u"",
+       u"x" + accented + flag + u"\U0001F44Dy",
+       {9, 9}},
+      {"an accented letter, Left, a letter", u"x" + accented, 3, 3, {{VK_LEFT, 0}}, u"Z", u"xZ" + accented, {2, 2}},
+      {"a flag, Left, a letter", u"x" + flag, 5, 5, {{VK_LEFT, 0}}, u"Z", u"xZ" + flag, {2, 2}},
+      {"a toned thumb, Left, a letter", u"x" + thumbToned, 5, 5, {{VK_LEFT, 0}}, u"Z", u"xZ" + thumbToned, {2, 2}},
+      {"Ctrl+Right onto a number behind its prefix sign steps over it whole",
+       u"a \u06001",
+       0,
+       0,
+       {{VK_RIGHT, FCONTROL}},
+       u"",
+       u"a \u06001",
+       {4, 4}},
+      {"Ctrl+Left onto a number behind its prefix sign goes before the sign",
+       u"a \u06001",
+       4,
+       4,
+       {{VK_LEFT, FCONTROL}},
+       u"",
+       u"a \u06001",
+       {2, 2}},
+      {"a caret set inside the accented letter goes before it", text, 2, 2, {}, u"", text, {1, 1}},
+      {"a caret set inside the flag goes before it", text, 5, 5, {}, u"", text, {3, 3}},
+      {"a selection set inside two characters takes both whole", text, 2, 9, {}, u"", text, {1, 11}},
+      {"a selection set backwards inside a flag", text, 6, 4, {}, u"", text, {3, 7}},
+      {"Backspace leaving a joiner before an emoji: the caret goes before the joined character",
+       u"\U0001F468\u200D\U0001F467\U0001F44D",
+       5,
+       5,
+       {{VK_BACK, 0}},
+       u"",
+       u"\U0001F468\u200D\U0001F44D",
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(ES_AUTOHSCROLL, c.before.c_str());
+    ::SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    for (const Step& k : c.keys) Key(k.vk, k.mods);
+    Type(c.typed);
+    EXPECT_EQ(Text(e), c.after);
+    std::pair<DWORD, DWORD> sel = Sel(e);
+    if (sel.first > sel.second) std::swap(sel.first, sel.second);
+    EXPECT_EQ(sel, c.sel);
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+  // A click anywhere along the text, or a drag, puts the caret between
+  // characters only.
+  const DWORD boundaries[] = {0, 1, 3, 7, 11, 12};
+  const auto isBoundary = [&](DWORD at) {
+    return std::find(std::begin(boundaries), std::end(boundaries), at) != std::end(boundaries);
+  };
+  HWND e = Edit(ES_AUTOHSCROLL, text.c_str());
+  const LRESULT first = ::SendMessage(e, EM_POSFROMCHAR, 0, 0), last = ::SendMessage(e, EM_POSFROMCHAR, 11, 0);
+  ASSERT_GT(LOWORD(last), LOWORD(first) + 10);
+  for (int x = LOWORD(first); x <= LOWORD(last) + 8; ++x) {
+    const POINT p = pv::test::ClientPoint(e, x, HIWORD(first) + 4);
+    pv::test::Click(p.x, p.y);
+    PumpUntilIdle();
+    pv::Clock::AdvanceBy(1000);  // no double click
+    const DWORD at = Sel(e).second;
+    EXPECT_TRUE(isBoundary(at)) << "a click at x " << x << " put the caret at " << at;
+  }
+  const POINT from = pv::test::ClientPoint(e, LOWORD(first) + 1, HIWORD(first) + 4);
+  for (int x = LOWORD(first); x <= LOWORD(last) + 8; x += 2) {
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    const POINT to = pv::test::ClientPoint(e, x, HIWORD(first) + 4);
+    pv::test::MouseMove(to.x, to.y);
+    pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+    PumpUntilIdle();
+    pv::Clock::AdvanceBy(1000);
+    const std::pair<DWORD, DWORD> sel = Sel(e);
+    EXPECT_TRUE(isBoundary(sel.first) && isBoundary(sel.second))
+        << "a drag to x " << x << " selected " << sel.first << " to " << sel.second;
   }
 }
 
