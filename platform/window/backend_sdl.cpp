@@ -296,6 +296,10 @@ class SdlBackend : public Backend {
       argbVisual_ = ChooseArgbVisual(X11ScreenVisuals(x11_, screen_));
     }
     catchesHangUp_ = CatchHangUp();
+    // Each display event comes first as it was read: a key SDL reports down
+    // right after it is read off the display was pressed; one SDL reports
+    // with nothing read was found held.
+    Sdl()->EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     Sdl()->StartTextInput();
     // Boxes are windows of ours: captioned, owned, answered from the keyboard.
     pv::SetMessageBoxSink(ShowMessageBoxWindow);
@@ -587,6 +591,7 @@ class SdlBackend : public Backend {
     // SDL reports the keys held at a focus change in the pump that reports
     // the change: a key pressed in a later pump was pressed for the window.
     focusArrived_ = false;
+    pressRead_ = false;
     FollowHeldPointer();
     if (g_sdlHangUpSeen.exchange(false)) pv::BeginSessionEnd();
     // Focus that left our window and went to none of ours by the end of the
@@ -1005,10 +1010,17 @@ class SdlBackend : public Backend {
   }
 
   void Handle(const SDL_Event& e) {
-    // Keys SDL reports down the moment the keyboard focus arrives were
-    // pressed before, for another window (Alt held through a box the window
-    // manager closed at Alt+F4): held, not pressed for this one.
-    const bool heldOnArrival = focusArrived_ && e.type == SDL_KEYDOWN && e.key.timestamp - focusArrivedAt_ <= kHeldOnArrivalMs;
+    // Keys SDL reports down the moment the keyboard focus arrives, with no
+    // key press read off the display, were pressed before, for another
+    // window (Alt held through a box the window manager closed at Alt+F4):
+    // held, not pressed for this one. Keys typed ahead, read together with
+    // the focus change, were pressed for this window (SDL stamps events as
+    // it reads them: their time tells nothing).
+    const bool pressRead = pressRead_;
+    pressRead_ = e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                 e.syswm.msg->msg.x11.event.type == KeyPress;
+    if (e.type == SDL_SYSWMEVENT) return;
+    const bool heldOnArrival = focusArrived_ && e.type == SDL_KEYDOWN && !pressRead;
     if (e.type != SDL_KEYDOWN) focusArrived_ = false;
     switch (e.type) {
       case SDL_MOUSEMOTION:
@@ -1091,10 +1103,18 @@ class SdlBackend : public Backend {
         bool sys = (alt && !ctrl) || (generic == VK_MENU && !ctrl) || generic == VK_F10;
         UINT scan = MapVirtualKey(vk, MAPVK_VK_TO_VSC);
         bool ext = MapVirtualKey(vk, MAPVK_VK_TO_VSC_EX) > 0xFF;
+        // A key found held at the focus's arrival and then read pressed was
+        // pressed for this window as the focus came (SDL, having counted it
+        // down already, calls the press a repeat).
+        const bool repeat = e.key.repeat && !(down && pressRead && heldKeys_.count(e.key.keysym.scancode));
+        if (!down || pressRead) heldKeys_.erase(e.key.keysym.scancode);
         LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (ext ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
-                    (e.key.repeat ? (1 << 30) : 0);
+                    (repeat ? (1 << 30) : 0);
         if (!down) lp |= static_cast<LPARAM>(0xC0000000u);
-        if (heldOnArrival) break;
+        if (heldOnArrival) {
+          heldKeys_.insert(e.key.keysym.scancode);
+          break;
+        }
         Input(down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP), Ui().input.cursorPos, generic,
               lp);
         break;
@@ -1175,7 +1195,7 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             focusLost_ = false;
             focusArrived_ = true;
-            focusArrivedAt_ = e.window.timestamp;
+            heldKeys_.clear();
             if (!managed_) {
               // Without a window manager the focus moves only because we (or
               // SDL, mapping a window) asked: our activation decides.
@@ -1213,9 +1233,10 @@ class SdlBackend : public Backend {
   bool catchesHangUp_ = false;   // SIGHUP's handler is ours, to give back at the end
   bool focusLost_ = false;
   // SDL reports the keys held as it hands the focus on, in the same breath.
-  static constexpr Uint32 kHeldOnArrivalMs = 20;
-  bool focusArrived_ = false;  // the last event gave one of ours the keyboard focus
-  Uint32 focusArrivedAt_ = 0;
+  bool focusArrived_ = false;      // the last event gave one of ours the keyboard focus
+  bool pressRead_ = false;         // the last event was a key press read off the display
+  // Keys found held as the focus arrived, not read pressed since.
+  std::set<SDL_Scancode> heldKeys_;
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus
   mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
@@ -1574,6 +1595,40 @@ bool SdlAltPress(HWND hwnd) {
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = SDL_SCANCODE_LALT;
     e.key.keysym.sym = SDLK_LALT;
+    Sdl()->PushEvent(&e);
+  }
+  return true;
+}
+
+bool SdlFocusArrives(HWND hwnd, const std::vector<SdlKeyReport>& keys) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  Uint32 id = Sdl()->GetWindowID(static_cast<SDL_Window*>(w->backendData));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = id;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Sdl()->PushEvent(&focus);
+  // SDL reports what it read only to a program that asked.
+  const bool reportsReads = Sdl()->EventState(SDL_SYSWMEVENT, SDL_QUERY) == SDL_ENABLE;
+  for (const SdlKeyReport& k : keys) {
+    if (k.read && reportsReads) {
+      // SDL keeps a copy of the message with the event.
+      SDL_SysWMmsg msg{};
+      SDL_VERSION(&msg.version);
+      msg.subsystem = SDL_SYSWM_X11;
+      msg.msg.x11.event.type = k.down ? KeyPress : KeyRelease;
+      SDL_Event read{};
+      read.type = SDL_SYSWMEVENT;
+      read.syswm.msg = &msg;
+      Sdl()->PushEvent(&read);
+    }
+    SDL_Event e{};
+    e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = id;
+    e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = k.repeat ? 1 : 0;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(k.scancode);
     Sdl()->PushEvent(&e);
   }
   return true;

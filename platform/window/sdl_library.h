@@ -67,6 +67,7 @@ namespace pv {
   X(PollEvent)                      \
   X(WaitEventTimeout)               \
   X(PumpEvents)                     \
+  X(EventState)                     \
   X(HasClipboardText)               \
   X(GetClipboardText)               \
   X(SetClipboardText)               \

@@ -128,6 +128,18 @@ COLORREF PresentedPixel(HWND hwnd, int x, int y);
 bool SdlClick(HWND hwnd, int x, int y);
 // Presses and releases the left Alt key through SDL's queue.
 bool SdlAltPress(HWND hwnd);
+// The keyboard focus arriving at a top-level window as SDL reports it, all
+// in SDL's queue at once: the focus event, then each key pressed or
+// released, either read off the display (its display event just before) or
+// made up by SDL for a key it finds held as the focus arrives (`repeat`:
+// SDL counted the key down already).
+struct SdlKeyReport {
+  int scancode;  // SDL's
+  bool down;
+  bool read;
+  bool repeat = false;
+};
+bool SdlFocusArrives(HWND hwnd, const std::vector<SdlKeyReport>& keys);
 // The same for the pointer leaving a top-level window (onto the desktop) and
 // for the desktop's focus going to another program.
 bool SdlPointerLeave(HWND hwnd);

@@ -1178,6 +1178,10 @@ HWND SetParent(HWND hwnd, HWND newParent) {
   }
   Wnd* old = w->parent;
   HWND oldHandle = (old == Desktop() || old == MessageRoot()) ? GetDesktopWindow() : old->hwnd;
+  // The parent it has already: nothing moves, and a shown window is not
+  // taken off the screen and back (its desktop window would be unmapped:
+  // the keys typed meanwhile went to another window).
+  if (np == old) return oldHandle;
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
   if (wasVisible) ShowWindow(hwnd, SW_HIDE);
   w = FromHandleQuiet(hwnd);

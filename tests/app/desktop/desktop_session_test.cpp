@@ -1313,4 +1313,83 @@ TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
   EXPECT_EQ(ReadAll(report), "button=6 bar=3 pane=1 barActivations=0\n");
 }
 
+// Key tips typed fast, round after round, as the rounds case types them
+// (Alt, the Pravenor tab's P, Escape twice, Alt+S, Escape twice), the
+// notification area's icon clicked between runs of rounds while the window
+// is shown; then, with the program held, the main window taken back from
+// another program's and Alt pressed, the program reading the press with
+// the focus's arrival and finding Alt down as the focus comes, and Alt let
+// go and P typed. Every key reaches the program: the window stays on the
+// screen at each click on the icon (typed keys would go elsewhere
+// meanwhile), Alt pressed as the focus came shows the tips and P the tab's,
+// no tip is left once they are closed, and Alt+F4 asks "Confirm Close".
+TEST_F(DesktopSession, FastKeyTipRoundsReachTheProgramAndAltF4AsksAfterThem) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto tips = [&] { return x.SmallPopups(40, 24); };
+  // Whether the main window left the screen since the last look.
+  XSelectInput(x.dpy(), frame, StructureNotifyMask);
+  XSync(x.dpy(), False);
+  const auto unmapped = [&] {
+    XSync(x.dpy(), False);
+    XEvent e;
+    bool any = false;
+    while (XCheckTypedWindowEvent(x.dpy(), frame, UnmapNotify, &e)) any = true;
+    return any;
+  };
+
+  std::vector<std::string> typed;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const char* key : {"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"}) typed.emplace_back(key);
+    if (round % 10 != 5 && round + 1 < 50) continue;
+    ASSERT_NO_FATAL_FAILURE(Keys(typed));
+    typed.clear();
+    if (round % 10 == 5) {
+      ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+    }
+  }
+  ASSERT_TRUE(program.WaitUntilIdle(600)) << "the program never caught up with the rounds' keys";
+  EXPECT_FALSE(unmapped()) << "the main window left the screen at a click on the icon";
+  Shot("fast-key-tip-rounds");
+  EXPECT_TRUE(tips().empty()) << tips().size() << " key tips left after the rounds";
+
+  // Another program's window, then the main window again and Alt pressed
+  // while the program is held.
+  const Window other = x.PlainWindow("another program", 900, 100, 200, 200);
+  ASSERT_NE(other, 0u);
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("another program").empty(); }, 10));
+  ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(other)}));
+  ASSERT_TRUE(x.WaitFor([&] { return x.Active() == other; }, 10));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  program.Kill(SIGSTOP);
+  const bool activated = x.Xdo({"windowactivate", std::to_string(frame)}) &&
+                         x.WaitFor([&] { return x.Active() == frame; }, 10);
+  const bool pressed = activated && x.Xdo({"keydown", "alt"});
+  program.Kill(SIGCONT);
+  ASSERT_TRUE(activated) << "the main window was not activated";
+  ASSERT_TRUE(pressed);
+  ASSERT_TRUE(program.WaitUntilIdle(60));  // the focus and the press taken
+  ASSERT_TRUE(x.Xdo({"keyup", "alt"}));
+  EXPECT_TRUE(x.WaitFor([&] { return !tips().empty(); }, 20)) << "Alt pressed as the focus came showed no tips";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  Keys({"p"});
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  EXPECT_GE(tips().size(), 10u) << "P showed " << tips().size() << " tips";
+  Shot("key-tips-pressed-as-the-focus-came");
+  Keys({"Escape", "Escape"});
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  EXPECT_TRUE(tips().empty()) << tips().size() << " key tips left";
+
+  Keys({"alt+F4"});
+  ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
+  EXPECT_TRUE(program.Wait(60)) << "the program did not end";
+  x.DestroyPlainWindow(other);
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+}
+
 }  // namespace

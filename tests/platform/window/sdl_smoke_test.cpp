@@ -1,6 +1,7 @@
 // The desktop back end end to end: a real (virtual) display shows a window,
 // a click travels through SDL's event queue to a button, and what the
 // display shows changes. Runs under xvfb-run (see CMakeLists.txt).
+#include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -810,6 +811,59 @@ TEST(SdlSmoke, AltPressedAloneOnTheDesktopEntersTheMenuBar) {
   ASSERT_TRUE(pv::test::SdlAltPress(frame));
   pv::test::PumpUntilIdle();
   EXPECT_EQ(g_keyMenuRequests, 1);
+  DestroyWindow(frame);
+  pv::test::UseHeadlessBackend();
+}
+
+namespace {
+int g_escapeDowns = 0, g_escapeUps = 0;
+LRESULT KeysAtFocusProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_KEYDOWN && w == VK_ESCAPE) ++g_escapeDowns;
+  if (m == WM_KEYUP && w == VK_ESCAPE) ++g_escapeUps;
+  return KeyMenuProc(h, m, w, l);
+}
+}  // namespace
+
+// The keys SDL reports as the keyboard focus arrives, read together with
+// it: those typed ahead reach the window whole (SDL stamps each event as it
+// reads it, so they seem to come at the focus's very moment), while a key
+// SDL finds held as the focus comes was pressed for another window (Alt
+// held through a box the window manager closed at Alt+F4) and its release
+// starts nothing.
+TEST(SdlSmoke, KeysTypedAheadOfTheFocusReachTheWindowAndKeysHeldThroughItDoNot) {
+  REQUIRE_DISPLAY();
+  using Report = pv::test::SdlKeyReport;
+  const int esc = SDL_SCANCODE_ESCAPE, alt = SDL_SCANCODE_LALT;
+  struct Case {
+    const char* what;
+    std::vector<Report> keys;
+    int escapes;   // Escape's presses and releases the window gets
+    int keyMenus;  // Alt alone entering the menu bar
+  };
+  const Case cases[] = {
+      {"Escape typed ahead", {{esc, true, true}, {esc, false, true}}, 1, 0},
+      {"Alt typed ahead, already down when SDL looked",
+       {{alt, true, false}, {alt, true, true, true}, {alt, false, true}},
+       0,
+       1},
+      {"Alt typed ahead, let go before SDL looked", {{alt, true, true}, {alt, false, true}}, 0, 1},
+      {"Alt held through the focus's arrival", {{alt, true, false}, {alt, false, true}}, 0, 0},
+  };
+  HWND frame = SmokeTopLevel(u"PvSmokeKeysAtFocus", KeysAtFocusProc);
+  SetFocus(frame);
+  pv::test::PumpUntilIdle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_escapeDowns = g_escapeUps = g_keyMenuRequests = 0;
+    ASSERT_TRUE(pv::test::SdlFocusArrives(frame, c.keys));
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(g_escapeDowns, c.escapes);
+    EXPECT_EQ(g_escapeUps, c.escapes);
+    EXPECT_EQ(g_keyMenuRequests, c.keyMenus);
+    // Whatever the menu bar's entry left, ended.
+    SendMessage(frame, WM_CANCELMODE, 0, 0);
+    pv::test::PumpUntilIdle();
+  }
   DestroyWindow(frame);
   pv::test::UseHeadlessBackend();
 }

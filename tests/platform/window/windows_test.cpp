@@ -244,6 +244,40 @@ TEST_F(WmTest, SetParentKeepsTheScreenPositionAndRefusesCycles) {
   EXPECT_EQ(GetParent(c), p2);
 }
 
+// A window given the parent it has already (a frame brought back from the
+// notification area while it is shown) stays on the screen where it is: it
+// is not hidden and shown again, which took a top-level window off the
+// desktop and back, and the keys typed meanwhile went to another window.
+TEST_F(WmTest, SetParentToTheParentAWindowHasLeavesItShown) {
+  HWND top = Top(100, 100, 300, 300);
+  HWND child = Child(top, 1, 20, 30, 50, 40);
+  SetFocus(child);
+  struct Case {
+    const char* what;
+    HWND hwnd;
+    HWND parent;    // asked for
+    HWND returned;  // the parent it had
+  };
+  const Case cases[] = {
+      {"a top-level window", top, nullptr, GetDesktopWindow()},
+      {"a child window", child, top, top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT before;
+    GetWindowRect(c.hwnd, &before);
+    Log().clear();
+    EXPECT_EQ(SetParent(c.hwnd, c.parent), c.returned);
+    EXPECT_TRUE(Messages(c.hwnd, {WM_SHOWWINDOW}).empty()) << "hidden and shown again";
+    EXPECT_TRUE(IsWindowVisible(c.hwnd));
+    RECT after;
+    GetWindowRect(c.hwnd, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetFocus(), child);
+  }
+}
+
 TEST_F(WmTest, WindowLongsExtraBytesAndStyles) {
   HWND w = Top(0, 0, 100, 100, WS_POPUP);
   // 16 extra bytes: pointer-sized at 0 and 8, 32-bit up to 12.
