@@ -141,6 +141,8 @@ class CFormView : public CView {
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) override;
   void SaveFocusControl();
+  // A text field left for no window is remembered as the one in use.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -439,6 +439,17 @@ void CFormView::SaveFocusControl() {
   if (focus && ::IsChild(m_hWnd, focus)) m_hWndFocus = focus;
 }
 
+// A text field that loses the focus to no window was the one in use as the
+// form was left: a box disables the frame, which takes the focus from the
+// field, before the box makes the frame inactive. Coming back puts the user
+// there, not on a field remembered from before, which the focus would leave
+// again on its way back (a leave the form may act on).
+BOOL CFormView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const HWND field = reinterpret_cast<HWND>(lParam);
+  if (HIWORD(wParam) == EN_KILLFOCUS && !::GetFocus() && field && ::IsChild(m_hWnd, field)) m_hWndFocus = field;
+  return CView::OnCommand(wParam, lParam);
+}
+
 void CFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
   if (!bActivate) SaveFocusControl();
   CView::OnActivateView(bActivate, pActivateView, pDeactiveView);

@@ -1639,4 +1639,83 @@ TEST_F(FirstTasks, ANewTaskTitleTypedUnderAnotherProgramsLockKeepsEveryKey) {
   });
 }
 
+// A field typed into while another program holds the database's write
+// lock, then Alt+F4, the boxes as on the desktop: the close question takes
+// the focus from the field while it is up and gives it back as it goes,
+// neither of which is a leave of the field (nor of any other field on the
+// way back). Yes tells the refusal once, the close's, and keeps the form
+// open on what was typed; Cancel tells nothing; No, the window put out of
+// sight, at most once. Once the other program lets go, the same close
+// (Yes) stores it with nothing to say.
+TEST_F(FirstTasks, AFieldLeftWhileABoxIsUpStoresNothing) {
+  struct Answer {
+    int id;
+    size_t fewest, most;  // refusals told
+  };
+  const Answer yes{IDYES, 1, 1}, cancel{IDCANCEL, 0, 0}, no{IDNO, 0, 1};
+  const struct {
+    const char* what;
+    const TaskForm* kind;
+    int field;
+    const char* stored;
+    Answer answer;
+  } cases[] = {
+      {"completed, personnel, Yes", &kTaskForms[0], IDC_TASK_PERSONNEL, "select personnel from task", yes},
+      {"completed, place, Yes", &kTaskForms[0], IDC_TASK_PLACE, "select place from task", yes},
+      {"completed, brief, Yes", &kTaskForms[0], IDC_TASK_BRIEF, "select brief from task", yes},
+      {"completed, detail, Yes", &kTaskForms[0], IDC_TASK_DETAIL, "select detail from details", yes},
+      {"scheduled, personnel, Yes", &kTaskForms[1], IDC_PLAN_PERSONNEL, "select personnel from task", yes},
+      {"scheduled, place, Yes", &kTaskForms[1], IDC_PLAN_PLACE, "select place from task", yes},
+      {"scheduled, brief, Yes", &kTaskForms[1], IDC_PLAN_BRIEF, "select brief from task", yes},
+      {"completed, personnel, Cancel", &kTaskForms[0], IDC_TASK_PERSONNEL, "select personnel from task", cancel},
+      {"completed, detail, Cancel", &kTaskForms[0], IDC_TASK_DETAIL, "select detail from details", cancel},
+      {"scheduled, brief, Cancel", &kTaskForms[1], IDC_PLAN_BRIEF, "select brief from task", cancel},
+      {"completed, personnel, No", &kTaskForms[0], IDC_TASK_PERSONNEL, "select personnel from task", no},
+      {"scheduled, place, No", &kTaskForms[1], IDC_PLAN_PLACE, "select place from task", no},
+  };
+  ForEachCaseRun(cases, [&](const auto& c, const TaskForm& kind, ProgramRun& run, const ProgramFolder& folder) {
+    CFormView* form = OpenFairTaskForm(run, kind);
+    ASSERT_NE(form, nullptr);
+    run.ClickField(*form, c.field);
+    run.Type(u"Ann");
+    const HWND field = form->GetDlgItem(c.field)->GetSafeHwnd();
+    ASSERT_EQ(::GetFocus(), field);
+    RawDb raw(folder.Database());
+    const Table before = raw.Rows(c.stored);
+    {
+      WriteLockHolder other(folder.Database(), "BEGIN IMMEDIATE");
+      ASSERT_TRUE(other.Held());
+      const BoxesRunTheirLoop loops;
+      const BoxesShownAsOnTheDesktop shown;
+      boxes_.Clear();
+      boxes_.Answer(c.answer.id);  // the close question
+      Close(run, Closing::AltF4);
+    }
+    const std::vector<std::string> told = RefusalTexts(boxes_);
+    EXPECT_GE(told.size(), c.answer.fewest) << testing::PrintToString(told);
+    EXPECT_LE(told.size(), c.answer.most) << testing::PrintToString(told);
+    for (const std::string& text : told) EXPECT_NE(text.find("locked by another process"), std::string::npos) << text;
+    EXPECT_EQ(raw.Rows(c.stored), before) << "stored while held";
+    ASSERT_TRUE(run.Running()) << "the program ended";
+    ASSERT_EQ(run.FormView(), form) << "the form went";
+    CString typed;
+    form->GetDlgItem(c.field)->GetWindowText(typed);
+    EXPECT_EQ(Narrow(typed), "Ann");
+    if (c.answer.id != IDNO) {
+      EXPECT_EQ(::GetFocus(), field);
+    }
+
+    // The other program let go: the same close stores it, told nothing.
+    boxes_.Clear();
+    boxes_.Answer(IDYES);
+    {
+      const BoxesShownAsOnTheDesktop shown;
+      Close(run, Closing::AltF4);
+    }
+    EXPECT_EQ(RefusalTexts(boxes_), std::vector<std::string>{});
+    EXPECT_EQ(raw.Rows(c.stored), (Table{{"Ann"}}));
+    EXPECT_FALSE(run.Running());
+  });
+}
+
 }  // namespace

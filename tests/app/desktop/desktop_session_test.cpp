@@ -7,10 +7,12 @@
 // normal exit when the desktop session ends whatever is open, answers the
 // close question's letters, keeps its frame active when a bar floats,
 // takes its floating trees along when the window manager minimises it,
-// brings its floating frames back where the user left them, and tears a tab
-// off a frame the same however fast the pull.
+// brings its floating frames back where the user left them, tears a tab
+// off a frame the same however fast the pull, and tells a close refused by
+// another program's lock once per close.
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1388,6 +1390,172 @@ TEST_F(DesktopSession, FastKeyTipRoundsReachTheProgramAndAltF4AsksAfterThem) {
   ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
   EXPECT_TRUE(program.Wait(60)) << "the program did not end";
   x.DestroyPlainWindow(other);
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+}
+
+// Another program's write lock on a database (BEGIN IMMEDIATE), held by
+// this process until Release or the end.
+class OtherProgramsLock {
+ public:
+  explicit OtherProgramsLock(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    // Taken however long a write of the program's takes to end.
+    sqlite3_busy_timeout(db_, 60000);
+    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~OtherProgramsLock() { Release(); }
+  OtherProgramsLock(const OtherProgramsLock&) = delete;
+  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+  bool Held() const { return held_; }
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+    held_ = false;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+// The first column of the first row a query of the database gives; empty
+// when it gives none.
+std::string FirstValue(const std::string& path, const char* query) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(statement, 0)) value = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return value;
+}
+
+// "Ann" typed into the task's Personnel while another program holds the
+// database's write lock, then the main window closed by Alt+F4 and by its
+// close button, "Confirm Close" answered Cancel, No and Yes, every box
+// taking the focus as on any desktop: Cancel tells nothing and No (the
+// window goes to the notification area) at most once; Yes tells the
+// refusal once and the form stays, holding what was typed. Each answer is
+// followed by another close question while the lock is held: a try made
+// as a box goes would have told its refusal before that question comes.
+// Once the other program lets go, the same close stores "Ann", telling
+// nothing.
+TEST_F(DesktopSession, ClosingWithAFieldRefusedByAnotherProgramsLockTellsItOncePerClose) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+  const std::string title = std::string(kTitle) + " - Prune the roses";
+  const std::string db = home.File("qty.tgd");
+  // Personnel, below the title.
+  ASSERT_TRUE(At(700, 250) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(x.Xdo({"type", "--delay", "40", "Ann"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  OtherProgramsLock other(db);
+  ASSERT_TRUE(other.Held());
+
+  // Every refusal box seen, at every look at the screen.
+  std::vector<Window> told;
+  const auto look = [&] {
+    for (Window w : x.Windows("Prompt"))
+      if (std::find(told.begin(), told.end(), w) == told.end()) told.push_back(w);
+  };
+  const auto waitFor = [&](const auto& done, double seconds) {
+    return x.WaitFor([&] { return look(), done(); }, seconds);
+  };
+  // The box's only button, pressed by the keyboard; a box that came while
+  // the window was in the notification area is gone to first, as a user
+  // clicks it.
+  const auto answerRefusal = [&](bool shownHidden) {
+    const Window box = x.Windows("Prompt").front();
+    if (shownHidden) {
+      ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(box)}));
+    }
+    ASSERT_TRUE(waitFor([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
+    Shot(shownHidden ? "close-refused-hidden" : "close-refused");
+    Keys({"Return"});
+    ASSERT_TRUE(waitFor([&] { return x.Windows("Prompt").empty(); }, 10)) << "the refusal stayed";
+  };
+  enum class Answer { Cancel, No, Yes };
+  // Asks the close by Alt+F4 or the close button and answers the question;
+  // its first look is the previous answer's probe.
+  const auto closeAnswering = [&](bool altF4, Answer answer) {
+    if (altF4) {
+      ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10)) << "the main window is not active";
+      Keys({"alt+F4"});
+    } else {
+      AskClose();
+    }
+    // A refusal up meanwhile takes the close request in its place.
+    ASSERT_TRUE(waitFor([&] { return !x.Windows("Confirm Close").empty(); }, 30))
+        << "no \"Confirm Close\"; " << told.size() << " refusals told so far";
+    const Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(waitFor([&] { return x.Active() == box; }, 10)) << "the question is not active";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    if (answer == Answer::No) Keys({"Tab"});
+    if (answer == Answer::Cancel) Keys({"Tab", "Tab"});
+    Keys({"Return"});
+    ASSERT_TRUE(waitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
+  };
+  struct Round {
+    const char* what;
+    bool altF4;
+    Answer answer;
+  };
+  const Round rounds[] = {
+      {"Alt+F4, Cancel", true, Answer::Cancel}, {"close button, Cancel", false, Answer::Cancel},
+      {"Alt+F4, No", true, Answer::No},         {"close button, No", false, Answer::No},
+      {"Alt+F4, Yes", true, Answer::Yes},       {"close button, Yes", false, Answer::Yes},
+      {"Alt+F4, Cancel again", true, Answer::Cancel},
+  };
+  size_t before = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    ASSERT_NO_FATAL_FAILURE(closeAnswering(round.altF4, round.answer));
+    // What the previous round's answer set off came before this question.
+    EXPECT_EQ(told.size(), before) << "a refusal came after the previous answer";
+    switch (round.answer) {
+      case Answer::Cancel:
+        break;
+      case Answer::No: {
+        ASSERT_TRUE(waitFor([&] { return !FrameShown(); }, 20)) << "the window did not go to the tray";
+        // Back from the tray: a refusal told meanwhile is up by then.
+        ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+        ASSERT_TRUE(waitFor([&] { return FrameShown(); }, 20)) << "the window did not come back";
+        ASSERT_TRUE(program.WaitUntilIdle(60));
+        look();
+        if (!x.Windows("Prompt").empty()) {
+          ASSERT_NO_FATAL_FAILURE(answerRefusal(true));
+        }
+        EXPECT_LE(told.size(), before + 1) << "told more than once";
+        break;
+      }
+      case Answer::Yes:
+        ASSERT_TRUE(waitFor([&] { return !x.Windows("Prompt").empty(); }, 30)) << "the refusal was not told";
+        ASSERT_NO_FATAL_FAILURE(answerRefusal(false));
+        EXPECT_EQ(told.size(), before + 1);
+        ASSERT_TRUE(program.Alive()) << "the program ended";
+        EXPECT_EQ(x.Title(frame), title) << "the form went";
+        break;
+    }
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    before = told.size();
+  }
+  EXPECT_EQ(FirstValue(db, "select personnel from task"), "") << "stored while held";
+
+  // The other program let go: the same close stores it.
+  other.Release();
+  ASSERT_NO_FATAL_FAILURE(closeAnswering(true, Answer::Yes));
+  EXPECT_TRUE(program.Wait(60)) << "the program did not end";
+  look();
+  EXPECT_EQ(told.size(), before) << "a refusal with the lock gone";
+  EXPECT_EQ(FirstValue(db, "select personnel from task"), "Ann");
   dbus_connection_close(panel);
   dbus_connection_unref(panel);
 }
