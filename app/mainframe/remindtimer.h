@@ -92,6 +92,10 @@ class CReminderTimer {
   // The reminder's text, unless the service holds it; noted as the service
   // takes it.
   void TextReminder(const RemindSTR& reminder);
+  // Withdraws what the service holds under an id that no reminder wants now
+  // (UnwantedSendsOf): at the session's first tick, after the forms' edits,
+  // and again while a cancel got no answer.
+  void WithdrawUnwantedSends(const COleDateTime& now, bool edited);
 
   CWnd& m_owner;
   const CMessageSettings& m_messages;
@@ -100,6 +104,12 @@ class CReminderTimer {
   std::unique_ptr<CReminderMessenger> m_reminderMessenger;
   // Reminders whose withdrawal is on its way to the service.
   std::set<int> m_withdrawing;
+  // Unwanted sends: whether they were looked for this session, whether a
+  // cancel got no answer (looked for again at the next tick), and the ids
+  // whose cancel the service refused (the next session asks again).
+  bool m_unwantedLooked = false;
+  bool m_unwantedAgain = false;
+  std::set<int> m_unwantedRefused;
   // Every occurrence up to this moment has had its chance to fire; before
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;
