@@ -300,8 +300,9 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.
           if (!owner->DataStore().IsReadOnly())
-            owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=? and message=0 and submitted<>0",
-                                             {_variant_t(static_cast<long>(u.rid))});
+            owner->DataStore().ExecuteUpdate(
+                u"update remind set submitted=0 where rid=? and message=0 and submitted<>0",
+                {_variant_t(static_cast<long>(u.rid))});
           for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
             if (owner->RemindList()[k].rid == u.rid && !owner->RemindList()[k].message)
               owner->RemindList()[k].submitted = false;

@@ -361,8 +361,7 @@ void CScheduledMessages::Forget(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   for (const CString& name : {Entry(rid), Aside(rid)})
     for (const CString& section : {m_section, m_pathSection, CString(kSection)})
-      if (!Stored(section, name).IsEmpty())
-        registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+      if (!Stored(section, name).IsEmpty()) registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
 }
 
 std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after) const {

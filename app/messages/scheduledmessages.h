@@ -84,8 +84,8 @@ class CScheduledMessages {
   struct HeldUnderId {
     int rid = 0;
     COleDateTime through;
-    CString digest;    // of the reminder it was made for; empty in an older note
-    CString text;      // the note as kept, to forget it only while unchanged
+    CString digest;      // of the reminder it was made for; empty in an older note
+    CString text;        // the note as kept, to forget it only while unchanged
     bool aside = false;  // replaced by a note of the reminder that has the id now
   };
   std::vector<HeldUnderId> HeldAfter(const COleDateTime& after) const;

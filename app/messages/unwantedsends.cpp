@@ -37,9 +37,10 @@ bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
         CString content;
         if (v[0].vt == VT_BSTR && v[0].bstrVal)
           content = CString(std::u16string_view(v[0].bstrVal, SysStringLen(v[0].bstrVal)));
-        out.digest = ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[1]), COleDateTime(v[2])),
-                                             static_cast<long>(v[3]), static_cast<long>(v[4]))
-                         .digest;
+        out.digest =
+            ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[1]), COleDateTime(v[2])),
+                                    static_cast<long>(v[3]), static_cast<long>(v[4]))
+                .digest;
         out.flagged = static_cast<bool>(v[5]) && static_cast<bool>(v[6]);
         out.carrier = Carrier::kRow;
       }

@@ -96,8 +96,8 @@ bool UpdateReminder(CDataStore& store, const ReminderValues& v) {
   // a value stored in another form than the form's counts as changed, which
   // at worst hands the reminder over once more.
   const _variant_t content = CDataStore::TextValue(v.content), day = DateValue(DayOf(v.date)),
-                   time = DateValue(TimeOf(v.time)), times = LongValue(v.numberOfTimes),
-                   step = LongValue(v.separation), message = LongValue(v.message ? 1 : 0);
+                   time = DateValue(TimeOf(v.time)), times = LongValue(v.numberOfTimes), step = LongValue(v.separation),
+                   message = LongValue(v.message ? 1 : 0);
   return store.ExecuteUpdate(
              u"update remind set submitted=case when ?=0 or (content is ? and abs(RemindDate-?)<0.000005 and "
              u"abs(RemindTime-?)<0.000005 and NumberOfTimes=? and separation=?) then submitted else 0 end,"

@@ -112,9 +112,9 @@ TEST(ScheduledMessageNotes, AReplacedNoteWhoseSendsMayStillComeIsKeptAsideUntilW
   notes.NoteHeld(Reminder(2, u"NEW"), ten);  // and again: the one kept aside stays as it was
   EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), ten));
   EXPECT_FALSE(notes.IsHeld(Reminder(2), tomorrow));
-  const std::vector<std::string> expected{
-      "2 20260310100000 " + pv::Utf16ToUtf8(Reminder(2, u"NEW").digest.GetString()),
-      "3 20260310090000 " + pv::Utf16ToUtf8(Reminder(3, u"NEW").digest.GetString()), "aside 2 " + series};
+  const std::vector<std::string> expected{"2 20260310100000 " + pv::Utf16ToUtf8(Reminder(2, u"NEW").digest.GetString()),
+                                          "3 20260310090000 " + pv::Utf16ToUtf8(Reminder(3, u"NEW").digest.GetString()),
+                                          "aside 2 " + series};
   EXPECT_EQ(told(eight), expected);
   EXPECT_EQ(told(ten), std::vector<std::string>{"aside 2 " + series});
 

@@ -215,7 +215,10 @@ TEST_F(SubmitTest, WhatTheServiceHoldsUnderAnIdNoReminderWantsIsWithdrawnOnce) {
   unflagged.message = false;
   const Case cases[] = {
       {"moved past the next exit's window", once, later, false, {"cancel ID"}},
-      {"moved within it: handed over again after one cancel", once, moved, false,
+      {"moved within it: handed over again after one cancel",
+       once,
+       moved,
+       false,
        {"cancel ID", "send 202603111000 ID"}},
       {"deleted", once, std::nullopt, false, {"cancel ID"}},
       {"a pending series un-flagged", daily, unflagged, false, {"cancel ID"}},
@@ -248,8 +251,8 @@ TEST_F(SubmitTest, WhatTheServiceHoldsUnderAnIdNoReminderWantsIsWithdrawnOnce) {
       nowhere.port = 1;
       CHttpUrl client(nowhere);
       const COleDateTime from = At({2026, 3, 10, 20, 10, 0});
-      EXPECT_TRUE(SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(1, 0, 0, 0))
-                      .unreachable);
+      EXPECT_TRUE(
+          SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(1, 0, 0, 0)).unreachable);
     }
     V expected;
     for (std::string r : c.next) expected.push_back(r.replace(r.find("ID"), 2, id));

@@ -111,8 +111,8 @@ TEST_F(PlanStoreTest, EditsStoreChoicePositionsAndTheMessageFlag) {
 // un-flagged, which is what withdraws it.
 TEST_F(PlanStoreTest, AHandedOverReminderChangedInWhatWasHandedOverIsPendingAgain) {
   const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
-  const ReminderValues handedOver{u"Water the beans", COleDateTime(2012, 6, 2, 0, 0, 0),
-                                  COleDateTime(1899, 12, 30, 9, 30, 0), 0, 0, true, 0};
+  const ReminderValues handedOver{
+      u"Water the beans", COleDateTime(2012, 6, 2, 0, 0, 0), COleDateTime(1899, 12, 30, 9, 30, 0), 0, 0, true, 0};
   struct Case {
     const char* what;
     std::function<void(ReminderValues&)> edit;
