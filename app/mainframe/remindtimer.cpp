@@ -420,7 +420,10 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
 void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough) {
   CReminderListOwner* owner = ReminderListOwner();
   if (!m_reminderMessenger || !TextsGo() || !owner || !firedThrough) return;
-  if (!m_unansweredTexts.AnyOwed()) {
+  // Only earlier ticks' texts: one of this tick's, left out behind a
+  // request that got no answer before this pass, waits for the next tick
+  // and does not count as a try.
+  if (!m_unansweredTexts.AnyOwed(*firedThrough)) {
     // Everything taken: a refusal later starts with the shortest pause.
     if (!m_unansweredTexts.Earliest()) m_retryPause = m_retryWait = 0;
     return;

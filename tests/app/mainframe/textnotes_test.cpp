@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages/scheduledmessages.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/views/planstore.h"
 #include "platform/base/utf.h"
@@ -573,6 +574,86 @@ TEST(TextNotes, AHandedOverReminderEditedInTheFormGoesOnceAtItsNewMoment) {
     std::map<std::string, int> both = c.today;
     for (const auto& [text, times] : c.nextDay) both[text] += times;
     EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), both);
+  }
+}
+
+// The same hand-over and edit at 08:04, while the service answers every
+// request with HTTP 503 until a later tick: the cancel of the old send is
+// refused at each tick, and a text of the new moment that falls due then
+// is left out behind it, with its tick's batch, and tried again from the
+// next tick on (after a pause once refused again). Once the service is
+// back the cancel goes, and the text goes then or after its pause; the
+// reminder reaches the phone once, never at its old moment, and no note
+// of the old send is left, kept aside or not.
+TEST(TextNotes, AHandedOverReminderEditedWhileTheServiceRefusesGoesOnceWhenItIsBack) {
+  struct Case {
+    const char* what;
+    const char16_t* content;
+    Moment moved;
+    Moment back;  // the tick from which the service answers again
+    std::map<std::string, int> refused;  // requests made to the refusing service
+    std::map<std::string, int> texted;
+  };
+  const Case cases[] = {
+      {"moved earlier, back the tick after: the cancel and the text again in one tick",
+       u"X1",
+       {2026, 3, 10, 8, 6, 0},
+       {2026, 3, 10, 8, 7, 0},
+       {{"cancel", 3}},
+       {{"X 0807", 1}}},
+      {"moved earlier, back two ticks after: the text refused again, then after its pause",
+       u"X1",
+       {2026, 3, 10, 8, 6, 0},
+       {2026, 3, 10, 8, 8, 0},
+       {{"cancel", 4}, {"text", 1}},
+       {{"X 0808", 1}}},
+      {"moved later, back before its moment",
+       u"X1",
+       {2026, 3, 10, 8, 14, 0},
+       {2026, 3, 10, 8, 7, 0},
+       {{"cancel", 3}},
+       {{"X 0814", 1}}},
+      {"given another text and moved, back just before the old moment",
+       u"Y1",
+       {2026, 3, 10, 8, 12, 0},
+       {2026, 3, 10, 8, 9, 0},
+       {{"cancel", 5}},
+       {{"Y 0812", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake, refusing({"--status", "503"});
+    SMS_REQUIRE_FAKE(fake);
+    SMS_REQUIRE_FAKE(refusing);
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"X1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}}, &rids));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    ASSERT_EQ(pvtest::RawSqlite(program.home.Database()).One("select submitted<>0 from remind"), "1");
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816, [&](const COleDateTime& tick) {
+      if (tick == At(c.back)) smstest::StoreServiceSettings(fake.Settings());
+      if (!(tick == At({2026, 3, 10, 8, 4, 0}))) return;
+      smstest::StoreServiceSettings(refusing.Settings());
+      const COleDateTime to = At(c.moved);
+      ReminderValues v;
+      v.rid = rids[0];
+      v.content = c.content;
+      v.date = COleDateTime(to.GetYear(), to.GetMonth(), to.GetDay(), 0, 0, 0);
+      v.time = COleDateTime(1899, 12, 30, to.GetHour(), to.GetMinute(), 0);
+      v.message = true;
+      program.App().MarkRemindersChanged();
+      ASSERT_TRUE(UpdateReminder(program.App().DataStore(), v));
+    }));
+    std::map<std::string, int> refused;
+    for (const smstest::RecordedRequest& r : refusing.Requests())
+      ++refused[r.path != "/edeeserver/sendSMS.do" ? "cancel" : "text"];
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), c.texted);
+    CDataStore store;
+    ASSERT_EQ(store.OpenDatabase(), 2);
+    for (const CScheduledMessages::HeldUnderId& note : CScheduledMessages(store).HeldAfter(At({2026, 3, 10, 8, 0, 0})))
+      EXPECT_FALSE(note.aside || note.through == At({2026, 3, 10, 8, 10, 0})) << "the old send's note is left";
   }
 }
 
