@@ -20,9 +20,11 @@ struct IdCarrier {
 };
 
 // The row of `rid`, read whole; false after a database error (shown).
+// Read without the write lock, as the exit reads its rows: another
+// program's write transaction neither holds up nor stops the withdrawal.
 bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.OpenRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
+  if (!store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
                            u"from remind where rid=?",
                            {_variant_t(static_cast<long>(rid))}, rs))
     return false;

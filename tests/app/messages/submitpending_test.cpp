@@ -360,6 +360,38 @@ TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromHandingOver) {
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// The same lock through an exit whose notes say the service holds a send
+// of a reminder deleted since its hand-over: the pass reads what the id
+// stands for now without the write lock too, and withdraws that send
+// before it hands the pending row over, without a box.
+TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromWithdrawingWhatNoReminderWants) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  const int gone = remindtest::Insert(store_, {u"g", {2026, 3, 11, 8, 0, 0}, kRemindOnce, 0, 1, true});
+  const CScheduledMessages notes(store_);
+  notes.NoteHeld(remindtest::WhichIn(store_, gone), At({2026, 3, 11, 8, 0, 0}));
+  ASSERT_TRUE(store_.ExecuteSql(u"delete from remind where rid=?", {_variant_t(static_cast<long>(gone))}));
+  const int a = remindtest::Insert(store_, {u"a", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  pv::ado::SetLockWaitForTesting(200);
+  struct LockWaitBack {
+    ~LockWaitBack() { pv::ado::SetLockWaitForTesting(-1); }
+  } lockWaitBack;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+  struct Close {
+    sqlite3* db;
+    ~Close() { sqlite3_close_v2(db); }
+  } close{other};
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+
+  const std::string idg = std::to_string(gone), ida = std::to_string(a);
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + idg, "cancel " + ida, "send 202603110900 " + ida}));
+  for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(At({2026, 3, 10, 20, 0, 0})))
+    EXPECT_NE(note.rid, gone) << "withdrawn, its note forgotten";
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 TEST_F(SubmitTest, ARedirectedRequestMarksNothingAndPostsNothingElsewhere) {
   const int pending = remindtest::Insert(store_, {u"p", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
   const int withdrawn = remindtest::Insert(store_, {u"w", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, false, true});
