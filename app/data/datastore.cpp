@@ -531,6 +531,15 @@ int CDataStore::OpenRecordsetWith(const CString& sql, const _variant_t* values, 
 }
 
 int CDataStore::ReadRecordset(CString sql, _RecordsetPtr recordset) {
+  return ReadRecordsetWith(sql, nullptr, 0, std::move(recordset));
+}
+
+int CDataStore::ReadRecordset(CString sql, std::initializer_list<_variant_t> values, _RecordsetPtr recordset) {
+  return ReadRecordsetWith(sql, values.begin(), static_cast<long>(values.size()), std::move(recordset));
+}
+
+int CDataStore::ReadRecordsetWith(const CString& sql, const _variant_t* values, long count,
+                                  _RecordsetPtr recordset) {
   if (!recordset) return 0;
   if (!IsOpen()) {
     ReportNotOpen();
@@ -540,6 +549,14 @@ int CDataStore::ReadRecordset(CString sql, _RecordsetPtr recordset) {
   recordset.GetInterfacePtr()->put_CursorLocation(adUseClient);
   try {
     _variant_t connection(static_cast<IDispatch*>(m_connection.GetInterfacePtr()), true);
+    if (values) {
+      _Recordset* rs = recordset.GetInterfacePtr();
+      _bstr_t text = FullBstr(sql);
+      HRESULT hr = rs->raw_OpenWithParameters(static_cast<char16_t*>(text), values, count, connection, adOpenStatic,
+                                              adLockReadOnly);
+      if (FAILED(hr)) _com_issue_errorex(hr, rs, __uuidof(_Recordset));
+      return 1;
+    }
     _variant_t source;
     source.vt = VT_BSTR;
     source.bstrVal = sql.AllocSysString();

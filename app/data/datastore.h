@@ -153,6 +153,7 @@ class CDataStore {
   // up; what that one has not committed is not seen. The rows are copied
   // as the recordset opens.
   int ReadRecordset(CString sql, _RecordsetPtr recordset);
+  int ReadRecordset(CString sql, std::initializer_list<_variant_t> values, _RecordsetPtr recordset);
   // Column 0 of the first row as an integer, 0 when NULL. On failure 0 and
   // *succeeded (when given) false.
   int QueryScalarInt(CString sql, bool* succeeded = nullptr);
@@ -223,6 +224,7 @@ class CDataStore {
   int OpenRecordsetWith(const CString& sql, const _variant_t* values, long count, _RecordsetPtr recordset,
                         bool forwardOnly = false);
   int QueryScalarIntWith(const CString& sql, const _variant_t* values, long count, bool* succeeded);
+  int ReadRecordsetWith(const CString& sql, const _variant_t* values, long count, _RecordsetPtr recordset);
   // Refusal without a connection: tells the user once.
   void ReportNotOpen();
   // A connection opened read-only says why (m_readOnlyReason); the user is told.

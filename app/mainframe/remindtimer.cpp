@@ -22,6 +22,7 @@
 
 #include "app/mainframe/reminderlistowner.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/unwantedsends.h"
 #include "app/reminders/remind.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/base/clock.h"
@@ -247,6 +248,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   };
 
   const bool newDay = !SameDate(now, app->RemindListDate());
+  const bool edited = app->RemindDirty();
   if (newDay || app->RemindDirty()) {
     // What is due of the old day first; the new list starts at the window
     // (at midnight when the window began on an earlier day).
@@ -260,6 +262,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     from = buildFrom;
   }
   collectDue();
+  WithdrawUnwantedSends(now, edited);
   FireDueReminders(due, now);
   TextAgainWhatWasNotTaken(firedBefore);
 
@@ -306,6 +309,49 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
         notes->NoteTicksFiredThrough(NotPastOwed(through, texts.Earliest()), through);
         KeepNotesNow();
       });
+}
+
+void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited) {
+  if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && !m_unwantedAgain)) return;
+  CReminderListOwner* app = ReminderListOwner();
+  std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
+  if (!app || !notes) return;
+  m_unwantedLooked = true;
+  m_unwantedAgain = false;
+  // What the service sends within this minute goes whatever a cancel says.
+  for (UnwantedSends& u : UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now))) {
+    if (m_unwantedRefused.count(u.rid)) continue;
+    // Already on its way (an un-flagged reminder's withdrawal): looked at
+    // again once it has been answered.
+    if (!m_withdrawing.insert(u.rid).second) {
+      m_unwantedAgain = true;
+      continue;
+    }
+    m_reminderMessenger->CancelTextMessage(
+        m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u](const CString& reply) {
+          m_withdrawing.erase(u.rid);
+          if (reply.IsEmpty()) {
+            m_unwantedAgain = true;  // no answer: not withdrawn yet
+            return;
+          }
+          if (reply != u"0") {
+            m_unwantedRefused.insert(u.rid);
+            return;
+          }
+          for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
+          KeepNotesNow();
+          CReminderListOwner* owner = ReminderListOwner();
+          if (!u.unflagged || !owner) return;
+          // An un-flagged reminder the service held: a plain one now.
+          if (!owner->DataStore().IsReadOnly())
+            owner->DataStore().ExecuteUpdate(
+                u"update remind set submitted=0 where rid=? and message=0 and submitted<>0",
+                {_variant_t(static_cast<long>(u.rid))});
+          for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
+            if (owner->RemindList()[k].rid == u.rid && !owner->RemindList()[k].message)
+              owner->RemindList()[k].submitted = false;
+        });
+  }
 }
 
 void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due, const COleDateTime& now) {
@@ -374,7 +420,10 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
 void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough) {
   CReminderListOwner* owner = ReminderListOwner();
   if (!m_reminderMessenger || !TextsGo() || !owner || !firedThrough) return;
-  if (!m_unansweredTexts.AnyOwed()) {
+  // Only earlier ticks' texts: one of this tick's, left out behind a
+  // request that got no answer before this pass, waits for the next tick
+  // and does not count as a try.
+  if (!m_unansweredTexts.AnyOwed(*firedThrough)) {
     // Everything taken: a refusal later starts with the shortest pause.
     if (!m_unansweredTexts.Earliest()) m_retryPause = m_retryWait = 0;
     return;

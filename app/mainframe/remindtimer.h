@@ -103,6 +103,10 @@ class CReminderTimer {
   // Queues again the texts the service did not take, when their pause is
   // over; `firedThrough`: how far the ticks before this one fired.
   void TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough);
+  // Withdraws what the service holds under an id that no reminder wants now
+  // (UnwantedSendsOf): at the session's first tick, after the forms' edits,
+  // and again while a cancel got no answer.
+  void WithdrawUnwantedSends(const COleDateTime& now, bool edited);
 
   CWnd& m_owner;
   const CMessageSettings& m_messages;
@@ -111,6 +115,12 @@ class CReminderTimer {
   std::unique_ptr<CReminderMessenger> m_reminderMessenger;
   // Reminders whose withdrawal is on its way to the service.
   std::set<int> m_withdrawing;
+  // Unwanted sends: whether they were looked for this session, whether a
+  // cancel got no answer (looked for again at the next tick), and the ids
+  // whose cancel the service refused (the next session asks again).
+  bool m_unwantedLooked = false;
+  bool m_unwantedAgain = false;
+  std::set<int> m_unwantedRefused;
   // Every occurrence up to this moment has had its chance to fire; before
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;

@@ -35,6 +35,28 @@ CString Entry(int rid) {
   return name;
 }
 
+// A replaced note whose sends may still be at the service: "withdraw<N>".
+constexpr const char16_t* kAsidePrefix = u"withdraw";
+constexpr int kAsidePrefixLength = 8;
+
+CString Aside(int rid) {
+  CString name;
+  name.Format(u"%s%d", kAsidePrefix, rid);
+  return name;
+}
+
+// The reminder id a note's name carries after `prefixLength` characters;
+// 0 when it is no id.
+int RidIn(const CString& name, int prefixLength) {
+  if (name.GetLength() <= prefixLength || name.GetLength() > prefixLength + 9) return 0;
+  int rid = 0;
+  for (int i = prefixLength; i < name.GetLength(); ++i) {
+    if (name[i] < u'0' || name[i] > u'9') return 0;
+    rid = rid * 10 + (name[i] - u'0');
+  }
+  return rid;
+}
+
 constexpr int kStampLength = 14;
 constexpr int kDigestLength = 16;
 
@@ -117,10 +139,11 @@ CString Stored(const CString& section, const CString& name) {
   return CString(std::move(text));
 }
 
-// A note, not a record of where a database was: "rid<N>", FiredThrough or
-// TicksReached.
+// A note, not a record of where a database was: "rid<N>", "withdraw<N>",
+// FiredThrough or TicksReached.
 bool IsNote(const CString& name) {
-  return name == kFiredThrough || name == kTicksReached || (name.GetLength() > 3 && name.Left(3) == u"rid");
+  return name == kFiredThrough || name == kTicksReached || (name.GetLength() > 3 && name.Left(3) == u"rid") ||
+         (name.GetLength() > kAsidePrefixLength && name.Left(kAsidePrefixLength) == kAsidePrefix);
 }
 
 // The notes kept in `section`, by name.
@@ -321,16 +344,57 @@ void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COl
   // A later note of this reminder stands; one made for another reminder of
   // the same id is replaced.
   if (held.GetStatus() == COleDateTime::valid && !(held < when)) return;
-  CTKRegistryManager(HKEY_CURRENT_USER)
-      .WriteProfileString(m_section.GetString(), Entry(reminder.rid).GetString(), NoteText(reminder, when).GetString());
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  const CString name = Entry(reminder.rid);
+  // A note of another reminder of this id whose sends may still come: kept
+  // aside until a cancel of the id withdraws them (the later one counting).
+  const CString replaced = Stored(m_section, name);
+  const Note other = NoteFrom(replaced);
+  if (!CountsFor(other, reminder) && other.moment.GetStatus() == COleDateTime::valid && when < other.moment) {
+    const COleDateTime aside = NoteFrom(Stored(m_section, Aside(reminder.rid))).moment;
+    if (aside.GetStatus() != COleDateTime::valid || aside < other.moment)
+      registry.WriteProfileString(m_section.GetString(), Aside(reminder.rid).GetString(), replaced.GetString());
+  }
+  registry.WriteProfileString(m_section.GetString(), name.GetString(), NoteText(reminder, when).GetString());
 }
 
 void CScheduledMessages::Forget(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  const CString name = Entry(rid);
-  for (const CString& section : {m_section, m_pathSection, CString(kSection)})
-    if (!Stored(section, name).IsEmpty())
-      registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+  for (const CString& name : {Entry(rid), Aside(rid)})
+    for (const CString& section : {m_section, m_pathSection, CString(kSection)})
+      if (!Stored(section, name).IsEmpty()) registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+}
+
+std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after) const {
+  std::vector<HeldUnderId> held;
+  // Left under the path when they could not be moved, too.
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections) {
+    for (const auto& [name, text] : NotesIn(section)) {
+      HeldUnderId note;
+      note.aside = name.Left(kAsidePrefixLength) == kAsidePrefix;
+      note.rid = note.aside ? RidIn(name, kAsidePrefixLength) : RidIn(name, 3);
+      if (note.rid <= 0) continue;
+      const Note read = NoteFrom(text);
+      if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
+      note.through = read.moment;
+      note.digest = read.digest;
+      note.text = text;
+      held.push_back(note);
+    }
+  }
+  return held;
+}
+
+void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const {
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  // Kept aside meanwhile (a text of the reminder that has the id now
+  // replaced it) it is the same note.
+  for (const CString& name : {Entry(note.rid), Aside(note.rid)})
+    for (const CString& section : {m_section, m_pathSection})
+      if (Stored(section, name) == note.text)
+        registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
 }
 
 bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {

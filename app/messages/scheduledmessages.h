@@ -19,6 +19,10 @@
 // program's file, and one of ours without an identity (opened read-only),
 // is named by a digest of its path ("ScheduledMessages\<16 hex digits>").
 // A cancel of the reminder's messages that the service accepted forgets it.
+// A note of another reminder that a later one replaces while the service
+// may still send what it was made for (its moment is later) is kept aside
+// ("withdraw<N>", the same text) until a cancel of the id is accepted: the
+// reminder it was made for is gone or changed, and its sends are unwanted.
 //
 // Whose notes they are is settled at their first use after the database
 // was opened (ConfirmIdentity), by the data store (WhoseNotes) from what is
@@ -48,6 +52,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/base/cstring.h"
@@ -75,6 +80,20 @@ class CScheduledMessages {
   // Whether the reminder's occurrence at `when` is the service's to send,
   // or was texted already.
   bool IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+
+  // A note of this database whose moment is later than a given one: the
+  // service may still hold scheduled sends under its id up to then.
+  struct HeldUnderId {
+    int rid = 0;
+    COleDateTime through;
+    CString digest;      // of the reminder it was made for; empty in an older note
+    CString text;        // the note as kept, to forget it only while unchanged
+    bool aside = false;  // replaced by a note of the reminder that has the id now
+  };
+  std::vector<HeldUnderId> HeldAfter(const COleDateTime& after) const;
+  // A cancel of the note's id was accepted: the note is forgotten, unless
+  // a later one replaced it meanwhile.
+  void ForgetWithdrawn(const HeldUnderId& note) const;
 
   // How far the ticks of a session that has not reached its exit fired:
   // never past the earliest text the service has not taken.

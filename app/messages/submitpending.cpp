@@ -17,6 +17,7 @@
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/unansweredtexts.h"
+#include "app/messages/unwantedsends.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/winctl.h"
@@ -217,6 +218,23 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (!plan.candidates.empty()) plans.push_back(std::move(plan));  // nothing in the window: still pending
   }
 
+  // What the service may hold under an id that no reminder wants now (a
+  // reminder edited or un-flagged since its sends were handed over, one
+  // deleted, another that took its id): read before any text replaces its
+  // note, and withdrawn before anything of the id is handed over. A row
+  // withdrawn above needs no cancel of its own, nor one handed over again
+  // (its cancel goes first; one that keeps what the service holds of this
+  // minute leaves the rest to a later exit).
+  std::vector<UnwantedSends> unwanted;
+  if (handOver)
+    for (UnwantedSends& u : UnwantedSendsOf(store, notes, minuteEnd)) {
+      const auto same = [&](const Row* r) { return r->rid == u.rid; };
+      if (std::any_of(withdrawals.begin(), withdrawals.end(), same) ||
+          std::any_of(plans.begin(), plans.end(), [&](const Plan& p) { return same(p.row); }))
+        continue;
+      unwanted.push_back(std::move(u));
+    }
+
   // Within the bound: the texts owed now, the withdrawals, then the
   // occurrences soonest first; a row's first send also costs the cancel that
   // goes before it (unless the row keeps what the service holds).
@@ -231,6 +249,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   };
   const std::size_t texting = within(owed.size());
   const std::size_t withdrawing = within(withdrawals.size());
+  const std::size_t unwanting = within(unwanted.size());
   std::vector<std::pair<COleDateTime, std::size_t>> occurrences;
   for (std::size_t i = 0; i < plans.size(); ++i)
     for (const COleDateTime& t : plans[i].candidates) occurrences.emplace_back(t, i);
@@ -318,6 +337,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (reply == u"0") {
       markSubmitted(r.rid, 0);
       notes.Forget(r.rid);
+      KeepNotesNow();
+    }
+  }
+
+  for (std::size_t i = 0; i < unwanting; ++i) {
+    const UnwantedSends& u = unwanted[i];
+    CString reply;
+    if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
+    if (reply == u"0") {
+      for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
       KeepNotesNow();
     }
   }

@@ -46,10 +46,10 @@ std::optional<COleDateTime> CUnansweredTexts::Earliest() const {
   return earliest;
 }
 
-bool CUnansweredTexts::AnyOwed() const {
+bool CUnansweredTexts::AnyOwed(const COleDateTime& through) const {
   std::lock_guard<std::mutex> hold(m_texts->lock);
   for (const auto& [serial, text] : m_texts->bySerial)
-    if (text.owed) return true;
+    if (text.owed && !(through < text.when)) return true;
   return false;
 }
 

@@ -40,8 +40,9 @@ class CUnansweredTexts {
   // The earliest occurrence whose text has not been taken, queued or owed;
   // none when every text was (or was given up).
   std::optional<COleDateTime> Earliest() const;
-  // Whether a text got no answer and waits to be tried again.
-  bool AnyOwed() const;
+  // Whether a text of an occurrence up to `through` got no answer and
+  // waits to be tried again.
+  bool AnyOwed(const COleDateTime& through) const;
 
   // A reminder's texts to be tried again: its earliest occurrence owed and
   // how many tries of them may have reached the service.

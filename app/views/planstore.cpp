@@ -86,11 +86,23 @@ int InsertReminder(CDataStore& store, int taskId, const COleDateTime& due) {
 }
 
 bool UpdateReminder(CDataStore& store, const ReminderValues& v) {
+  // A flagged reminder handed over as a scheduled message (submitted) and
+  // changed in what it was handed over as (text, day, time, repeat count or
+  // step) is pending again: the minute timer texts its new occurrence and
+  // the exit hands it over again, and both withdraw what the service holds
+  // of the old one (the text-message notes tell it). Un-flagged, it stays
+  // submitted: that is what withdraws it. Decided in the one statement, so
+  // the row is not read first (another program's lock would be met twice);
+  // a value stored in another form than the form's counts as changed, which
+  // at worst hands the reminder over once more.
+  const _variant_t content = CDataStore::TextValue(v.content), day = DateValue(DayOf(v.date)),
+                   time = DateValue(TimeOf(v.time)), times = LongValue(v.numberOfTimes), step = LongValue(v.separation),
+                   message = LongValue(v.message ? 1 : 0);
   return store.ExecuteUpdate(
-             u"update remind set content=?,RemindDate=?,RemindTime=?,NumberOfTimes=?,separation=?,message=? "
-             u"where rid=?",
-             {CDataStore::TextValue(v.content), DateValue(DayOf(v.date)), DateValue(TimeOf(v.time)),
-              LongValue(v.numberOfTimes), LongValue(v.separation), LongValue(v.message ? 1 : 0), LongValue(v.rid)}) !=
+             u"update remind set submitted=case when ?=0 or (content is ? and abs(RemindDate-?)<0.000005 and "
+             u"abs(RemindTime-?)<0.000005 and NumberOfTimes=? and separation=?) then submitted else 0 end,"
+             u"content=?,RemindDate=?,RemindTime=?,NumberOfTimes=?,separation=?,message=? where rid=?",
+             {message, content, day, time, times, step, content, day, time, times, step, message, LongValue(v.rid)}) !=
          0;
 }
 

@@ -22,6 +22,7 @@
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/reminders/remindcalendar.h"
+#include "app/views/planstore.h"
 #include "app/pravenorapp.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/shell/shellapi.h"
@@ -838,6 +839,52 @@ TEST_F(ReminderTimerTest, AnUnflaggedSubmittedReminderIsWithdrawnAheadOfItsTime)
       "0");
   Tick({2026, 3, 10, 10, 22, 0});
   EXPECT_EQ(messages_.cancelled.size(), 2u);
+}
+
+// What the notes say the service holds under an id that no reminder wants
+// now: a series made for another reminder than the one that has the id
+// (a new one took it), and a reminder handed over and then edited in the
+// form. Withdrawn at the session's first tick and at the tick after the
+// edit, before the tick's texts; a cancel that got no answer is made again
+// at the next tick, one the service accepted is not (its notes forgotten).
+TEST_F(ReminderTimerTest, SendsNoReminderWantsAreWithdrawnOnceAtTheFirstTickAndAfterAnEdit) {
+  const Row taken{u"new", {2026, 3, 10, 8, 3, 0}, kRemindOnce, 0, 1, true};
+  const Row handedOver{u"later", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int rid = Put(taken), edited = Put(handedOver);
+  Start();
+  SetAccount();
+  const CScheduledMessages notes(app_.DataStore());
+  notes.NoteHeld(ReminderFingerprint::Of(rid, u"old", At({2026, 3, 9, 8, 0, 0}), kRemindCountless, 0),
+                 At({2026, 3, 11, 8, 0, 0}));
+  notes.NoteHeld(Which(edited, handedOver), At(handedOver.start));
+
+  messages_.cancelReply = u"";  // no answer
+  Tick({2026, 3, 10, 8, 1, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{rid});
+  Tick({2026, 3, 10, 8, 2, 0});
+  EXPECT_EQ(messages_.cancelled, (std::vector<int>{rid, rid}));
+  messages_.cancelReply = u"0";
+  Tick({2026, 3, 10, 8, 3, 0});
+  EXPECT_EQ(messages_.cancelled, (std::vector<int>{rid, rid, rid}));
+  EXPECT_EQ(messages_.sent.size(), 1u);  // "new", after the cancel
+  Tick({2026, 3, 10, 8, 4, 0});
+  EXPECT_EQ(messages_.cancelled.size(), 3u);
+  EXPECT_EQ(notes.HeldAfter(At({2026, 3, 10, 8, 4, 59})).size(), 1u) << "the edited one's, still wanted";
+
+  // "later" moved to 09:05 in the form.
+  ReminderValues v{u"later", COleDateTime(2026, 3, 10, 0, 0, 0), COleDateTime(1899, 12, 30, 9, 5, 0), 0, 0, true,
+                   edited};
+  app_.MarkRemindersChanged();
+  ASSERT_TRUE(UpdateReminder(app_.DataStore(), v));
+  Tick({2026, 3, 10, 8, 5, 0});
+  EXPECT_EQ(messages_.cancelled, (std::vector<int>{rid, rid, rid, edited}));
+  Tick({2026, 3, 10, 8, 6, 0});
+  EXPECT_EQ(messages_.cancelled.size(), 4u);
+  EXPECT_TRUE(notes.HeldAfter(At({2026, 3, 10, 8, 6, 59})).empty());
+  Tick({2026, 3, 10, 9, 0, 0});
+  EXPECT_EQ(messages_.sent.size(), 1u);
+  Tick({2026, 3, 10, 9, 5, 0});
+  EXPECT_EQ(messages_.sent.size(), 2u);  // at its new moment
 }
 
 // The service took the withdrawal but the database cannot record it: a

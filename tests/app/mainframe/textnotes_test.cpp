@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/messages/scheduledmessages.h"
 #include "app/reminders/remindcalendar.h"
+#include "app/views/planstore.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
@@ -342,8 +345,10 @@ TEST(TextNotes, ACopyUsedApartAndAFileOfTheSameNumberTextTheirOwnReminders) {
 // One session on the database of the data folder PRAVENOR_HOME names: one
 // that quits before the series' first occurrence (its exit hands the day
 // over), or one that ticks from 08:03:00 through 08:16:00 and quits.
+// `beforeTick` runs before each tick, told its moment.
 enum class Run { kQuitsAt0801, kTicksThrough0816 };
-void OneSession(SmsProgram& program, FakeSmsService& fake, Texts& texts, Run run) {
+void OneSession(SmsProgram& program, FakeSmsService& fake, Texts& texts, Run run,
+                const std::function<void(const COleDateTime&)>& beforeTick = {}) {
   const bool ticks = run == Run::kTicksThrough0816;
   SetNotesClock(At({2026, 3, 10, 8, ticks ? 2 : 0, ticks ? 0 : 30}));
   ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
@@ -351,6 +356,7 @@ void OneSession(SmsProgram& program, FakeSmsService& fake, Texts& texts, Run run
   for (COleDateTime tick = At({2026, 3, 10, 8, 3, 0}); ticks && !(At({2026, 3, 10, 8, 16, 0}) < tick);
        tick += COleDateTimeSpan(0, 0, 1, 0)) {
     SetNotesClock(tick);
+    if (beforeTick) beforeTick(tick);
     program.Frame().OnReminderTick(tick);
     if (CReminderMessenger* messenger = program.Frame().Reminders().Messenger())
       messenger->FinishQueued(pv::Clock::TickCount64() + 10000);
@@ -448,8 +454,11 @@ TEST(TextNotes, FilesExchangedOrCopiedFromARenamedOriginalTextTheirOwnReminders)
 // or mv and given a one-time reminder N (id 2 again); or a database made
 // in Q, under settings that never used it, given a one-time B (id 2), and
 // copied over P's file with cp (the same file) or moved over it. A session
-// on P ticks through N's or B's minute: it is texted once, and what the
-// service holds of A goes as it was scheduled.
+// on P ticks through N's or B's minute: it is texted once. The backup is
+// P's database, whose notes say what the service holds of A under id 2:
+// the session's first tick withdraws it, so none of A's texts reach the
+// phone. Another settings' database is a stranger with notes of its own:
+// what the service holds of A goes as it was scheduled.
 TEST(TextNotes, AReminderThatTakesAnIdOfOneHandedOverIsTexted) {
   enum class Then { kBackupCopied, kBackupMoved, kOtherCopied, kOtherMoved };
   struct Case {
@@ -511,9 +520,140 @@ TEST(TextNotes, AReminderThatTakesAnIdOfOneHandedOverIsTexted) {
       ASSERT_EQ(remindtest::Insert(store, {u"N1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}), 2);
     }
     ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
-    std::map<std::string, int> expected{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}};
-    expected[backupThen ? "N 0810" : "B 0810"] = 1;
+    std::map<std::string, int> expected;
+    if (backupThen) expected = {{"N 0810", 1}};
+    else expected = {{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}, {"B 0810", 1}};
     EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), expected);
+  }
+}
+
+// A one-time reminder X at 08:10, flagged: a session that quits at 08:01
+// hands it over (a scheduled send, the row submitted). The next session,
+// from 08:02, has it changed in the scheduled-task form at 08:04, as the
+// form stores an edit (moved later, earlier, to the next day, or given
+// another text), and ticks through 08:16; its exit hands over what is left
+// of the next day. What the service held of X is withdrawn at the edit's
+// tick; the reminder reaches the phone once, at its new moment with its
+// new text, never at the old.
+TEST(TextNotes, AHandedOverReminderEditedInTheFormGoesOnceAtItsNewMoment) {
+  struct Case {
+    const char* what;
+    const char16_t* content;
+    Moment moved;
+    std::map<std::string, int> today, nextDay;
+  };
+  const Case cases[] = {
+      {"moved later", u"X1", {2026, 3, 10, 8, 14, 0}, {{"X 0814", 1}}, {}},
+      {"moved earlier", u"X1", {2026, 3, 10, 8, 6, 0}, {{"X 0806", 1}}, {}},
+      {"moved to the next day", u"X1", {2026, 3, 11, 8, 10, 0}, {}, {{"X 0810", 1}}},
+      {"given another text", u"Y1", {2026, 3, 10, 8, 10, 0}, {{"Y 0810", 1}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"X1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}}, &rids));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    ASSERT_EQ(pvtest::RawSqlite(program.home.Database()).One("select submitted<>0 from remind"), "1");
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816, [&](const COleDateTime& tick) {
+      if (!(tick == At({2026, 3, 10, 8, 4, 0}))) return;
+      const COleDateTime to = At(c.moved);
+      ReminderValues v;
+      v.rid = rids[0];
+      v.content = c.content;
+      v.date = COleDateTime(to.GetYear(), to.GetMonth(), to.GetDay(), 0, 0, 0);
+      v.time = COleDateTime(1899, 12, 30, to.GetHour(), to.GetMinute(), 0);
+      v.message = true;
+      program.App().MarkRemindersChanged();
+      ASSERT_TRUE(UpdateReminder(program.App().DataStore(), v));
+    }));
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), c.today);
+    std::map<std::string, int> both = c.today;
+    for (const auto& [text, times] : c.nextDay) both[text] += times;
+    EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), both);
+  }
+}
+
+// The same hand-over and edit at 08:04, while the service answers every
+// request with HTTP 503 until a later tick: the cancel of the old send is
+// refused at each tick, and a text of the new moment that falls due then
+// is left out behind it, with its tick's batch, and tried again from the
+// next tick on (after a pause once refused again). Once the service is
+// back the cancel goes, and the text goes then or after its pause; the
+// reminder reaches the phone once, never at its old moment, and no note
+// of the old send is left, kept aside or not.
+TEST(TextNotes, AHandedOverReminderEditedWhileTheServiceRefusesGoesOnceWhenItIsBack) {
+  struct Case {
+    const char* what;
+    const char16_t* content;
+    Moment moved;
+    Moment back;  // the tick from which the service answers again
+    std::map<std::string, int> refused;  // requests made to the refusing service
+    std::map<std::string, int> texted;
+  };
+  const Case cases[] = {
+      {"moved earlier, back the tick after: the cancel and the text again in one tick",
+       u"X1",
+       {2026, 3, 10, 8, 6, 0},
+       {2026, 3, 10, 8, 7, 0},
+       {{"cancel", 3}},
+       {{"X 0807", 1}}},
+      {"moved earlier, back two ticks after: the text refused again, then after its pause",
+       u"X1",
+       {2026, 3, 10, 8, 6, 0},
+       {2026, 3, 10, 8, 8, 0},
+       {{"cancel", 4}, {"text", 1}},
+       {{"X 0808", 1}}},
+      {"moved later, back before its moment",
+       u"X1",
+       {2026, 3, 10, 8, 14, 0},
+       {2026, 3, 10, 8, 7, 0},
+       {{"cancel", 3}},
+       {{"X 0814", 1}}},
+      {"given another text and moved, back just before the old moment",
+       u"Y1",
+       {2026, 3, 10, 8, 12, 0},
+       {2026, 3, 10, 8, 9, 0},
+       {{"cancel", 5}},
+       {{"Y 0812", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake, refusing({"--status", "503"});
+    SMS_REQUIRE_FAKE(fake);
+    SMS_REQUIRE_FAKE(refusing);
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"X1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}}, &rids));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    ASSERT_EQ(pvtest::RawSqlite(program.home.Database()).One("select submitted<>0 from remind"), "1");
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816, [&](const COleDateTime& tick) {
+      if (tick == At(c.back)) smstest::StoreServiceSettings(fake.Settings());
+      if (!(tick == At({2026, 3, 10, 8, 4, 0}))) return;
+      smstest::StoreServiceSettings(refusing.Settings());
+      const COleDateTime to = At(c.moved);
+      ReminderValues v;
+      v.rid = rids[0];
+      v.content = c.content;
+      v.date = COleDateTime(to.GetYear(), to.GetMonth(), to.GetDay(), 0, 0, 0);
+      v.time = COleDateTime(1899, 12, 30, to.GetHour(), to.GetMinute(), 0);
+      v.message = true;
+      program.App().MarkRemindersChanged();
+      ASSERT_TRUE(UpdateReminder(program.App().DataStore(), v));
+    }));
+    std::map<std::string, int> refused;
+    for (const smstest::RecordedRequest& r : refusing.Requests())
+      ++refused[r.path != "/edeeserver/sendSMS.do" ? "cancel" : "text"];
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), c.texted);
+    CDataStore store;
+    ASSERT_EQ(store.OpenDatabase(), 2);
+    for (const CScheduledMessages::HeldUnderId& note : CScheduledMessages(store).HeldAfter(At({2026, 3, 10, 8, 0, 0})))
+      EXPECT_FALSE(note.aside || note.through == At({2026, 3, 10, 8, 10, 0})) << "the old send's note is left";
   }
 }
 

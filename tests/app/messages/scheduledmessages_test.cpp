@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -78,6 +79,55 @@ TEST(ScheduledMessageNotes, ANoteCountsOnlyForTheReminderItWasMadeFor) {
       .WriteProfileString(CScheduledMessages::SectionFor(0x5eed1234).GetString(), u"rid2", u"20260310090000");
   EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), nine));
   EXPECT_TRUE(notes.IsHeld(Reminder(2), nine));
+}
+
+// The notes still to come tell what the service may hold under each id. A
+// note of another reminder of the id replaced by a text of the one that has
+// it now, while that other's sends may still come (its moment is later),
+// is kept aside until a cancel of the id is accepted; a cancel forgets a
+// note only as it was read, never one written since.
+TEST(ScheduledMessageNotes, AReplacedNoteWhoseSendsMayStillComeIsKeptAsideUntilWithdrawn) {
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-aside");
+  const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
+  const COleDateTime eight(2026, 3, 10, 8, 0, 0), nine(2026, 3, 10, 9, 0, 0), ten(2026, 3, 10, 10, 0, 0),
+      tomorrow(2026, 3, 11, 8, 0, 0);
+  auto told = [&](const COleDateTime& after) {
+    std::vector<std::string> out;
+    for (const CScheduledMessages::HeldUnderId& n : notes.HeldAfter(after))
+      out.push_back((n.aside ? "aside " : "") + std::to_string(n.rid) + " " + pv::Utf16ToUtf8(n.text.GetString()));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  notes.NoteHeld(Reminder(2), tomorrow);  // a series handed over through tomorrow
+  notes.NoteHeld(Reminder(3), eight);     // texted at eight
+  const std::vector<CScheduledMessages::HeldUnderId> before = notes.HeldAfter(eight);
+  ASSERT_EQ(before.size(), 1u);
+  const std::string series = pv::Utf16ToUtf8(before[0].text.GetString());
+  EXPECT_EQ(series.substr(0, 15), "20260311080000 ");
+
+  // Ids 2 and 3 taken by other reminders, texted at nine.
+  notes.NoteHeld(Reminder(2, u"NEW"), nine);
+  notes.NoteHeld(Reminder(3, u"NEW"), nine);
+  notes.NoteHeld(Reminder(2, u"NEW"), ten);  // and again: the one kept aside stays as it was
+  EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), ten));
+  EXPECT_FALSE(notes.IsHeld(Reminder(2), tomorrow));
+  const std::vector<std::string> expected{"2 20260310100000 " + pv::Utf16ToUtf8(Reminder(2, u"NEW").digest.GetString()),
+                                          "3 20260310090000 " + pv::Utf16ToUtf8(Reminder(3, u"NEW").digest.GetString()),
+                                          "aside 2 " + series};
+  EXPECT_EQ(told(eight), expected);
+  EXPECT_EQ(told(ten), std::vector<std::string>{"aside 2 " + series});
+
+  // The cancel of id 2, asked for when the series' note was the id's own,
+  // forgets it where it is now, and leaves the note written since.
+  notes.ForgetWithdrawn(before[0]);
+  EXPECT_EQ(told(eight), (std::vector<std::string>{expected[0], expected[1]}));
+  EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), ten));
+  // A cancel of the id at exit forgets everything of it.
+  notes.NoteHeld(Reminder(2), tomorrow);
+  notes.NoteHeld(Reminder(2, u"NEW"), ten + COleDateTimeSpan(0, 0, 1, 0));
+  notes.Forget(2);
+  EXPECT_EQ(told(eight), std::vector<std::string>{expected[1]});
 }
 
 TEST(ScheduledMessageNotes, OneDatabasesNotesNeverSilenceAnothersReminderOfTheSameId) {

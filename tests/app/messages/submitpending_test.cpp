@@ -170,6 +170,10 @@ TEST_F(SubmitTest, WhatEachSeriesHandsOverAndWhetherItIsDone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
+    // Each case without notes: the rows deleted before it were handed over,
+    // and the withdrawal of their sends would be among its requests.
+    CTKRegistryManager(HKEY_CURRENT_USER)
+        .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
     const int rid = remindtest::Insert(store_, c.row);
     V expected;
     for (std::string r : c.requests) expected.push_back(r.replace(r.find("ID"), 2, std::to_string(rid)));
@@ -184,6 +188,78 @@ TEST_F(SubmitTest, WhatEachSeriesHandsOverAndWhetherItIsDone) {
       EXPECT_EQ(Submit(fake, c.exit, c.days), expected);
     }
     EXPECT_EQ(Submitted(rid), c.submitted);
+  }
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A reminder handed over at one exit (a scheduled send, its note), then
+// changed so that no reminder wants what the service holds under its id:
+// moved out of the next exit's window (pending again, as the form leaves
+// an edited one), deleted, or un-flagged while its series stays pending.
+// The next exit withdraws it (its own cancel first where it hands the row
+// over again), once: the exit after makes no request. A cancel that gets no
+// answer leaves it to the exit after.
+TEST_F(SubmitTest, WhatTheServiceHoldsUnderAnIdNoReminderWantsIsWithdrawnOnce) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  const Row once{u"x", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true};
+  const Row daily{u"x", {2026, 3, 11, 9, 0, 0}, kRemindCountless, 8, 1, true};
+  struct Case {
+    const char* what;
+    Row handedOver;
+    std::optional<Row> then;  // none: deleted
+    bool unanswered;          // the next exit's service does not answer
+    V next;
+  };
+  Row later = once, moved = once, unflagged = daily;
+  later.start = {2026, 3, 13, 9, 0, 0};
+  moved.start = {2026, 3, 11, 10, 0, 0};
+  unflagged.message = false;
+  const Case cases[] = {
+      {"moved past the next exit's window", once, later, false, {"cancel ID"}},
+      {"moved within it: handed over again after one cancel",
+       once,
+       moved,
+       false,
+       {"cancel ID", "send 202603111000 ID"}},
+      {"deleted", once, std::nullopt, false, {"cancel ID"}},
+      {"a pending series un-flagged", daily, unflagged, false, {"cancel ID"}},
+      {"moved past the window, the service not answering at first", once, later, true, {"cancel ID"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
+    CTKRegistryManager(HKEY_CURRENT_USER)
+        .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    const int rid = remindtest::Insert(store_, c.handedOver);
+    const std::string id = std::to_string(rid);
+    ASSERT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + id, "send 202603110900 " + id}));
+    if (!c.then) {
+      ASSERT_TRUE(store_.ExecuteSql(u"delete from remind where rid=?", {_variant_t(static_cast<long>(rid))}));
+    } else {
+      const COleDateTime start = At(c.then->start);
+      COleDateTime time;
+      time.SetTime(start.GetHour(), start.GetMinute(), start.GetSecond());
+      ASSERT_TRUE(store_.ExecuteUpdate(
+          u"update remind set RemindDate=?,RemindTime=?,NumberOfTimes=?,separation=?,message=?,submitted=0 "
+          u"where rid=?",
+          {_variant_t(static_cast<double>(static_cast<long long>(static_cast<DATE>(start))), VT_DATE),
+           _variant_t(static_cast<DATE>(time), VT_DATE), _variant_t(static_cast<long>(c.then->times)),
+           _variant_t(static_cast<long>(c.then->separation)), _variant_t(c.then->message),
+           _variant_t(static_cast<long>(rid))}));
+    }
+    if (c.unanswered) {
+      SmsServiceSettings nowhere;
+      nowhere.port = 1;
+      CHttpUrl client(nowhere);
+      const COleDateTime from = At({2026, 3, 10, 20, 10, 0});
+      EXPECT_TRUE(
+          SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(1, 0, 0, 0)).unreachable);
+    }
+    V expected;
+    for (std::string r : c.next) expected.push_back(r.replace(r.find("ID"), 2, id));
+    EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 30, 0}, 1), expected);
+    EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 40, 0}, 1), V{}) << "withdrawn once";
   }
   EXPECT_TRUE(boxes_.Shown().empty());
 }
@@ -281,6 +357,38 @@ TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromHandingOver) {
   ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
   EXPECT_EQ(Submitted(a), "0");
   EXPECT_EQ(Submitted(b), "0");
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// The same lock through an exit whose notes say the service holds a send
+// of a reminder deleted since its hand-over: the pass reads what the id
+// stands for now without the write lock too, and withdraws that send
+// before it hands the pending row over, without a box.
+TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromWithdrawingWhatNoReminderWants) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  const int gone = remindtest::Insert(store_, {u"g", {2026, 3, 11, 8, 0, 0}, kRemindOnce, 0, 1, true});
+  const CScheduledMessages notes(store_);
+  notes.NoteHeld(remindtest::WhichIn(store_, gone), At({2026, 3, 11, 8, 0, 0}));
+  ASSERT_TRUE(store_.ExecuteSql(u"delete from remind where rid=?", {_variant_t(static_cast<long>(gone))}));
+  const int a = remindtest::Insert(store_, {u"a", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  pv::ado::SetLockWaitForTesting(200);
+  struct LockWaitBack {
+    ~LockWaitBack() { pv::ado::SetLockWaitForTesting(-1); }
+  } lockWaitBack;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+  struct Close {
+    sqlite3* db;
+    ~Close() { sqlite3_close_v2(db); }
+  } close{other};
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+
+  const std::string idg = std::to_string(gone), ida = std::to_string(a);
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + idg, "cancel " + ida, "send 202603110900 " + ida}));
+  for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(At({2026, 3, 10, 20, 0, 0})))
+    EXPECT_NE(note.rid, gone) << "withdrawn, its note forgotten";
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 

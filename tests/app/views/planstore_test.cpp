@@ -1,6 +1,9 @@
 // What the scheduled-task form stores: its task row, its reminders, and
 // the delete of the whole task; checked through a raw SQLite connection.
 #include "app/views/planstore.h"
+
+#include <functional>
+
 #include "platform/base/clock.h"
 #include "views_fixture.h"
 
@@ -99,6 +102,60 @@ TEST_F(PlanStoreTest, EditsStoreChoicePositionsAndTheMessageFlag) {
   EXPECT_EQ(Raw().One("select message from remind"), "-1");  // a logical column's true
   EXPECT_EQ(CaptionAt(ReminderSeparationCaptions(), 11), CString(u"year"));
   EXPECT_EQ(CaptionAt(ReminderNumberCaptions(), 4), CString());
+}
+
+// A flagged reminder handed to the text-message service (submitted) and
+// then changed in what it was handed over as is pending again, so that it
+// is texted or handed over anew (the service's old send is withdrawn by the
+// notes' owner); one stored unchanged stays submitted, and so does one
+// un-flagged, which is what withdraws it.
+TEST_F(PlanStoreTest, AHandedOverReminderChangedInWhatWasHandedOverIsPendingAgain) {
+  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+  const ReminderValues handedOver{
+      u"Water the beans", COleDateTime(2012, 6, 2, 0, 0, 0), COleDateTime(1899, 12, 30, 9, 30, 0), 0, 0, true, 0};
+  struct Case {
+    const char* what;
+    std::function<void(ReminderValues&)> edit;
+    const char* submitted;
+  };
+  const Case cases[] = {
+      {"stored as it was", [](ReminderValues&) {}, "1"},
+      {"its text", [](ReminderValues& v) { v.content = u"Water the peas"; }, "0"},
+      {"moved later", [](ReminderValues& v) { v.time = COleDateTime(1899, 12, 30, 9, 45, 0); }, "0"},
+      {"moved earlier by a second", [](ReminderValues& v) { v.time = COleDateTime(1899, 12, 30, 9, 29, 59); }, "0"},
+      {"to the next day", [](ReminderValues& v) { v.date = COleDateTime(2012, 6, 3, 0, 0, 0); }, "0"},
+      {"the same day and time typed anew",
+       [](ReminderValues& v) {
+         v.date = COleDateTime(2012, 6, 2, 17, 0, 0);
+         v.time = COleDateTime(2000, 1, 1, 9, 30, 0);
+       },
+       "1"},
+      {"repeated", [](ReminderValues& v) { v.numberOfTimes = 1; }, "0"},
+      {"another step", [](ReminderValues& v) { v.separation = 8; }, "0"},
+      {"un-flagged and moved: still to withdraw",
+       [](ReminderValues& v) {
+         v.message = false;
+         v.time = COleDateTime(1899, 12, 30, 9, 45, 0);
+       },
+       "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReminderValues v = handedOver;
+    v.rid = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
+    ASSERT_TRUE(UpdateReminder(Store(), v));
+    RawExec("update remind set submitted=1 where rid=" + std::to_string(v.rid));
+    c.edit(v);
+    ASSERT_TRUE(UpdateReminder(Store(), v));
+    EXPECT_EQ(Raw().One("select submitted<>0 from remind where rid=" + std::to_string(v.rid)), c.submitted);
+    EXPECT_EQ(Raw().One("select message<>0 from remind where rid=" + std::to_string(v.rid)), v.message ? "1" : "0");
+  }
+  // One never handed over stays pending, whatever changes.
+  ReminderValues pending = handedOver;
+  pending.rid = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
+  pending.content = u"Weed";
+  ASSERT_TRUE(UpdateReminder(Store(), pending));
+  EXPECT_EQ(Raw().One("select submitted<>0 from remind where rid=" + std::to_string(pending.rid)), "0");
 }
 
 TEST_F(PlanStoreTest, LoadingListsActiveRowsEachFromEmptyValues) {

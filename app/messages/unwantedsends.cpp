@@ -1,0 +1,93 @@
+#include "app/messages/unwantedsends.h"
+
+#include <map>
+#include <string_view>
+
+#include "app/data/datastore.h"
+#include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
+
+namespace {
+
+bool IsMissing(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
+
+// What a note's id stands for in the database now.
+enum class Carrier { kNone, kUnreadable, kRow };
+struct IdCarrier {
+  Carrier carrier = Carrier::kNone;
+  CString digest;
+  bool flagged = false;
+};
+
+// The row of `rid`, read whole; false after a database error (shown).
+// Read without the write lock, as the exit reads its rows: another
+// program's write transaction neither holds up nor stops the withdrawal.
+bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
+  _RecordsetPtr rs(u"ADODB.Recordset");
+  if (!store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
+                           u"from remind where rid=?",
+                           {_variant_t(static_cast<long>(rid))}, rs))
+    return false;
+  try {
+    if (!rs->GetadoEOF()) {
+      _variant_t v[7];
+      for (long i = 0; i < 7; ++i) v[i] = rs->GetCollect(_variant_t(i));
+      out.carrier = Carrier::kUnreadable;
+      bool complete = true;
+      for (long i = 1; i < 7; ++i) complete = complete && !IsMissing(v[i]);
+      if (complete) {
+        CString content;
+        if (v[0].vt == VT_BSTR && v[0].bstrVal)
+          content = CString(std::u16string_view(v[0].bstrVal, SysStringLen(v[0].bstrVal)));
+        out.digest =
+            ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[1]), COleDateTime(v[2])),
+                                    static_cast<long>(v[3]), static_cast<long>(v[4]))
+                .digest;
+        out.flagged = static_cast<bool>(v[5]) && static_cast<bool>(v[6]);
+        out.carrier = Carrier::kRow;
+      }
+    }
+    rs->Close();
+  } catch (const _com_error&) {
+    out.carrier = Carrier::kUnreadable;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after) {
+  std::vector<UnwantedSends> unwanted;
+  if (!store.IsOpen()) return unwanted;
+  std::map<int, IdCarrier> carriers;
+  const std::vector<CScheduledMessages::HeldUnderId> held = notes.HeldAfter(after);
+  for (const CScheduledMessages::HeldUnderId& note : held)
+    if (!carriers.count(note.rid)) {
+      IdCarrier reminder;
+      if (!ReadReminder(store, note.rid, reminder)) return unwanted;
+      carriers.emplace(note.rid, reminder);
+    }
+  // A note kept aside was made for a reminder that is gone; an older note
+  // without a digest counts for whichever reminder has the id.
+  const auto madeForAnother = [&](const CScheduledMessages::HeldUnderId& note) {
+    const IdCarrier& now = carriers[note.rid];
+    return note.aside || now.carrier == Carrier::kNone || (!note.digest.IsEmpty() && note.digest != now.digest);
+  };
+  // The service holds sends of the flagged reminder that has the id now: a
+  // cancel would withdraw those too. Its own hand-over at exit, a cancel
+  // of the id first, withdraws the others with them.
+  std::map<int, bool> wantedAhead;
+  for (const CScheduledMessages::HeldUnderId& note : held)
+    if (carriers[note.rid].flagged && !madeForAnother(note)) wantedAhead[note.rid] = true;
+  std::map<int, std::size_t> byRid;
+  for (const CScheduledMessages::HeldUnderId& note : held) {
+    const IdCarrier& now = carriers[note.rid];
+    if (now.carrier == Carrier::kUnreadable || wantedAhead[note.rid]) continue;
+    if (!madeForAnother(note) && now.flagged) continue;
+    auto [at, added] = byRid.emplace(note.rid, unwanted.size());
+    if (added) unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged});
+    unwanted[at->second].notes.push_back(note);
+  }
+  return unwanted;
+}

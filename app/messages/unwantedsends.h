@@ -1,0 +1,35 @@
+// Scheduled sends the text-message service may still hold under a reminder
+// id that no reminder of the database wants now. The service knows them
+// by the id alone; the notes say what they were made for. A note still to
+// come whose id no reminder carries now (deleted, or the file put back from
+// a backup), whose reminder is another one now (its text, first occurrence,
+// repeat count or step changed, or a new reminder took the id), or whose
+// reminder is no longer flagged or switched off, stands for sends the user
+// would get though nothing asks for them: they are withdrawn by a cancel of
+// the id, before the reminder that has the id now is texted or handed over.
+// Not while the service also holds sends of the flagged reminder that has
+// the id now (a cancel would take those too): its hand-over at exit, which
+// cancels the id first, withdraws both.
+#pragma once
+
+#include <vector>
+
+#include "app/messages/scheduledmessages.h"
+#include "platform/base/oledatetime.h"
+
+class CDataStore;
+
+struct UnwantedSends {
+  int rid = 0;
+  // The notes that say so; forgotten once a cancel of the id is accepted.
+  std::vector<CScheduledMessages::HeldUnderId> notes;
+  // The reminder that has the id is there, flagged no more: once withdrawn
+  // it is a plain reminder.
+  bool unflagged = false;
+};
+
+// Per reminder id, what the notes of `notes` say the service may hold after
+// `after` that the database's reminders do not want. A row that cannot be
+// read whole is left alone. Nothing after a database error (shown).
+std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after);
