@@ -403,24 +403,19 @@ bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleD
          (when < held || when == held);
 }
 
-std::optional<COleDateTime> CScheduledMessages::TicksFiredThrough() const {
+std::optional<COleDateTime> CScheduledMessages::LatestTickNote(const char16_t* name) const {
   std::optional<COleDateTime> latest;
   // Left under the path when it could not be moved.
   for (const CString& section : {m_section, m_pathSection}) {
-    const COleDateTime through = MomentOf(Stored(section, kFiredThrough));
-    if (through.GetStatus() == COleDateTime::valid && (!latest || *latest < through)) latest = through;
+    const COleDateTime moment = MomentOf(Stored(section, name));
+    if (moment.GetStatus() == COleDateTime::valid && (!latest || *latest < moment)) latest = moment;
   }
   return latest;
 }
 
-std::optional<COleDateTime> CScheduledMessages::TicksReached() const {
-  std::optional<COleDateTime> latest;
-  for (const CString& section : {m_section, m_pathSection}) {
-    const COleDateTime reached = MomentOf(Stored(section, kTicksReached));
-    if (reached.GetStatus() == COleDateTime::valid && (!latest || *latest < reached)) latest = reached;
-  }
-  return latest;
-}
+std::optional<COleDateTime> CScheduledMessages::TicksFiredThrough() const { return LatestTickNote(kFiredThrough); }
+
+std::optional<COleDateTime> CScheduledMessages::TicksReached() const { return LatestTickNote(kTicksReached); }
 
 void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
                                                const std::optional<COleDateTime>& reached) const {

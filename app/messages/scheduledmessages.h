@@ -118,6 +118,9 @@ class CScheduledMessages {
   static CString SectionFor(std::uint32_t identity);
 
  private:
+  // The later of a tick note (FiredThrough, TicksReached) under the
+  // identity and under the path.
+  std::optional<COleDateTime> LatestTickNote(const char16_t* name) const;
   // Whose notes the open database's are (WhoseNotes decides from the
   // file and the records): a copy takes an identity of its own; a moved
   // one keeps its notes; one restored in its place from a backup before
