@@ -462,6 +462,16 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   if (!item) return;
   CTKReportRecord* record = item->GetRecord();
   if (record->GetItemCount() < 7) return;
+  if (auto* time = dynamic_cast<CRemindTime*>(item)) {
+    // A day typed into the time ("9.30" reads as 30 September) kept the
+    // time: nothing changed to store, and the user hears why.
+    if (const CString typed = time->TakeTextWithoutTime(); !typed.IsEmpty()) {
+      NoteCellRefused(m_wndReminders);
+      Prompt(m_hWnd, u"The change could not be stored: \"" + typed +
+                         u"\" gives no time of day. Please enter a time such as 09:30.");
+      return;
+    }
+  }
   ReminderValues v;
   v.content = record->GetItem(0)->GetCaption(nullptr);
   v.date = ItemDate(record, 1);

@@ -1,5 +1,8 @@
 #include "app/views/remindrecord.h"
 
+#include <utility>
+
+#include "platform/base/variant.h"
 #include "platform/system/locale.h"
 #include "toolkit/common/propexchangeschema.h"
 #include "toolkit/report/reportcontrol.h"
@@ -34,6 +37,22 @@ CRemindTime::CRemindTime(const COleDateTime& value) : CRemindDate(value) { m_str
 // The zero value (a time of 00:00 stored without a date) reads "None", as
 // in the date column.
 CString CRemindTime::GetCaption(CTKReportColumn* pColumn) { return CRemindDate::GetCaption(pColumn); }
+
+void CRemindTime::OnEditChanged(TK_REPORTRECORDITEM_ARGS*, LPCTSTR szText) {
+  m_strWithoutTime.Empty();
+  const char16_t* text = szText ? szText : u"";
+  DATE parsed = 0;
+  pv::VariantDateNamed named;
+  if (!pv::ParseVariantDate(text, 0, LANG_USER_DEFAULT, &parsed, &named)) return;
+  if (!named.timeOfDay) {
+    m_strWithoutTime = text;
+    return;
+  }
+  const COleDateTime value(parsed);
+  if (value.GetStatus() == COleDateTime::valid) m_odtValue = value;
+}
+
+CString CRemindTime::TakeTextWithoutTime() { return std::exchange(m_strWithoutTime, CString()); }
 
 CMessageRecordItemCheck::CMessageRecordItemCheck(BOOL checked) {
   SetHasCheckbox(TRUE, FALSE);

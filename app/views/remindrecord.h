@@ -20,6 +20,9 @@ class CRemindDate : public CTKReportRecordItemDateTime {
 };
 
 // The reminder's time of day, shown as "%H:%M" (midnight is "00:00").
+// Typed text must name a time: a day alone ("9.30" reads as 30 September
+// at midnight) keeps the time, and is kept to be told; text that is no
+// date-time keeps it too.
 class CRemindTime : public CRemindDate {
   DECLARE_SERIAL(CRemindTime)
  public:
@@ -27,6 +30,13 @@ class CRemindTime : public CRemindDate {
   explicit CRemindTime(const COleDateTime& value);
 
   CString GetCaption(CTKReportColumn* pColumn = nullptr) override;
+  void OnEditChanged(TK_REPORTRECORDITEM_ARGS* pItemArgs, LPCTSTR szText) override;
+  // The text last typed that named no time of day, once; empty when the
+  // last text was taken or did not parse.
+  CString TakeTextWithoutTime();
+
+ private:
+  CString m_strWithoutTime;
 };
 
 // The send-as-message flag: a two-state check box without text; sorts

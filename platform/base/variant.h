@@ -328,7 +328,13 @@ bool FormatVariantDate(DATE date, DWORD flags, LCID lcid, std::u16string* out);
 // Month and weekday names and AM/PM markers are the locale's or English; a
 // weekday name is ignored. Two-digit years are 1930..2029. A missing year is
 // the current one; a missing date is the zero day (30 December 1899).
-bool ParseVariantDate(const char16_t* text, DWORD flags, LCID lcid, DATE* out);
+// `named`, when given, says which halves the text itself gave: "9.30" is
+// a day (30 September at midnight), "0:00" a time of day.
+struct VariantDateNamed {
+  bool day = false;
+  bool timeOfDay = false;
+};
+bool ParseVariantDate(const char16_t* text, DWORD flags, LCID lcid, DATE* out, VariantDateNamed* named = nullptr);
 }  // namespace pv
 
 class COleDateTime;

@@ -93,7 +93,7 @@ bool FormatVariantDate(DATE date, DWORD flags, LCID lcid, std::u16string* out) {
   return true;
 }
 
-bool ParseVariantDate(const char16_t* text, DWORD flags, LCID lcid, DATE* out) {
+bool ParseVariantDate(const char16_t* text, DWORD flags, LCID lcid, DATE* out, VariantDateNamed* named) {
   if (!text) return false;
   const LocaleData& locale = LocaleOf(lcid);
   struct Token {
@@ -325,6 +325,7 @@ bool ParseVariantDate(const char16_t* text, DWORD flags, LCID lcid, DATE* out) {
   if (flags & VAR_DATEVALUEONLY) timePart = 0;
   if (flags & VAR_TIMEVALUEONLY) datePart = 0;
   *out = datePart >= 0 ? datePart + timePart : datePart - timePart;
+  if (named) *named = VariantDateNamed{hasDate, hour >= 0};
   return true;
 }
 

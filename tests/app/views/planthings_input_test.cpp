@@ -597,4 +597,73 @@ TEST_F(PlanInputTest, TheReminderButtonsDropTheirChoicesByAClick) {
   EXPECT_FALSE(list->m_hWnd && list->IsWindowVisible());
 }
 
+// A reminder's time typed into its cell and left with Tab. A time is stored
+// as typed; a day alone ("9.30" reads as 30 September, at midnight) keeps
+// the time and says why; text that is no date-time keeps it without a word.
+TEST_F(PlanInputTest, ATypedTimeIsStoredAndADayAloneKeepsTheTimeAndSaysWhy) {
+  int rid = 0;
+  CPlanThingsView* view = OpenWithReminder(&rid);  // due at 08:00
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndReminders;
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  const CPoint content = CellCentre(grid, 0, 0);
+  pv::test::MouseMove(content.x, content.y);
+  pv::test::Click(content.x, content.y);
+  pv::test::PumpUntilIdle();
+  Command(ID_REMINDER_MODIFY);
+  const std::string where = " from remind where rid=" + std::to_string(rid);
+  auto storedTime = [&] {
+    return Narrow(COleDateTime(std::stod(Raw().One("select RemindTime" + where))).Format(u"%H:%M:%S"));
+  };
+  struct Case {
+    const char16_t* typed;
+    const char* shown;
+    const char* stored;
+    bool told;
+  };
+  const Case cases[] = {
+      {u"9.30", "08:00", "08:00:00", true},              // 30 September
+      {u"09:30", "09:30", "09:30:00", false},            // a time
+      {u"9,30", "09:30", "09:30:00", true},              // 30 September
+      {u"12.5", "09:30", "09:30:00", true},              // 5 December
+      {u"11:15:20", "11:15", "11:15:20", false},         // a time with seconds
+      {u"2026-03-05", "11:15", "11:15:20", true},        // a day
+      {u"930", "11:15", "11:15:20", false},              // no date-time
+      {u"abc", "11:15", "11:15:20", false},              // no date-time
+      {u"9:30 PM", "21:30", "21:30:00", false},          // a time of the afternoon
+      {u"2026-03-05 7:45", "07:45", "07:45:00", false},  // a day and a time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    boxes_.Clear();
+    const CPoint at = CellCentre(grid, 0, 2);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+    ASSERT_TRUE(edit->m_hWnd && edit->IsWindowVisible() &&
+                edit->pItem == grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(2))
+        << "a click edits the time";
+    edit->SetSel(0, -1);
+    pv::test::TypeText(c.typed);
+    pv::test::KeyPress(VK_TAB);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(2)->GetCaption(nullptr)), c.shown);
+    EXPECT_EQ(storedTime(), c.stored);
+    if (c.told) {
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().caption), "Prompt");
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), "The change could not be stored: \"" + Narrow(c.typed) +
+                                                         "\" gives no time of day. Please enter a time such as 09:30.");
+    } else {
+      EXPECT_TRUE(boxes_.Shown().empty());
+    }
+    // Away from the cell, so the next click is no double click.
+    pv::test::Click(at.x, at.y + 200);
+    pv::test::PumpUntilIdle();
+  }
+  EXPECT_EQ(Raw().One("select RemindDate" + where),
+            std::to_string(static_cast<long>(COleDateTime(2012, 6, 1, 0, 0, 0).m_dt)));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/base/oledatetime.h"
 #include "platform/base/systime.h"
 #include "platform/base/utf.h"
+#include "platform/base/variant.h"
 #include "tests/support/locale_env.h"
 
 namespace {
@@ -283,6 +284,37 @@ TEST(OleDateTime, ParseDateTimeForms) {
   COleDateTime back;
   ASSERT_TRUE(back.ParseDateTime(original.Format()));
   EXPECT_EQ(back, original);
+}
+
+// What the text itself named: a day, a time of day or both. "9.30" is a
+// day (30 September at midnight), "0:00" a time of day.
+TEST(OleDateTime, ParsingSaysWhetherTheTextNamedADayOrATimeOfDay) {
+  struct Case {
+    const char16_t* text;
+    bool day;
+    bool timeOfDay;
+  } cases[] = {
+      {u"9.30", true, false},
+      {u"9,30", true, false},
+      {u"12.5", true, false},
+      {u"2026-03-05", true, false},
+      {u"March 5", true, false},
+      {u"09:30", false, true},
+      {u"0:00", false, true},
+      {u"12:00 AM", false, true},
+      {u"7 PM", false, true},
+      {u"14\u65f605\u5206", false, true},
+      {u"Thu 9:30", false, true},
+      {u"2026-03-05 07:45", true, true},
+      {u"2013-03-26T14:05:09", true, true},
+  };
+  for (const Case& c : cases) {
+    DATE date = 0;
+    pv::VariantDateNamed named;
+    ASSERT_TRUE(pv::ParseVariantDate(c.text, 0, 0x0409, &date, &named)) << U8(CString(c.text));
+    EXPECT_EQ(named.day, c.day) << U8(CString(c.text));
+    EXPECT_EQ(named.timeOfDay, c.timeOfDay) << U8(CString(c.text));
+  }
 }
 
 TEST(OleDateTime, ConstructionFromOtherForms) {
