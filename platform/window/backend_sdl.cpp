@@ -1166,7 +1166,7 @@ class SdlBackend : public Backend {
         if (!h || !IsWindow(h)) break;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            DesktopClosed(h);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             DesktopIconicChanged(h, true);

@@ -68,6 +68,9 @@ bool DesktopShowsIconic(HWND hwnd);
 // The user minimises or restores a window through the desktop (its task bar).
 void DesktopMinimizes(HWND hwnd);
 void DesktopRestores(HWND hwnd);
+// The desktop asks a window to close (its window manager took Alt+F4, or a
+// panel's close), as the desktop back end hears it.
+void DesktopCloses(HWND hwnd);
 // A window manager asked to activate a window (`_NET_ACTIVE_WINDOW`, as a
 // task bar or `xdotool windowactivate` asks): it shows the window (restoring
 // it from the task bar) and gives it the keyboard focus, in that order, as

@@ -180,6 +180,16 @@ void DesktopFocused(HWND hwnd) {
     return;
   ActivateWindow(hwnd, WA_ACTIVE, true);
 }
+void DesktopClosed(HWND hwnd) {
+  if (!FromHandleQuiet(hwnd)) return;
+  InputEvent ev;
+  ev.message = kDesktopCloseInput;
+  ev.wParam = reinterpret_cast<WPARAM>(hwnd);
+  ev.pt = Ui().input.cursorPos;
+  ev.time = static_cast<DWORD>(GetTickCount());
+  PostInput(ev);
+}
+
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
 }  // namespace pv::wm
@@ -414,6 +424,7 @@ void DesktopMinimizes(HWND hwnd) {
 void DesktopRestores(HWND hwnd) {
   if (auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend())) h->DesktopChanges(hwnd, false);
 }
+void DesktopCloses(HWND hwnd) { pv::wm::DesktopClosed(hwnd); }
 void DesktopActivates(HWND hwnd) {
   auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend());
   if (!h) return;

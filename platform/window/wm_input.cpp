@@ -426,6 +426,14 @@ bool ConvertInput(const InputEvent& ev, MSG* out, int* hit, HWND* hitWnd) {
     move.message = WM_MOUSEMOVE;
     return ConvertInput(move, out, hit, hitWnd);
   }
+  if (m == kDesktopCloseInput) {
+    const HWND h = reinterpret_cast<HWND>(ev.wParam);
+    if (!FromHandleQuiet(h)) return false;
+    out->hwnd = h;
+    out->message = WM_SYSCOMMAND;
+    out->wParam = SC_CLOSE;
+    return true;
+  }
   if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
     bool sys = false;
     HWND target = KeyTarget(&sys);
@@ -509,6 +517,11 @@ std::atomic<std::uint64_t> g_presses{0};
 void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat) {
   UiState& s = Ui();
   *eat = false;
+  if (ev.message == kDesktopCloseInput) {
+    // The window manager took a key for itself (F4): Alt was not alone.
+    s.input.altAlone = false;
+    return;
+  }
   if (ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN || IsButtonDown(ev.message))
     g_presses.fetch_add(1, std::memory_order_relaxed);
   // In the order taken, not as queued: a key typed right after Alt's

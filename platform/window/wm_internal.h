@@ -546,6 +546,11 @@ bool TakeHotKey(MSG* msg, bool* eat);
 // Input kind of the back end: the pointer went onto something that is not
 // ours (another program's window, the desktop) at pt.
 constexpr UINT kPointerLeftInput = WM_MOUSELEAVE;
+// Input kind of the back end: the desktop asks the top-level window wParam
+// names to close (its window manager took Alt+F4 for itself, or a panel's
+// close). Taken in order with the keys and clicks read before it, it
+// becomes that window's WM_SYSCOMMAND SC_CLOSE.
+constexpr UINT kDesktopCloseInput = WM_CLOSE;
 // A move found no window of ours under the pointer: a tracked window hears
 // WM_MOUSELEAVE. True when it posted something.
 bool PointerOffWindows(POINT pt);
@@ -653,6 +658,12 @@ void DesktopIconicChanged(HWND hwnd, bool iconic);
 // open, or it is an owned window of the active application (our own input
 // activates those: showing one, or a click that asks it).
 void DesktopFocused(HWND hwnd);
+// The desktop asked a top-level window to close: it hears WM_SYSCOMMAND
+// SC_CLOSE after the input read before the request, as the Alt+F4 a window
+// manager keeps for itself would have come after the keys typed before it
+// (a busy program reads them all at once; posted, the close would overtake
+// them and the box it opens would take them).
+void DesktopClosed(HWND hwnd);
 // The desktop's input method (wm_ime.cpp): the text being composed (with
 // the cursor's place in it; empty: cancelled) and the text committed, for
 // the focus window; where the candidate window goes (the caret).

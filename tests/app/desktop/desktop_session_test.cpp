@@ -8,8 +8,9 @@
 // close question's letters, keeps its frame active when a bar floats,
 // takes its floating trees along when the window manager minimises it,
 // brings its floating frames back where the user left them, tears a tab
-// off a frame the same however fast the pull, and tells a close refused by
-// another program's lock once per close.
+// off a frame the same however fast the pull, takes keys typed ahead of it
+// in order, and tells a close refused by another program's lock once per
+// close.
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1392,6 +1393,52 @@ TEST_F(DesktopSession, FastKeyTipRoundsReachTheProgramAndAltF4AsksAfterThem) {
   x.DestroyPlainWindow(other);
   dbus_connection_close(panel);
   dbus_connection_unref(panel);
+}
+
+// Keys typed ahead of a program too busy to take them (held with SIGSTOP
+// while xdotool types them at 15 ms, then let go), all read off the display
+// together: each is handled as if typed at a person's pace. Alt alone shows
+// the tips, the Escapes close them, and Alt+F4 at the end asks "Confirm
+// Close" with no tip left: after one Alt, after one round of the rounds
+// case's keys and after fifty.
+TEST_F(DesktopSession, KeysTypedAheadOfAHeldProgramAreTakenInOrderAndAltF4Asks) {
+  struct Case {
+    const char* what;
+    int rounds;  // rounds of Alt, P, Escape twice, Alt+S, Escape twice
+  };
+  const Case cases[] = {{"Alt, Escape", 0}, {"one round", 1}, {"fifty rounds", 50}};
+  const auto tips = [&] { return x.SmallPopups(40, 24); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program.WaitUntilIdle(120));
+    std::vector<std::string> typed;
+    if (c.rounds == 0) typed = {"alt", "Escape"};
+    for (int round = 0; round < c.rounds; ++round)
+      for (const char* key : {"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"}) typed.emplace_back(key);
+    typed.emplace_back("alt+F4");
+    program.Kill(SIGSTOP);
+    std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", "15"};
+    args.insert(args.end(), typed.begin(), typed.end());
+    const bool sent = x.Xdo(args);
+    program.Kill(SIGCONT);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(program.WaitUntilIdle(120)) << "the program never caught up with the keys";
+    x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 10);
+    // Every key taken: the question is still up, no key having answered it.
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    Shot(std::string("typed-ahead-") + std::to_string(c.rounds));
+    EXPECT_FALSE(x.Windows("Confirm Close").empty()) << "no \"Confirm Close\" once every key was taken";
+    EXPECT_TRUE(tips().empty()) << tips().size() << " key tips left";
+    if (x.Windows("Confirm Close").empty()) {
+      // Closed as a user would then, to start the next case afresh.
+      Keys({"Escape", "Escape"});
+      ASSERT_TRUE(program.WaitUntilIdle(60));
+      AskClose();
+    }
+    ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
+    ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+  }
 }
 
 // Another program's write lock on a database (BEGIN IMMEDIATE), held by

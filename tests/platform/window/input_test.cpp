@@ -391,7 +391,8 @@ TEST_F(WmTest, LosingTheDesktopFocusEndsCaptureAndModes) {
 // The window manager's close key takes the desktop's focus as it asks the
 // window to close: the loop of a mode (a move, a press on a caption button
 // or a scroll bar, a menu, a drag check) takes the close request just after
-// the focus change ended the mode, and must hand it on, not drop it.
+// the focus change ended the mode, and must hand it on, not drop it, be it
+// posted or come in order with the input as the desktop back end gives it.
 TEST_F(WmTest, ACloseThatComesAsTheDesktopEndsAModeStillCloses) {
   constexpr UINT kDesktopMoment = WM_APP + 7;
   // The point of the window where it answers the hit code.
@@ -432,18 +433,23 @@ TEST_F(WmTest, ACloseThatComesAsTheDesktopEndsAModeStillCloses) {
          DragDetect(w, POINT{150, 150});
        }},
   };
-  for (const Case& c : cases) {
+  // Each case twice: the close posted, then as the desktop back end gives it.
+  for (size_t i = 0; i < 2 * std::size(cases); ++i) {
+    const Case& c = cases[i % std::size(cases)];
+    const bool asInput = i >= std::size(cases);
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(asInput ? "the desktop's close request" : "a posted close");
     HWND w = Top(100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE);
     SetScrollRange(w, SB_VERT, 0, 100, TRUE);
     pv::test::PumpUntilIdle();
     ASSERT_EQ(GetActiveWindow(), w);
-    Handlers()[w] = [&c](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    Handlers()[w] = [&c, asInput](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
       if (c.startMessage && m == c.startMessage) PostMessage(h, kDesktopMoment, 0, 0);
       if (m != kDesktopMoment) return false;
       // What the desktop does in one go: the focus leaves, the close request comes.
       pv::test::AppDeactivate();
-      PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (asInput) pv::test::DesktopCloses(h);
+      else PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     };
     Log().clear();
@@ -456,6 +462,37 @@ TEST_F(WmTest, ACloseThatComesAsTheDesktopEndsAModeStillCloses) {
     Handlers().erase(w);
     pv::test::PumpUntilIdle();
   }
+}
+
+// The window manager keeps Alt+F4 for itself and asks the window to close.
+// Keys typed before it and read off the display in the same breath (a busy
+// program) come first, each as typed: Alt alone asks for the menu, Escape
+// reaches the window, and only then the close; Alt held through the close
+// is no Alt alone, and keys after it come after it.
+TEST_F(WmTest, TheDesktopsCloseComesAfterTheKeysTypedBeforeIt) {
+  HWND w = Top();
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(GetFocus(), w);
+  Handlers()[w] = [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    return m == WM_SYSCOMMAND && ((wp & 0xFFF0) == SC_CLOSE || (wp & 0xFFF0) == SC_KEYMENU);
+  };
+  Log().clear();
+  pv::test::KeyPress(VK_MENU);
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyDown(VK_MENU);
+  pv::test::DesktopCloses(w);
+  pv::test::KeyUp(VK_MENU);
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  std::vector<std::pair<UINT, WPARAM>> seen;
+  for (const Entry& e : Log())
+    if (e.hwnd == w &&
+        (e.msg == WM_KEYDOWN || e.msg == WM_SYSKEYDOWN || e.msg == WM_SYSKEYUP || e.msg == WM_SYSCOMMAND))
+      seen.emplace_back(e.msg, e.msg == WM_SYSCOMMAND ? (e.wParam & 0xFFF0) : e.wParam);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU},    {WM_SYSCOMMAND, SC_KEYMENU}, {WM_KEYDOWN, VK_ESCAPE},
+      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSCOMMAND, SC_CLOSE}, {WM_SYSKEYUP, VK_MENU},      {WM_KEYDOWN, VK_RETURN}};
+  EXPECT_EQ(seen, expected);
 }
 
 // Synthesised input travels the way real input does: absolute positions
