@@ -1,5 +1,6 @@
-// The desktop's message box window: its caption and owner, and answers
-// given from the keyboard and the caption's close button.
+// The desktop's message box window: its caption and owner (also when asked
+// as its window went into the notification area), and answers given from
+// the keyboard and the caption's close button.
 #include "platform/window/msgboxwnd.h"
 
 #include <algorithm>
