@@ -297,6 +297,19 @@ SIZE TextSize(const std::u16string& text) {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+// The window a box is up over, disabled meanwhile: the named owner's first
+// ancestor that is no child window; with none named, the active window,
+// else the window active last (the box asked as it went out of sight: a
+// field left as its frame went into the notification area). A frame put
+// away there hangs under a hidden window of its own, which is not the
+// window the user comes back to.
+HWND OwnerOf(HWND named) {
+  Wnd* w = FromHandleQuiet(named ? named : GetActiveWindow());
+  if (!w && !named) w = FromHandleQuiet(LastActiveWindow());
+  while (w && (w->style & WS_CHILD) && !IsTopLevel(w)) w = w->parent;
+  return w && w != Desktop() ? w->hwnd : nullptr;
+}
+
 }  // namespace
 
 int MessageBoxEscapeAnswer(UINT type) {
@@ -352,8 +365,7 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   RECT frame{0, 0, cx, cy};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
-  HWND owner = request.owner ? GetAncestor(request.owner, GA_ROOT) : GetActiveWindow();
-  if (owner && !IsWindow(owner)) owner = nullptr;
+  const HWND owner = OwnerOf(request.owner);
   // Centred over the owner, else on the work area; kept on the work area.
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
@@ -367,6 +379,10 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
                             nullptr, nullptr);
   if (!box) return fallback;
   SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  // A window creation takes the top-level window above the one named for
+  // the owner; the box is its own owner's all the same, so that it comes
+  // back above it and active when that window comes back to the desktop.
+  if (Wnd* b = FromHandleQuiet(box); b && owner) b->owner = FromHandleQuiet(owner);
 
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   // Disabling the owner takes the focus from the window inside it that had
@@ -465,7 +481,9 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(box)) {
     SetWindowLongPtr(box, GWLP_USERDATA, 0);
-    if (owner && IsWindow(owner) && GetActiveWindow() == box) SetActiveWindow(owner);
+    // An owner still out of sight is not activated: the activation goes on
+    // as the box goes.
+    if (owner && IsWindow(owner) && IsWindowVisible(owner) && GetActiveWindow() == box) SetActiveWindow(owner);
     DestroyWindow(box);
   }
   if (focusBefore && focusBefore != owner && IsWindow(focusBefore) && owner && GetActiveWindow() == owner &&

@@ -599,7 +599,7 @@ void ResetWindowManager() {
     std::lock_guard<std::mutex> timersLock(s.timers.m);
     s.timers.list.clear();
   }
-  s.input.focus = s.input.active = s.input.capture = nullptr;
+  s.input.focus = s.input.active = s.input.lastActive = s.input.capture = nullptr;
   s.input.appActive = false;
   std::memset(s.input.keys, 0, sizeof(s.input.keys));
   std::memset(s.input.asyncKeys, 0, sizeof(s.input.asyncKeys));

@@ -64,6 +64,7 @@ void ActivateWindow(HWND hwnd, int how, bool setFocus) {
     }
   }
   s.input.active = hwnd;
+  if (hwnd) s.input.lastActive = hwnd;
   if (FromHandleQuiet(old)) {
     Send(old, WM_NCACTIVATE, FALSE, 0);
     if (FromHandleQuiet(old))
@@ -106,6 +107,23 @@ void ActivateWindow(HWND hwnd, int how, bool setFocus) {
     }
   }
   ActiveBackend().WindowMoved(w);
+}
+
+HWND ActivationTarget(HWND hwnd) {
+  // A box over a box: the innermost, the one that can be answered.
+  for (int depth = 0; depth < 32; ++depth) {
+    Wnd* w = FromHandleQuiet(hwnd);
+    if (!w || !(w->style & WS_DISABLED)) return hwnd;
+    Wnd* popup = FromHandleQuiet(w->lastActivePopup);
+    if (!popup || popup == w || popup->owner != w || !(popup->style & WS_VISIBLE)) return nullptr;
+    hwnd = popup->hwnd;
+  }
+  return nullptr;
+}
+
+HWND LastActiveWindow() {
+  Wnd* w = FromHandleQuiet(Ui().input.lastActive);
+  return w && !w->destroying ? w->hwnd : nullptr;
 }
 
 void OnWindowHiddenOrDestroyed(HWND hwnd) {
@@ -677,8 +695,9 @@ HWND SetActiveWindow(HWND hwnd) {
     if (!w) return nullptr;
     Wnd* top = TopLevelOf(w);
     if (!top || top->tid != CurrentTid()) return nullptr;
-    if (top->style & WS_DISABLED) return nullptr;
-    hwnd = top->hwnd;
+    // A window disabled for a box it waits on gives the activation to the box.
+    hwnd = ActivationTarget(top->hwnd);
+    if (!hwnd) return nullptr;
   }
   ActivateWindow(hwnd, WA_ACTIVE, true);
   return old;

@@ -385,6 +385,9 @@ struct InputState {
   // activation, focus and capture
   HWND focus = nullptr;
   HWND active = nullptr;
+  // The window active last, kept while none is (the program's window hidden
+  // into the notification area, another program's active).
+  HWND lastActive = nullptr;
   HWND capture = nullptr;
   HWND foregroundLost = nullptr;
   bool appActive = false;
@@ -497,6 +500,13 @@ void EnforceTopmostBands();
 void ActivateWindow(HWND hwnd, int how, bool setFocus);
 void OnWindowHiddenOrDestroyed(HWND hwnd);
 HWND NextActivatable(HWND except);
+// The window activating `hwnd` (a top-level window) gives the activation
+// to: the window itself, or, while it is disabled for a pop-up it waits on
+// (its last active pop-up, shown: a box; that box's own, when a box is up
+// over it), that pop-up; null when it is disabled with none.
+HWND ActivationTarget(HWND hwnd);
+// The window active last (null once it is gone).
+HWND LastActiveWindow();
 
 // Painting.
 void InvalidateWnd(Wnd* w, const Region* rgnWindowCoords, UINT flags);

@@ -508,7 +508,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   // Activation.
   if (top && !(wp.flags & SWP_NOACTIVATE) && nowVisible && !(w->exStyle & WS_EX_NOACTIVATE) &&
       ((wp.flags & SWP_SHOWWINDOW) || !(wp.flags & SWP_NOZORDER)) && Ui().input.active != hwnd) {
-    ActivateWindow(hwnd, WA_ACTIVE, true);
+    // Shown (back from the notification area) while a box is up over it:
+    // the box comes forward, active.
+    const HWND target = ActivationTarget(hwnd);
+    ActivateWindow(target ? target : hwnd, WA_ACTIVE, true);
     w = FromHandleQuiet(hwnd);
     if (!w) return TRUE;
   }

@@ -1607,4 +1607,90 @@ TEST_F(DesktopSession, ClosingWithAFieldRefusedByAnotherProgramsLockTellsItOnceP
   dbus_connection_unref(panel);
 }
 
+
+// "Ann" typed into the task's Personnel while another program holds the
+// database's write lock, then Alt+F4 answered No: the window goes to the
+// notification area and the field's refusal comes meanwhile. The icon's
+// Activate brings the window back with the box in front of it, active;
+// clicks on the form beside the box (a tree item, the income grid) and
+// letters typed change nothing the window shows, and Return answers the
+// box. Once the other program lets go, the close stores "Ann" as typed.
+TEST_F(DesktopSession, ARefusalToldAsTheWindowWentToTheTrayComesBackInFrontOfItAndKeepsItsClicksAndKeys) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+  const std::string db = home.File("qty.tgd");
+  // Personnel, below the title.
+  ASSERT_TRUE(At(700, 250) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(x.Xdo({"type", "--delay", "40", "Ann"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  OtherProgramsLock other(db);
+  ASSERT_TRUE(other.Held());
+
+  Keys({"alt+F4"});
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 30)) << "no \"Confirm Close\"";
+  const Window question = x.Windows("Confirm Close").front();
+  ASSERT_TRUE(x.WaitFor([&] { return x.Active() == question; }, 10)) << "the question is not active";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  Keys({"Tab", "Return"});  // No
+  ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 20)) << "the window did not go to the tray";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+  ASSERT_TRUE(x.WaitFor([&] { return FrameShown(); }, 20)) << "the window did not come back";
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty(); }, 30)) << "the refusal was not told";
+  const Window box = x.Windows("Prompt").front();
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  EXPECT_TRUE(x.WaitFor([&] { return x.StackedAbove(box, frame); }, 10)) << "the refusal is behind the window";
+  EXPECT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
+  Shot("refusal-back-from-the-tray");
+
+  // What the window shows beside the box: above it, and left of it below
+  // its top.
+  int fx = 0, fy = 0, fcx = 0, fcy = 0, bx = 0, by = 0, bcx = 0, bcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy) && x.Geometry(box, &bx, &by, &bcx, &bcy));
+  ASSERT_GT(by - fy, 300) << "the box is too high on the window";
+  ASSERT_GT(bx - fx, 360) << "the box is too far left on the window";
+  const auto beside = [&] {
+    std::vector<int> seen = x.GreyLevels(fx, fy, fcx, by - fy);
+    const std::vector<int> left = x.GreyLevels(fx, by, bx - fx, fy + fcy - by);
+    seen.insert(seen.end(), left.begin(), left.end());
+    return seen;
+  };
+  const std::vector<int> before = beside();
+  ASSERT_FALSE(before.empty());
+  // "Affairs of Life" in the tree, and the income grid's left end.
+  ASSERT_TRUE(At(85, 252) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(At(350, 440) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(x.Xdo({"type", "--delay", "40", "xyz"}));
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  ASSERT_TRUE(At(600, 300));  // the pointer off the clicked places
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  Shot("refusal-back-from-the-tray-clicked");
+  ASSERT_FALSE(x.Windows("Prompt").empty()) << "the clicks or letters answered the refusal";
+  EXPECT_TRUE(beside() == before) << "the clicks or letters changed the window under the refusal";
+  EXPECT_TRUE(x.StackedAbove(box, frame)) << "the refusal went behind the window";
+  EXPECT_EQ(x.Active(), box) << "the clicks took the activation from the refusal";
+
+  // The keys go to the box: Return answers it.
+  Keys({"Return"});
+  ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10)) << "Return did not answer the refusal";
+  ASSERT_TRUE(program.WaitUntilIdle(60));
+  EXPECT_TRUE(FrameShown()) << "the window went with the box";
+  EXPECT_EQ(FirstValue(db, "select personnel from task"), "") << "stored while held";
+
+  other.Release();
+  ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10)) << "the main window is not active";
+  Keys({"alt+F4"});
+  ASSERT_NO_FATAL_FAILURE(AnswerClose(true));
+  EXPECT_TRUE(program.Wait(60)) << "the program did not end";
+  EXPECT_TRUE(x.Windows("Prompt").empty()) << "a refusal with the lock gone";
+  EXPECT_EQ(FirstValue(db, "select personnel from task"), "Ann");
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+}
+
 }  // namespace

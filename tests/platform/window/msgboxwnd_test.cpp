@@ -1,5 +1,6 @@
-// The desktop's message box window: its caption and owner, and answers
-// given from the keyboard and the caption's close button.
+// The desktop's message box window: its caption and owner (also when asked
+// as its window went into the notification area), and answers given from
+// the keyboard and the caption's close button.
 #include "platform/window/msgboxwnd.h"
 
 #include <algorithm>
@@ -165,6 +166,94 @@ TEST_F(WmTest, TheMessageBoxHasACaptionWithItsTitleAndIsOwnedByItsOwner) {
   ASSERT_GE(close.x, 0);
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// Whether `upper` comes before `lower` among the desktop's windows, top first.
+bool StackedAbove(HWND upper, HWND lower) {
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == upper) return true;
+    if (h == lower) return false;
+  }
+  return false;
+}
+
+// A box asked, with no owner named, as its window went into the
+// notification area: the window hangs hidden under a hidden pop-up of its
+// own (which takes it off the task bar) and no window is active. The box
+// is the window's all the same: the window is disabled, and brought back
+// as the tray brings it (on the desktop again, shown, the pop-up and then
+// the window activated) it has the box above it, active and focused, the
+// window never activated under it; a click on the window is refused with a
+// beep, and Return answers the box.
+TEST_F(WmTest, ABoxAskedAsItsWindowWentIntoTheTrayComesBackAboveItActive) {
+  HWND frame = Top(100, 100, 500, 400);
+  HWND field = Child(frame, 1, 10, 10, 200, 20);
+  HWND hider = CreateWindowEx(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(field);
+  pv::test::PumpUntilIdle();
+  SetParent(frame, hider);
+  ShowWindow(frame, SW_HIDE);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+
+  struct Seen {
+    HWND box = nullptr, owner = nullptr, active = nullptr, focus = nullptr;
+    bool disabled = false, above = false;
+    size_t frameActivations = 0, fieldClicks = 0, beeps = 0;
+  } seen;
+  int step = 0;
+  Handlers()[frame] = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m != WM_ENTERIDLE || w != MSGF_DIALOGBOX) return false;
+    const HWND box = reinterpret_cast<HWND>(l);
+    *r = 0;
+    const int now = step++;
+    if (now == 0) {
+      seen.box = box;
+      seen.owner = GetWindow(box, GW_OWNER);
+      seen.disabled = !IsWindowEnabled(frame);
+      Log().clear();
+      SetParent(frame, nullptr);
+      SetWindowPos(frame, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+      SetActiveWindow(hider);
+      SetActiveWindow(frame);
+      SetForegroundWindow(frame);
+      seen.active = GetActiveWindow();
+      seen.focus = GetFocus();
+      seen.above = StackedAbove(box, frame);
+      for (const Entry& e : Log())
+        if (e.hwnd == frame && e.msg == WM_ACTIVATE && LOWORD(e.wParam) != WA_INACTIVE) ++seen.frameActivations;
+      pv::test::TakeBeeps();
+      Log().clear();
+      pv::test::ClickClient(field, 5, 5);
+    } else if (now == 1) {
+      seen.fieldClicks = Messages(field, {WM_LBUTTONDOWN, WM_LBUTTONUP}).size();
+      seen.beeps = pv::test::TakeBeeps().size();
+      pv::test::KeyPress(VK_RETURN);
+    }
+    return true;
+  };
+  pv::MessageBoxRequest request;
+  request.caption = u"Prompt";
+  request.text = u"The change could not be stored.";
+  request.type = MB_OK | MB_ICONEXCLAMATION;
+  const int dryBefore = pv::test::DryCancelCount();
+  const int answer = pv::wm::ShowMessageBoxWindow(request);
+  Handlers().erase(frame);
+  ASSERT_GE(step, 2) << "the box was nobody's: it went up over no window";
+  EXPECT_EQ(seen.owner, frame);
+  EXPECT_TRUE(seen.disabled) << "the window in the tray stayed enabled";
+  EXPECT_TRUE(seen.above) << "the window came back above the box";
+  EXPECT_EQ(seen.active, seen.box) << "the box is not active";
+  EXPECT_EQ(seen.frameActivations, 0u) << "the window was activated under the box";
+  EXPECT_EQ(seen.focus, seen.box) << "the box has not the focus";
+  EXPECT_EQ(seen.fieldClicks, 0u) << "a click reached the window under the box";
+  EXPECT_GE(seen.beeps, 1u) << "the click was not refused";
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(pv::test::DryCancelCount(), dryBefore) << "Return did not answer the box";
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(GetActiveWindow(), frame);
+  DestroyWindow(frame);
+  DestroyWindow(hider);
 }
 
 // What the box's painted client shows above its buttons: the pixels of a
