@@ -338,9 +338,20 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
             m_unwantedRefused.insert(u.rid);
             return;
           }
-          for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
-          KeepNotesNow();
           CReminderListOwner* owner = ReminderListOwner();
+          // The cancel took the flagged reminder's own hand-over too: it is
+          // pending again, for its tick or the exit. Until its row says so
+          // the notes stay, and the next session withdraws and marks again.
+          bool marked = true;
+          if (u.pendingAgain && owner) {
+            marked = MarkPendingAgain(owner->DataStore(), u.rid);
+            for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
+              if (owner->RemindList()[k].rid == u.rid && owner->RemindList()[k].message)
+                owner->RemindList()[k].submitted = false;
+          }
+          if (marked)
+            for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
+          KeepNotesNow();
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.
           if (!owner->DataStore().IsReadOnly())

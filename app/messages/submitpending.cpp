@@ -346,7 +346,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     CString reply;
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
     if (reply == u"0") {
-      for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
+      // The cancel took the flagged reminder's own hand-over too: it is
+      // pending again, for the next session. Until its row says so the
+      // notes stay, and the next session withdraws and marks again.
+      bool marked = !u.pendingAgain;
+      if (!marked && marksKept) {
+        marked = MarkPendingAgain(store, u.rid);
+        if (!marked && store.LastFailureWasHeld()) marksKept = false;
+      }
+      if (marked)
+        for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
       KeepNotesNow();
     }
   }
