@@ -172,10 +172,13 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
         rows[rid] = text.arrivals;
         if (text.earliest < from) from = text.earliest;
       }
+      bool read = false;
       if (!rows.empty() &&
           TextOwedAfterKill(*store, *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows) > 0)
+                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read) > 0)
         m_reminderMessenger->FinishQueued(queueDeadline);
+      // Rows that cannot be read leave them owed to the next session.
+      if (!rows.empty() && !read) m_unansweredTexts.GiveBack(owed);
     }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
@@ -451,13 +454,18 @@ void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>&
   // as it is, or not at all); what was texted since is noted and not sent.
   std::map<int, int> rows;
   COleDateTime from = *firedThrough;
-  for (const auto& [rid, owed] : m_unansweredTexts.TakeOwed(*firedThrough)) {
-    rows[rid] = owed.arrivals;
-    if (owed.earliest < from) from = owed.earliest;
+  const std::map<int, CUnansweredTexts::Owed> owed = m_unansweredTexts.TakeOwed(*firedThrough);
+  for (const auto& [rid, text] : owed) {
+    rows[rid] = text.arrivals;
+    if (text.earliest < from) from = text.earliest;
   }
   if (rows.empty()) return;
+  bool read = false;
   TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows);
+                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read);
+  // The rows could not be read (another program's lock, a damaged row):
+  // no try was made, and the texts stay owed, for a later tick or a kill.
+  if (!read) m_unansweredTexts.GiveBack(owed);
 }
 
 void CReminderTimer::PlayPopSound() const {

@@ -409,10 +409,12 @@ void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
-                      int arrivals, const std::map<int, int>* only) {
+                      int arrivals, const std::map<int, int>* only, bool* rowsRead) {
+  if (rowsRead) *rowsRead = false;
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
+  if (rowsRead) *rowsRead = true;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
