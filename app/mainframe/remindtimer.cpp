@@ -321,6 +321,10 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
   if (!app || !notes) return;
   m_unwantedLooked = true;
   m_unwantedAgain = false;
+  // What the ticks fire from here on until the reply comes they fire as
+  // the rows stand then.
+  const std::optional<COleDateTime> firedBefore = FiredThrough();
+  const COleDateTime through = LastSecondOfMinute(now);
   // What the service sends within this minute goes whatever a cancel says.
   for (UnwantedSends& u : UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now))) {
     if (m_unwantedRefused.count(u.rid)) continue;
@@ -331,7 +335,7 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
       continue;
     }
     m_reminderMessenger->CancelTextMessage(
-        m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u](const CString& reply) {
+        m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u, firedBefore, through](const CString& reply) {
           m_withdrawing.erase(u.rid);
           if (reply.IsEmpty()) {
             m_unwantedAgain = true;  // no answer: not withdrawn yet
@@ -346,15 +350,32 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
           // pending again, for its tick or the exit. Until its row says so
           // the notes stay, and the next session withdraws and marks again.
           bool marked = true;
+          // Fired since the cancel was queued, as handed over: no text went.
+          std::optional<RemindSTR> fired;
           if (u.pendingAgain && owner) {
             marked = MarkPendingAgain(owner->DataStore(), u.rid);
-            for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
-              if (owner->RemindList()[k].rid == u.rid && owner->RemindList()[k].message)
-                owner->RemindList()[k].submitted = false;
+            const COleDateTime firedThrough =
+                m_remindTicked && through < m_remindFiredThrough ? m_remindFiredThrough : through;
+            for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k) {
+              RemindSTR& r = owner->RemindList()[k];
+              if (r.rid != u.rid || !r.message) continue;
+              if (r.submitted && firedBefore && *firedBefore < r.occurrence && !(firedThrough < r.occurrence) &&
+                  (!fired || fired->occurrence < r.occurrence))
+                fired = r;
+              r.submitted = false;
+            }
           }
           if (marked)
             for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
           KeepNotesNow();
+          // Texted now, as its tick would have.
+          if (fired) {
+            fired->submitted = false;
+            if (COleDateTime::GetCurrentTime() < fired->occurrence && !CScheduledMessages::CanKeep())
+              m_textsToCome.push_back(*fired);
+            else
+              TextReminder(*fired);
+          }
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.
           if (!owner->DataStore().IsReadOnly())

@@ -1324,4 +1324,63 @@ TEST_F(ReminderTimerTest, TextsNotTakenAreTriedAgainAtAGrowingPaceAndOnesThatMay
   EXPECT_TRUE(notes.IsHeld(Which(rb, b), At(b.start))) << "given up: noted as texted";
 }
 
+// The messenger's replies come back once its worker made the request, after
+// the tick that queued it: a cancel's reply then finds the tick's due
+// reminders fired already. One whose row said handed over was fired
+// without a text; once the cancel is taken it is texted at once, as its
+// tick would have.
+class HeldRepliesMessenger : public CReminderMessenger {
+ public:
+  struct Log {
+    std::vector<std::string> sent;
+    std::vector<std::pair<int, ReplyHandler>> cancels;  // answered when the test says
+  };
+  explicit HeldRepliesMessenger(Log& log) : log_(log) {}
+  void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted accepted,
+                       Unanswered) override {
+    log_.sent.push_back(Narrow(text));
+    if (accepted) accepted();
+  }
+  void CancelTextMessage(const CString&, const CString&, int identifier, ReplyHandler done) override {
+    log_.cancels.emplace_back(identifier, std::move(done));
+  }
+
+ private:
+  Log& log_;
+};
+
+class ReminderTimerCancelReplyTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerCancelReplyTest, AHandedOverReminderDueInTheCancelsTickIsTextedOnceWhenItIsTaken) {
+  const bool held = GetParam();
+  const Row handedOver{u"X", {2026, 3, 10, 8, 1, 20}, kRemindOnce, 0, 1, true, true};
+  const int rid = Put(handedOver);
+  Start();
+  SetAccount();
+  HeldRepliesMessenger::Log service;
+  if (held) Frame().Reminders().SetMessenger(std::make_unique<HeldRepliesMessenger>(service));
+  const std::vector<std::string>& sent = held ? service.sent : messages_.sent;
+  const COleDateTime moved = At({2026, 3, 10, 9, 30, 0});
+  CScheduledMessages(app_.DataStore()).NoteHeld(ReminderFingerprint::Of(rid, u"X", moved, kRemindOnce, 0), moved);
+  Tick({2026, 3, 10, 8, 1, 30});
+  if (held) {
+    ASSERT_EQ(service.cancels.size(), 1u);
+    EXPECT_EQ(service.cancels[0].first, rid);
+    EXPECT_TRUE(sent.empty()) << "handed over, as its row said";
+    service.cancels[0].second(u"0");
+    PumpUntilIdle();
+  } else {
+    EXPECT_EQ(messages_.cancelled, std::vector<int>{rid});
+  }
+  EXPECT_EQ(sent.size(), 1u);
+  Tick({2026, 3, 10, 8, 2, 30});
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_EQ(held ? service.cancels.size() : messages_.cancelled.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reply, ReminderTimerCancelReplyTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterTheTick" : "WithinTheTick";
+                         });
+
 }  // namespace
