@@ -335,7 +335,8 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
       continue;
     }
     m_reminderMessenger->CancelTextMessage(
-        m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u, firedBefore, through](const CString& reply) {
+        m_messages.m_userName, m_messages.m_userPwd, u.rid,
+        [this, notes, u, firedBefore, through](const CString& reply) {
           m_withdrawing.erase(u.rid);
           if (reply.IsEmpty()) {
             m_unwantedAgain = true;  // no answer: not withdrawn yet
@@ -373,8 +374,7 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
             fired->submitted = false;
             if (COleDateTime::GetCurrentTime() < fired->occurrence && !CScheduledMessages::CanKeep())
               m_textsToCome.push_back(*fired);
-            else
-              TextReminder(*fired);
+            else TextReminder(*fired);
           }
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.

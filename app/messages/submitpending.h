@@ -108,6 +108,5 @@ void KeepNotesNow();
 // rows could be read at all (not under another program's lock, none
 // damaged): a try that could not be made leaves its texts owed.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now,
-                      CUnansweredTexts* unanswered = nullptr, int arrivals = 0,
-                      const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr);
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered = nullptr,
+                      int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr);

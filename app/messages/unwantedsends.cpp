@@ -87,8 +87,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
     if (!madeForAnother(note) && now.flagged) continue;
     auto [at, added] = byRid.emplace(note.rid, unwanted.size());
     if (added)
-      unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged,
-                          now.carrier == Carrier::kRow && now.flagged});
+      unwanted.push_back(
+          {note.rid, {}, now.carrier == Carrier::kRow && !now.flagged, now.carrier == Carrier::kRow && now.flagged});
     unwanted[at->second].notes.push_back(note);
   }
   return unwanted;
@@ -96,7 +96,6 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 
 bool MarkPendingAgain(CDataStore& store, int rid) {
   if (store.IsReadOnly()) return false;
-  return store.ExecuteUpdate(
-             u"update remind set submitted=0 where rid=? and message<>0 and effect<>0 and submitted<>0",
-             {_variant_t(static_cast<long>(rid))}) != 0;
+  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and effect<>0 and submitted<>0",
+                             {_variant_t(static_cast<long>(rid))}) != 0;
 }

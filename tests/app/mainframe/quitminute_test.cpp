@@ -1123,7 +1123,7 @@ class UnreadableBench {
   }
   static const char* Name(RowsUnreadable how) {
     return how == RowsUnreadable::kAnotherProgramsExclusiveLock ? "another program's file under BEGIN EXCLUSIVE"
-                                                                 : "a row another program made unreadable";
+                                                                : "a row another program made unreadable";
   }
 
  private:
@@ -1177,7 +1177,8 @@ std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
 // to the next start) and goes at the tick after, once the rows can be read
 // and the service is back.
 TEST(RefusedTexts, ATryAgainThatCannotReadTheRowsLeavesTheTextOwed) {
-  for (const RowsUnreadable how : {RowsUnreadable::kAnotherProgramsExclusiveLock, RowsUnreadable::kARowMadeUnreadable}) {
+  for (const RowsUnreadable how :
+       {RowsUnreadable::kAnotherProgramsExclusiveLock, RowsUnreadable::kARowMadeUnreadable}) {
     SCOPED_TRACE(UnreadableBench::Name(how));
     UnreadableBench bench(how);
     ASSERT_EQ(bench.opened, 2);
@@ -1223,9 +1224,10 @@ TEST(RefusedTexts, AnExitThatCannotReadTheRowsLeavesWhatWasOwedToTheNextStart) {
     RowsUnreadable how;
     bool refusedFirst;  // A refused at the tick before the quit
   };
-  for (const Case& c : {Case{RowsUnreadable::kAnotherProgramsExclusiveLock, true},
-                        Case{RowsUnreadable::kAnotherProgramsExclusiveLock, false},
-                        Case{RowsUnreadable::kARowMadeUnreadable, true}, Case{RowsUnreadable::kARowMadeUnreadable, false}}) {
+  for (const Case& c :
+       {Case{RowsUnreadable::kAnotherProgramsExclusiveLock, true},
+        Case{RowsUnreadable::kAnotherProgramsExclusiveLock, false}, Case{RowsUnreadable::kARowMadeUnreadable, true},
+        Case{RowsUnreadable::kARowMadeUnreadable, false}}) {
     SCOPED_TRACE(::testing::Message() << UnreadableBench::Name(c.how) << (c.refusedFirst ? ", A refused first" : ""));
     UnreadableBench bench(c.how);
     ASSERT_EQ(bench.opened, 2);
