@@ -172,10 +172,13 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
         rows[rid] = text.arrivals;
         if (text.earliest < from) from = text.earliest;
       }
+      bool read = false;
       if (!rows.empty() &&
           TextOwedAfterKill(*store, *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows) > 0)
+                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read) > 0)
         m_reminderMessenger->FinishQueued(queueDeadline);
+      // Rows that cannot be read leave them owed to the next session.
+      if (!rows.empty() && !read) m_unansweredTexts.GiveBack(owed);
     }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
@@ -318,6 +321,10 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
   if (!app || !notes) return;
   m_unwantedLooked = true;
   m_unwantedAgain = false;
+  // What the ticks fire from here on until the reply comes they fire as
+  // the rows stand then.
+  const std::optional<COleDateTime> firedBefore = FiredThrough();
+  const COleDateTime through = LastSecondOfMinute(now);
   // What the service sends within this minute goes whatever a cancel says.
   for (UnwantedSends& u : UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now))) {
     if (m_unwantedRefused.count(u.rid)) continue;
@@ -328,7 +335,8 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
       continue;
     }
     m_reminderMessenger->CancelTextMessage(
-        m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u](const CString& reply) {
+        m_messages.m_userName, m_messages.m_userPwd, u.rid,
+        [this, notes, u, firedBefore, through](const CString& reply) {
           m_withdrawing.erase(u.rid);
           if (reply.IsEmpty()) {
             m_unwantedAgain = true;  // no answer: not withdrawn yet
@@ -338,9 +346,36 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
             m_unwantedRefused.insert(u.rid);
             return;
           }
-          for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
-          KeepNotesNow();
           CReminderListOwner* owner = ReminderListOwner();
+          // The cancel took the flagged reminder's own hand-over too: it is
+          // pending again, for its tick or the exit. Until its row says so
+          // the notes stay, and the next session withdraws and marks again.
+          bool marked = true;
+          // Fired since the cancel was queued, as handed over: no text went.
+          std::optional<RemindSTR> fired;
+          if (u.pendingAgain && owner) {
+            marked = MarkPendingAgain(owner->DataStore(), u.rid);
+            const COleDateTime firedThrough =
+                m_remindTicked && through < m_remindFiredThrough ? m_remindFiredThrough : through;
+            for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k) {
+              RemindSTR& r = owner->RemindList()[k];
+              if (r.rid != u.rid || !r.message) continue;
+              if (r.submitted && firedBefore && *firedBefore < r.occurrence && !(firedThrough < r.occurrence) &&
+                  (!fired || fired->occurrence < r.occurrence))
+                fired = r;
+              r.submitted = false;
+            }
+          }
+          if (marked)
+            for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
+          KeepNotesNow();
+          // Texted now, as its tick would have.
+          if (fired) {
+            fired->submitted = false;
+            if (COleDateTime::GetCurrentTime() < fired->occurrence && !CScheduledMessages::CanKeep())
+              m_textsToCome.push_back(*fired);
+            else TextReminder(*fired);
+          }
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.
           if (!owner->DataStore().IsReadOnly())
@@ -440,13 +475,18 @@ void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>&
   // as it is, or not at all); what was texted since is noted and not sent.
   std::map<int, int> rows;
   COleDateTime from = *firedThrough;
-  for (const auto& [rid, owed] : m_unansweredTexts.TakeOwed(*firedThrough)) {
-    rows[rid] = owed.arrivals;
-    if (owed.earliest < from) from = owed.earliest;
+  const std::map<int, CUnansweredTexts::Owed> owed = m_unansweredTexts.TakeOwed(*firedThrough);
+  for (const auto& [rid, text] : owed) {
+    rows[rid] = text.arrivals;
+    if (text.earliest < from) from = text.earliest;
   }
   if (rows.empty()) return;
+  bool read = false;
   TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows);
+                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read);
+  // The rows could not be read (another program's lock, a damaged row):
+  // no try was made, and the texts stay owed, for a later tick or a kill.
+  if (!read) m_unansweredTexts.GiveBack(owed);
 }
 
 void CReminderTimer::PlayPopSound() const {

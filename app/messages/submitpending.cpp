@@ -346,7 +346,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     CString reply;
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
     if (reply == u"0") {
-      for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
+      // The cancel took the flagged reminder's own hand-over too: it is
+      // pending again, for the next session. Until its row says so the
+      // notes stay, and the next session withdraws and marks again.
+      bool marked = !u.pendingAgain;
+      if (!marked && marksKept) {
+        marked = MarkPendingAgain(store, u.rid);
+        if (!marked && store.LastFailureWasHeld()) marksKept = false;
+      }
+      if (marked)
+        for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
       KeepNotesNow();
     }
   }
@@ -400,10 +409,12 @@ void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
-                      int arrivals, const std::map<int, int>* only) {
+                      int arrivals, const std::map<int, int>* only, bool* rowsRead) {
+  if (rowsRead) *rowsRead = false;
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, kOwedRows, rows)) return 0;
+  if (rowsRead) *rowsRead = true;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;

@@ -104,8 +104,9 @@ void KeepNotesNow();
 // having possibly reached the service `arrivals` times already. The same
 // tries again the texts a session's service did not take: then only the
 // rows of `only` (by id, each with its own arrivals) are texted.
-// Returns the number of texts.
+// Returns the number of texts; `rowsRead` (when given) says whether the
+// rows could be read at all (not under another program's lock, none
+// damaged): a try that could not be made leaves its texts owed.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now,
-                      CUnansweredTexts* unanswered = nullptr, int arrivals = 0,
-                      const std::map<int, int>* only = nullptr);
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered = nullptr,
+                      int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr);

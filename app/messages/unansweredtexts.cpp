@@ -71,3 +71,9 @@ std::map<int, CUnansweredTexts::Owed> CUnansweredTexts::TakeOwed(const COleDateT
   }
   return owed;
 }
+
+void CUnansweredTexts::GiveBack(const std::map<int, Owed>& owed) {
+  std::lock_guard<std::mutex> hold(m_texts->lock);
+  for (const auto& [rid, text] : owed)
+    m_texts->bySerial.emplace(++m_texts->serial, Text{rid, text.earliest, true, text.arrivals});
+}

@@ -55,6 +55,9 @@ class CUnansweredTexts {
   // `onlyNeverHad`, only the texts no try of which may have reached the
   // service.
   std::map<int, Owed> TakeOwed(const COleDateTime& through, bool onlyNeverHad = false);
+  // Puts texts TakeOwed took back, owed still: their try could not be made
+  // (the rows could not be read), and they are not taken yet.
+  void GiveBack(const std::map<int, Owed>& owed);
 
  private:
   struct Text {

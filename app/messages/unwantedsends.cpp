@@ -86,8 +86,16 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
     if (now.carrier == Carrier::kUnreadable || wantedAhead[note.rid]) continue;
     if (!madeForAnother(note) && now.flagged) continue;
     auto [at, added] = byRid.emplace(note.rid, unwanted.size());
-    if (added) unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged});
+    if (added)
+      unwanted.push_back(
+          {note.rid, {}, now.carrier == Carrier::kRow && !now.flagged, now.carrier == Carrier::kRow && now.flagged});
     unwanted[at->second].notes.push_back(note);
   }
   return unwanted;
+}
+
+bool MarkPendingAgain(CDataStore& store, int rid) {
+  if (store.IsReadOnly()) return false;
+  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and effect<>0 and submitted<>0",
+                             {_variant_t(static_cast<long>(rid))}) != 0;
 }

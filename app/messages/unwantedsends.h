@@ -26,6 +26,11 @@ struct UnwantedSends {
   // The reminder that has the id is there, flagged no more: once withdrawn
   // it is a plain reminder.
   bool unflagged = false;
+  // The reminder that has the id is there, flagged, and no note was made
+  // for it (a backup put back, another program's change, older settings):
+  // a cancel of the id withdraws its own hand-over too, so once withdrawn
+  // it is pending again (MarkPendingAgain), to be texted or handed over.
+  bool pendingAgain = false;
 };
 
 // Per reminder id, what the notes of `notes` say the service may hold after
@@ -33,3 +38,8 @@ struct UnwantedSends {
 // read whole is left alone. Nothing after a database error (shown).
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
                                            const COleDateTime& after);
+
+// After a cancel of `rid` the service took: the flagged reminder that has
+// the id, if its row says handed over, is pending again. False when the
+// database could not record it (read-only, or the change refused).
+bool MarkPendingAgain(CDataStore& store, int rid);

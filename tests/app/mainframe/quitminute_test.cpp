@@ -11,6 +11,7 @@
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
 
 namespace {
@@ -1096,6 +1098,202 @@ TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
   // A is handed over as a scheduled message, B texted by a tick.
   EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// What keeps a session from reading its rows for a while: another
+// program's SQLite file in the database's place (its rollback journal, no
+// Pravenor identity) that that program holds under BEGIN EXCLUSIVE, or a
+// flagged row of the database ("Z", tomorrow) to which another program
+// gave a text where its repeat count goes.
+enum class RowsUnreadable { kAnotherProgramsExclusiveLock, kARowMadeUnreadable };
+
+// A bench (as TimerBench) whose database is made before the runs, in
+// another program's form for the lock, with Begin and End of what keeps
+// its rows from being read.
+class UnreadableBench {
+ public:
+  explicit UnreadableBench(RowsUnreadable how) : how_(how), file_(how) {}
+  void Begin() {
+    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_.emplace(file_.path, 600000, "BEGIN EXCLUSIVE");
+    else Exec(file_.path, "update remind set NumberOfTimes='two' where content='Z'");
+  }
+  void End() {
+    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_->End();
+    else Exec(file_.path, "update remind set NumberOfTimes=0 where content='Z'");
+  }
+  static const char* Name(RowsUnreadable how) {
+    return how == RowsUnreadable::kAnotherProgramsExclusiveLock ? "another program's file under BEGIN EXCLUSIVE"
+                                                                : "a row another program made unreadable";
+  }
+
+ private:
+  static void Exec(const std::string& path, const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close_v2(other);
+  }
+  RowsUnreadable how_;
+  struct Desktop {
+    Desktop() {
+      pvtest::ResetDesktop();
+      pv::test::SetScreen(1024, 768);
+    }
+  } desktop_;
+  smstest::SettingsHome settings_;
+  pv::FakeClockScope clock_;
+  // The file, made by a store that has gone (the one that makes it keeps
+  // a connection of its own until it goes).
+  struct File {
+    explicit File(RowsUnreadable how) {
+      {
+        CDataStore maker;
+        EXPECT_EQ(maker.OpenDatabase(), 1);
+        path = Narrow(maker.m_databasePath);
+      }
+      if (how == RowsUnreadable::kAnotherProgramsExclusiveLock)
+        Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
+    }
+    std::string path;
+  } file_;
+  std::optional<storetest::LockingProcess> lock_;
+
+ public:
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  const int opened = store.OpenDatabase();
+  CMessageSettings account = smstest::Account();
+};
+
+// The texts that went without a moment, by reminder.
+std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
+  return TextsTaken(service.Requests(), Refusal::kHeldPastTheTimeOut, -1);
+}
+
+// The service refuses (503) A's text at the first tick; at the next, the
+// tick that tries it again, the rows cannot be read. The try was not made:
+// A stays owed (the ticks' note does not pass it, so a kill would leave it
+// to the next start) and goes at the tick after, once the rows can be read
+// and the service is back.
+TEST(RefusedTexts, ATryAgainThatCannotReadTheRowsLeavesTheTextOwed) {
+  for (const RowsUnreadable how :
+       {RowsUnreadable::kAnotherProgramsExclusiveLock, RowsUnreadable::kARowMadeUnreadable}) {
+    SCOPED_TRACE(UnreadableBench::Name(how));
+    UnreadableBench bench(how);
+    ASSERT_EQ(bench.opened, 2);
+    UnreadableBench& unreadable = bench;
+    smstest::FakeSmsService refusing({"--status", "503"}), back;
+    SMS_REQUIRE_FAKE(refusing);
+    SMS_REQUIRE_FAKE(back);
+    StoreOnly(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"Z", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true}});
+    smstest::StoreServiceSettings(refusing.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    TimerRun run(bench.app, bench.account);
+    pv::test::AdvanceAndPump(60000);  // 08:05:31: A refused
+    run.Settle();
+    ASSERT_EQ(refusing.RequestCount(), 1u);
+    unreadable.Begin();
+    pv::test::AdvanceAndPump(60000);  // 08:06:31: tried again, the rows unreadable
+    run.Settle();
+    EXPECT_EQ(refusing.RequestCount(), 1u);
+    const std::optional<COleDateTime> fired = CScheduledMessages(bench.store).TicksFiredThrough();
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(remindtest::Text(*fired), "2026-03-10 08:04:59") << "past A, not taken";
+    unreadable.End();
+    smstest::StoreServiceSettings(back.Settings());
+    for (int i = 0; i < 3; ++i) {  // 08:07:31 on
+      pv::test::AdvanceAndPump(60000);
+      run.Settle();
+    }
+    EXPECT_EQ(TextedNow(back), (std::map<std::string, int>{{"A", 1}}));
+    run.Quit(bench.store, back.Settings());
+    EXPECT_EQ(TextedNow(back), (std::map<std::string, int>{{"A", 1}}));
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+// A session quits at 08:06:20, its rows unreadable: A's text, refused
+// (503) at the 08:05:31 tick, is not tried again, and B (08:06:10), which
+// the quit's minute owes, is not texted. Neither is lost: both are left
+// to the next start (a minute later, the rows readable and the service
+// back), which texts each once.
+TEST(RefusedTexts, AnExitThatCannotReadTheRowsLeavesWhatWasOwedToTheNextStart) {
+  struct Case {
+    RowsUnreadable how;
+    bool refusedFirst;  // A refused at the tick before the quit
+  };
+  for (const Case& c :
+       {Case{RowsUnreadable::kAnotherProgramsExclusiveLock, true},
+        Case{RowsUnreadable::kAnotherProgramsExclusiveLock, false}, Case{RowsUnreadable::kARowMadeUnreadable, true},
+        Case{RowsUnreadable::kARowMadeUnreadable, false}}) {
+    SCOPED_TRACE(::testing::Message() << UnreadableBench::Name(c.how) << (c.refusedFirst ? ", A refused first" : ""));
+    UnreadableBench bench(c.how);
+    ASSERT_EQ(bench.opened, 2);
+    UnreadableBench& unreadable = bench;
+    smstest::FakeSmsService first(c.refusedFirst ? std::vector<std::string>{"--status", "503"}
+                                                 : std::vector<std::string>{}),
+        back;
+    SMS_REQUIRE_FAKE(first);
+    SMS_REQUIRE_FAKE(back);
+    StoreOnly(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"B", {2026, 3, 10, 8, 6, 10}, kRemindOnce, 0, 1, true},
+                            {u"Z", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true}});
+    smstest::StoreServiceSettings(first.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    {
+      TimerRun run(bench.app, bench.account);
+      pv::test::AdvanceAndPump(60000);  // 08:05:31: A
+      run.Settle();
+      pv::test::AdvanceAndPump(49000);  // quit at 08:06:20
+      unreadable.Begin();
+      run.Quit(bench.store, first.Settings());
+      unreadable.End();
+    }
+    using Texted = std::map<std::string, int>;
+    if (!c.refusedFirst) EXPECT_EQ(TextedNow(first), (Texted{{"A", 1}}));
+    smstest::StoreServiceSettings(back.Settings());
+    pv::test::AdvanceAndPump(60000);
+    RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
+    EXPECT_EQ(TextedNow(back), (c.refusedFirst ? Texted{{"A", 1}, {"B", 1}} : Texted{{"B", 1}}));
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+// A's text is refused (503) at the ticks and at the exit, which hands
+// nothing over (C at 08:12 stays pending). A session started 1 h 54 min
+// or 5 h 50 min after the quit texts A, which the exit left owed, at
+// once; C, which no session fired, it does not: a killed or quit
+// session's next tick is owed only within five minutes of its end.
+TEST(RefusedTexts, AStartHoursAfterTheQuitTextsWhatTheExitLeftOwedButNotWhatNoSessionFired) {
+  static_assert(CReminderTimer::kResumeMinutes == 5 && CReminderTimer::kOwedTextHours == 6);
+  for (const COleDateTimeSpan gap : {COleDateTimeSpan(0, 1, 54, 0), COleDateTimeSpan(0, 5, 50, 0)}) {
+    SCOPED_TRACE(::testing::Message() << "started again " << gap.GetTotalMinutes() << " minutes after the quit");
+    TimerBench bench;
+    ASSERT_EQ(bench.opened, 1);
+    smstest::FakeSmsService refusing({"--status", "503"}), back;
+    SMS_REQUIRE_FAKE(refusing);
+    SMS_REQUIRE_FAKE(back);
+    StoreOnly(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"C", {2026, 3, 10, 8, 12, 0}, kRemindOnce, 0, 1, true}});
+    smstest::StoreServiceSettings(refusing.Settings());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    {
+      TimerRun run(bench.app, bench.account);
+      for (int i = 0; i < 4; ++i) {  // 08:05:31 to 08:08:31
+        pv::test::AdvanceAndPump(60000);
+        run.Settle();
+      }
+      pv::test::AdvanceAndPump(18000);  // quit at 08:08:49
+      run.Quit(bench.store, refusing.Settings());
+    }
+    smstest::StoreServiceSettings(back.Settings());
+    pv::test::AdvanceAndPump(static_cast<unsigned>(gap.GetTotalSeconds() * 1000));
+    RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
+    EXPECT_EQ(TextedNow(back), (std::map<std::string, int>{{"A", 1}}));
+    ASSERT_FALSE(HasFailure());
+  }
 }
 
 }  // namespace

@@ -1198,4 +1198,189 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   EXPECT_TRUE(again.MessageSettings().m_runSend);
 }
 
+// The notes say the service holds a send under the id of a flagged,
+// handed-over reminder that they were not made for (it was moved in a file
+// put back since, or changed by another program). The first tick
+// withdraws it, and with it the reminder's own hand-over: once the service
+// took the cancel the reminder is pending again, in the database and in
+// today's list, and its tick texts it, once. A cancel the service refused
+// withdrew nothing: the row stays as it was, and the notes that asked for
+// the cancel stay for the next session, which asks again (this one does
+// not ask minute after minute).
+class ReminderTimerWithdrawnHandOverTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerWithdrawnHandOverTest, IsPendingAgainAndTextedWhenDueOnceTheCancelIsTaken) {
+  const bool refused = GetParam();
+  const Row handedOver{u"X", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int rid = Put(handedOver);
+  Start();
+  SetAccount();
+  messages_.cancelReply = refused ? u"-1" : u"0";
+  const COleDateTime moved = At({2026, 3, 10, 9, 30, 0});
+  const CScheduledMessages notes(app_.DataStore());
+  notes.NoteHeld(ReminderFingerprint::Of(rid, u"X", moved, kRemindOnce, 0), moved);
+  Tick({2026, 3, 10, 8, 1, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{rid});
+  ASSERT_EQ(app_.m_remindList.GetSize(), 1);
+  EXPECT_EQ(app_.m_remindList[0].submitted, refused);
+  EXPECT_EQ(pvtest::RawSqlite(home_.Database()).One("select submitted<>0 from remind where rid=" + std::to_string(rid)),
+            refused ? "1" : "0");
+  EXPECT_EQ(notes.HeldAfter(At({2026, 3, 10, 8, 1, 59})).size(), refused ? 1u : 0u);
+  Tick({2026, 3, 10, 8, 2, 0});
+  EXPECT_EQ(messages_.cancelled.size(), 1u);
+  EXPECT_TRUE(messages_.sent.empty());
+  Tick({2026, 3, 10, 9, 0, 0});
+  Tick({2026, 3, 10, 9, 1, 0});
+  EXPECT_EQ(messages_.sent.size(), refused ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancel, ReminderTimerWithdrawnHandOverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Refused" : "Taken"; });
+
+// A handed-over reminder's own send is the service's to make: a note of
+// another reminder of its id kept aside beside the reminder's own (its
+// sends withdrawn by the reminder's next hand-over, whose cancel of the id
+// comes first) withdraws nothing at the ticks, and the reminder is not
+// texted by them either.
+TEST_F(ReminderTimerTest, AHandedOverRemindersOwnSendIsNotWithdrawnForANoteKeptAsideBesideIt) {
+  const Row handedOver{u"X", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int rid = Put(handedOver);
+  Start();
+  SetAccount();
+  const CScheduledMessages notes(app_.DataStore());
+  const COleDateTime before = At({2026, 3, 10, 10, 0, 0});
+  notes.NoteHeld(ReminderFingerprint::Of(rid, u"before", before, kRemindOnce, 0), before);
+  notes.NoteHeld(Which(rid, handedOver), At(handedOver.start));
+  std::vector<bool> aside;
+  for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(At({2026, 3, 10, 8, 0, 0})))
+    aside.push_back(note.aside);
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside, (std::vector<bool>{false, true}));
+  for (const Moment& tick : {Moment{2026, 3, 10, 8, 1, 0}, Moment{2026, 3, 10, 8, 2, 0}, Moment{2026, 3, 10, 9, 0, 0}})
+    Tick(tick);
+  EXPECT_TRUE(messages_.cancelled.empty());
+  EXPECT_TRUE(messages_.sent.empty());
+}
+
+// A service that answers each text as the test says, by its first letter:
+// taken, refused with an error status (it certainly never had it), or left
+// without an answer though it may have had it (a time-out). No request is
+// made: nothing waits.
+class ScriptedService : public CReminderMessenger {
+ public:
+  enum class Answer { kTaken, kErrorStatus, kMayHaveArrived };
+  struct Log {
+    std::map<char, Answer> answers;  // by first letter; taken when none
+    std::vector<char> texted;        // first letters, in order
+  };
+  explicit ScriptedService(Log& log) : log_(log) {}
+  void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted accepted,
+                       Unanswered unanswered) override {
+    const char first = static_cast<char>(text.IsEmpty() ? 0 : text[0]);
+    log_.texted.push_back(first);
+    const auto scripted = log_.answers.find(first);
+    const Answer answer = scripted == log_.answers.end() ? Answer::kTaken : scripted->second;
+    if (answer == Answer::kTaken) {
+      if (accepted) accepted();
+    } else if (unanswered) {
+      unanswered(answer == Answer::kMayHaveArrived);
+    }
+  }
+  void CancelTextMessage(const CString&, const CString&, int, ReplyHandler done) override {
+    if (done) done(u"0");
+  }
+
+ private:
+  Log& log_;
+};
+
+// Two texts of the first tick go unanswered: A's with an error status at
+// every try until the 40th tick, B's as a time-out, which the service may
+// have had. The timer tries them again at the next tick and the one after
+// it, then after pauses of 2, 4, 8 and 16 ticks, and 16 after that; A until
+// it is taken (however many tries the service refused), B twice only: a
+// text two of whose tries may have reached the service is given up, and
+// noted as texted.
+TEST_F(ReminderTimerTest, TextsNotTakenAreTriedAgainAtAGrowingPaceAndOnesThatMayHaveArrivedTwiceAtMost) {
+  const int a = Put({u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true});
+  const Row b{u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true};
+  const int rb = Put(b);
+  Start();
+  SetAccount();
+  ScriptedService::Log service;
+  service.answers = {{'A', ScriptedService::Answer::kErrorStatus}, {'B', ScriptedService::Answer::kMayHaveArrived}};
+  Frame().Reminders().SetMessenger(std::make_unique<ScriptedService>(service));
+  std::map<char, std::vector<int>> tried;  // the ticks (the first, at 08:05:30, is 0) that texted each
+  for (int tick = 0; tick <= 50; ++tick) {
+    if (tick == 40) service.answers.erase('A');
+    const size_t before = service.texted.size();
+    Tick({2026, 3, 10, 8, 5 + tick, 30});
+    for (size_t i = before; i < service.texted.size(); ++i) tried[service.texted[i]].push_back(tick);
+  }
+  EXPECT_EQ(tried['A'], (std::vector<int>{0, 1, 2, 4, 8, 16, 32, 48}));
+  EXPECT_EQ(tried['B'], (std::vector<int>{0, 1}));
+  const CScheduledMessages notes(app_.DataStore());
+  EXPECT_TRUE(notes.IsHeld(WhichIn(app_.DataStore(), a), At({2026, 3, 10, 8, 5, 0})));
+  EXPECT_TRUE(notes.IsHeld(Which(rb, b), At(b.start))) << "given up: noted as texted";
+}
+
+// The messenger's replies come back once its worker made the request, after
+// the tick that queued it: a cancel's reply then finds the tick's due
+// reminders fired already. One whose row said handed over was fired
+// without a text; once the cancel is taken it is texted at once, as its
+// tick would have.
+class HeldRepliesMessenger : public CReminderMessenger {
+ public:
+  struct Log {
+    std::vector<std::string> sent;
+    std::vector<std::pair<int, ReplyHandler>> cancels;  // answered when the test says
+  };
+  explicit HeldRepliesMessenger(Log& log) : log_(log) {}
+  void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted accepted,
+                       Unanswered) override {
+    log_.sent.push_back(Narrow(text));
+    if (accepted) accepted();
+  }
+  void CancelTextMessage(const CString&, const CString&, int identifier, ReplyHandler done) override {
+    log_.cancels.emplace_back(identifier, std::move(done));
+  }
+
+ private:
+  Log& log_;
+};
+
+class ReminderTimerCancelReplyTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerCancelReplyTest, AHandedOverReminderDueInTheCancelsTickIsTextedOnceWhenItIsTaken) {
+  const bool held = GetParam();
+  const Row handedOver{u"X", {2026, 3, 10, 8, 1, 20}, kRemindOnce, 0, 1, true, true};
+  const int rid = Put(handedOver);
+  Start();
+  SetAccount();
+  HeldRepliesMessenger::Log service;
+  if (held) Frame().Reminders().SetMessenger(std::make_unique<HeldRepliesMessenger>(service));
+  const std::vector<std::string>& sent = held ? service.sent : messages_.sent;
+  const COleDateTime moved = At({2026, 3, 10, 9, 30, 0});
+  CScheduledMessages(app_.DataStore()).NoteHeld(ReminderFingerprint::Of(rid, u"X", moved, kRemindOnce, 0), moved);
+  Tick({2026, 3, 10, 8, 1, 30});
+  if (held) {
+    ASSERT_EQ(service.cancels.size(), 1u);
+    EXPECT_EQ(service.cancels[0].first, rid);
+    EXPECT_TRUE(sent.empty()) << "handed over, as its row said";
+    service.cancels[0].second(u"0");
+    PumpUntilIdle();
+  } else {
+    EXPECT_EQ(messages_.cancelled, std::vector<int>{rid});
+  }
+  EXPECT_EQ(sent.size(), 1u);
+  Tick({2026, 3, 10, 8, 2, 30});
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_EQ(held ? service.cancels.size() : messages_.cancelled.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reply, ReminderTimerCancelReplyTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterTheTick" : "WithinTheTick";
+                         });
+
 }  // namespace

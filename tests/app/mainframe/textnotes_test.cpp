@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -761,6 +762,82 @@ TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) 
       EXPECT_FALSE(std::filesystem::exists(database + side)) << side;
   }
   EXPECT_NE(commitCounters(), countersBefore) << "the mark's commit counted in the header";
+}
+
+// A one-time reminder X at 08:10, flagged, handed over by a session that
+// quits at 08:01 (a scheduled send, the row submitted), and then the row
+// and the notes disagree while the row still says submitted: a backup of
+// the file made then is put back with cp after X was moved in the form to
+// 08:14 and handed over again by the next exit; another program changes
+// the handed-over row's time; or X is moved and handed over again and the
+// settings file of before comes back. The first tick of the session after
+// withdraws what the service holds under X's id, rightly, and with it X's
+// own hand-over: X is pending again and its tick texts it, once, as the
+// row now stands.
+TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
+  enum class Then { kBackupPutBack, kRowChangedByAnotherProgram, kOlderSettingsBack };
+  struct Case {
+    const char* what;
+    Then then;
+    std::map<std::string, int> texted;
+  };
+  const Case cases[] = {
+      {"a backup put back with cp after a moved hand-over", Then::kBackupPutBack, {{"X 0810", 1}}},
+      {"the handed-over row's time changed by another program", Then::kRowChangedByAnotherProgram, {{"X 0812", 1}}},
+      {"the settings file of before a moved hand-over put back", Then::kOlderSettingsBack, {{"X 0814", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder kept("pv-notes-kept");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"X1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}}, &rids));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    const std::string database = program.home.Database();
+    const std::string settingsFile = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Pravenor/registry.txt";
+    ASSERT_EQ(pvtest::RawSqlite(database).One("select submitted<>0 from remind"), "1");
+    auto moveTo = [&](const Moment& m) {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ReminderValues v;
+      v.rid = rids[0];
+      v.content = u"X1";
+      v.date = COleDateTime(m.year, m.month, m.day, 0, 0, 0);
+      v.time = COleDateTime(1899, 12, 30, m.hour, m.minute, 0);
+      v.message = true;
+      ASSERT_TRUE(UpdateReminder(store, v));
+    };
+    switch (c.then) {
+      case Then::kBackupPutBack:
+        std::filesystem::copy_file(database, kept.File("qty.tgd"));
+        ASSERT_NO_FATAL_FAILURE(moveTo({2026, 3, 10, 8, 14, 0}));
+        ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+        std::filesystem::copy_file(kept.File("qty.tgd"), database, std::filesystem::copy_options::overwrite_existing);
+        break;
+      case Then::kRowChangedByAnotherProgram: {
+        CDataStore store;
+        ASSERT_EQ(store.OpenDatabase(), 2);
+        ASSERT_TRUE(store.ExecuteUpdate(u"update remind set RemindTime=? where rid=?",
+                                        {_variant_t(static_cast<DATE>(COleDateTime(1899, 12, 30, 8, 12, 0)), VT_DATE),
+                                         _variant_t(static_cast<long>(rids[0]))}));
+        break;
+      }
+      case Then::kOlderSettingsBack:
+        std::filesystem::copy_file(settingsFile, kept.File("registry.txt"));
+        ASSERT_NO_FATAL_FAILURE(moveTo({2026, 3, 10, 8, 14, 0}));
+        ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+        std::filesystem::copy_file(kept.File("registry.txt"), settingsFile,
+                                   std::filesystem::copy_options::overwrite_existing);
+        pv::ResetRegistryForTests();  // read from the file put back
+        break;
+    }
+    ASSERT_EQ(pvtest::RawSqlite(database).One("select submitted<>0 from remind"), "1");
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
+    EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), c.texted);
+  }
 }
 
 }  // namespace

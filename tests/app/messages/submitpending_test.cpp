@@ -593,4 +593,115 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedAndTheDatabaseReadOnlyARowWaitsF
   EXPECT_EQ(Submitted(withdrawn), "0");
 }
 
+// The notes say the service holds a send under the id of a flagged,
+// handed-over (submitted) reminder that they were not made for: the
+// reminder moved since in a file put back from a backup, changed by
+// another program, or an older settings file come back. The exit's cancel
+// of the id withdraws that send and the reminder's own hand-over with it:
+// once the service took it, the row is pending again, and the next exit
+// hands it over. A cancel the service refused leaves the row as it was.
+TEST_F(SubmitTest, AHandedOverReminderWhoseSendsTheExitWithdrewIsHandedOverAgain) {
+  FakeSmsService fake, refusing({"--reply", "cancelSms.do=-1"});
+  SMS_REQUIRE_FAKE(fake);
+  SMS_REQUIRE_FAKE(refusing);
+  const Row row{u"x", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int rid = remindtest::Insert(store_, row);
+  const std::string id = std::to_string(rid);
+  const COleDateTime moved = At({2026, 3, 11, 9, 30, 0});
+  const CScheduledMessages notes(store_);
+  notes.NoteHeld(ReminderFingerprint::Of(rid, u"x", moved, kRemindOnce, 0), moved);
+
+  EXPECT_EQ(Submit(refusing, {2026, 3, 10, 20, 0, 0}, 1), V{"cancel " + id});
+  EXPECT_EQ(Submitted(rid), "1") << "refused: nothing was withdrawn";
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 10, 0}, 1), V{"cancel " + id});
+  EXPECT_EQ(Submitted(rid), "0") << "withdrawn: pending again";
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 20, 0}, 1), (V{"cancel " + id, "send 202603110900 " + id}));
+  EXPECT_EQ(Submitted(rid), "1");
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 30, 0}, 1), V{});
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A cancel of sends no reminder wants that the service refuses keeps the
+// notes that asked for it: the next exit asks again, and once the service
+// took it the exit after asks no more.
+TEST_F(SubmitTest, AWithdrawalTheServiceRefusedIsAskedAgainAtTheNextExit) {
+  FakeSmsService fake, refusing({"--reply", "cancelSms.do=-1"});
+  SMS_REQUIRE_FAKE(fake);
+  SMS_REQUIRE_FAKE(refusing);
+  const Row gone{u"g", {2026, 3, 11, 8, 0, 0}, kRemindOnce, 0, 1, true};
+  const int rid = remindtest::Insert(store_, gone);
+  CScheduledMessages(store_).NoteHeld(remindtest::Which(rid, gone), At(gone.start));
+  ASSERT_TRUE(store_.ExecuteSql(u"delete from remind where rid=?", {_variant_t(static_cast<long>(rid))}));
+  const std::string id = std::to_string(rid);
+  EXPECT_EQ(Submit(refusing, {2026, 3, 10, 20, 0, 0}, 1), V{"cancel " + id});
+  EXPECT_EQ(Submit(refusing, {2026, 3, 10, 20, 10, 0}, 1), V{"cancel " + id});
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 20, 0}, 1), V{"cancel " + id});
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 30, 0}, 1), V{});
+}
+
+// What the notes say the service holds for a handed-over reminder is
+// withdrawn only when no reminder wants it: not the reminder's own send
+// because a note of another reminder of its id is kept aside beside its
+// own, nor the sends of a row another program made unreadable (nothing
+// says it is not wanted); a switched-off reminder's are.
+TEST_F(SubmitTest, ANoteBesideAHandedOverRemindersOwnOrAnUnreadableRowWithdrawsNothing) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  enum class Then { kNoteAsideBesideItsOwn, kDateMissing, kTextForACount, kSwitchedOff };
+  struct Case {
+    const char* what;
+    Then then;
+    bool withdrawn;
+  };
+  const Case cases[] = {
+      {"a note of another reminder of its id kept aside beside its own", Then::kNoteAsideBesideItsOwn, false},
+      {"its date made empty by another program", Then::kDateMissing, false},
+      {"its repeat count made text by another program", Then::kTextForACount, false},
+      {"switched off", Then::kSwitchedOff, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
+    CTKRegistryManager(HKEY_CURRENT_USER)
+        .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    const Row row{u"h", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+    const int rid = remindtest::Insert(store_, row);
+    const CScheduledMessages notes(store_);
+    if (c.then == Then::kNoteAsideBesideItsOwn) {
+      const COleDateTime later = At({2026, 3, 11, 10, 0, 0});
+      notes.NoteHeld(ReminderFingerprint::Of(rid, u"before", later, kRemindOnce, 0), later);
+    }
+    notes.NoteHeld(remindtest::Which(rid, row), At(row.start));
+    // Another program's connection changes the row.
+    auto otherProgram = [&](const std::string& set) {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(SQLITE_OK,
+                sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+      const std::string sql = "update remind set " + set + " where rid=" + std::to_string(rid);
+      EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
+      sqlite3_close_v2(other);
+    };
+    switch (c.then) {
+      case Then::kNoteAsideBesideItsOwn: {
+        bool aside = false;
+        for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(At({2026, 3, 10, 20, 0, 0})))
+          aside = aside || note.aside;
+        ASSERT_TRUE(aside);
+        break;
+      }
+      case Then::kDateMissing:
+        ASSERT_NO_FATAL_FAILURE(otherProgram("RemindDate=NULL"));
+        break;
+      case Then::kTextForACount:
+        ASSERT_NO_FATAL_FAILURE(otherProgram("NumberOfTimes='two'"));
+        break;
+      case Then::kSwitchedOff:
+        ASSERT_NO_FATAL_FAILURE(otherProgram("effect=0"));
+        break;
+    }
+    EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), c.withdrawn ? V{"cancel " + std::to_string(rid)} : V{});
+  }
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 }  // namespace

@@ -811,5 +811,53 @@ TEST_F(ControlTest, ClicksInsideAGroupBoxReachTheControlsItFramesAndThePointerPa
   EXPECT_EQ(::SendMessage(box, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
+// A character the limit refused as it was typed takes the code points
+// typed next that go on with it along (an accent after a refused thumb).
+// Home, or leaving the field and coming back, ends that: an accent typed
+// then goes where the caret is, on the letter before it, as any
+// character that fits.
+TEST_F(EditTest, HomeOrLeavingTheFieldEndsTheRefusalOfACharacter) {
+  enum class Then { kTypedOn, kHomeThenEnd, kLeftAndComeBack };
+  const struct {
+    const char* what;
+    Then then;
+    std::u16string after;
+  } cases[] = {
+      {"typed on at once: refused with it", Then::kTypedOn, u"abcd"},
+      {"Home, then End", Then::kHomeThenEnd, u"abcd\u0301"},
+      {"the field left and come back to", Then::kLeftAndComeBack, u"abcd\u0301"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit();
+    HWND other = Child(WC_EDIT, u"", ES_AUTOHSCROLL | WS_BORDER, 101, 10, 50, 200, 24);
+    ::SetFocus(e);
+    PumpUntilIdle();
+    ::SendMessage(e, EM_LIMITTEXT, 5, 0);
+    Type(u"abcd\U0001F44D");
+    ASSERT_EQ(Text(e), u"abcd");
+    switch (c.then) {
+      case Then::kTypedOn:
+        break;
+      case Then::kHomeThenEnd:
+        Key(VK_HOME);
+        Key(VK_END);
+        break;
+      case Then::kLeftAndComeBack:
+        ::SetFocus(other);
+        PumpUntilIdle();
+        ::SetFocus(e);
+        PumpUntilIdle();
+        break;
+    }
+    ASSERT_EQ(Sel(e), std::make_pair(DWORD{4}, DWORD{4}));
+    Type(u"\u0301");
+    EXPECT_EQ(Text(e), c.after);
+    ::DestroyWindow(other);
+    ::DestroyWindow(e);
+    PumpUntilIdle();
+  }
+}
+
 }  // namespace
 }  // namespace ctltest
