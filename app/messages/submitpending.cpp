@@ -86,6 +86,26 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows)
   return true;
 }
 
+// The owed rows of the reminder ids of `only`, read by id a few hundred at
+// a time: a retry reads the rows of its texts, not every flagged row of
+// years of reminders. Read as ReadRows reads, in id order.
+bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vector<Row>& rows) {
+  constexpr std::size_t kIdsPerRead = 500;
+  auto next = only.begin();
+  while (next != only.end()) {
+    CString select(kOwedRows);
+    select += u" and rid in (";
+    for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
+      CString id;
+      id.Format(n == 0 ? u"%d" : u",%d", next->first);
+      select += id;
+    }
+    select += u") order by rid";
+    if (!ReadRows(store, select.GetString(), rows)) return false;
+  }
+  return true;
+}
+
 // Whether the series has an occurrence at `to` or later: the window's end
 // is not sent, so an occurrence there still waits.
 bool ContinuesAfter(const Row& r, const COleDateTime& to) {
@@ -403,7 +423,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
                       int arrivals, const std::map<int, int>* only) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!ReadRows(store, kOwedRows, rows)) return 0;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadRows(store, kOwedRows, rows))) return 0;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
@@ -412,13 +432,16 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     if (!r.message || r.submitted) continue;
     if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
-    // Read once: the window may be hours of a frequent series.
-    const COleDateTime held = notes->HeldThrough(r.which);
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && (held.GetStatus() != COleDateTime::valid || held < t)) latest = t;
+      if (t < now) latest = t;
     });
+    // The notes only for a row the window holds something of (years of
+    // flagged reminders hold nothing); a note through its latest
+    // occurrence covers the earlier ones too.
     if (!latest) continue;
+    const COleDateTime held = notes->HeldThrough(r.which);
+    if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();
