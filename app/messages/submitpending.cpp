@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -104,6 +105,23 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
     if (!ReadRows(store, select.GetString(), rows)) return false;
   }
   return true;
+}
+
+// The owed rows that can have an occurrence after `after`: years of
+// flagged one-time reminders long past are left in the file. A one-time
+// row falls on its RemindDate's day; a finite series ends at most two
+// steps of a year after it (kept with a day to spare); an unbounded one,
+// or a row whose values SQLite cannot compare as days (another program's
+// text), is read as ReadRows reads every row.
+bool ReadOwedRowsAfter(CDataStore& store, const COleDateTime& after, std::vector<Row>& rows) {
+  if (after.GetStatus() != COleDateTime::valid) return ReadRows(store, kOwedRows, rows);
+  const long long day = static_cast<long long>(std::floor(static_cast<DATE>(after)));
+  CString select(kOwedRows);
+  CString past;
+  past.Format(u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld))",
+              kRemindOnce, day - 2, kRemindTwice, kRemindThrice, day - 2 - 2 * 366 - 2);
+  select += past;
+  return ReadRows(store, select.GetString(), rows);
 }
 
 // Whether the series has an occurrence at `to` or later: the window's end
@@ -423,7 +441,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
                       int arrivals, const std::map<int, int>* only) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadRows(store, kOwedRows, rows))) return 0;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadOwedRowsAfter(store, firedThrough, rows))) return 0;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;

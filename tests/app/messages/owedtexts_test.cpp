@@ -56,8 +56,9 @@ class OwedTextsTest : public ::testing::Test {
 // A session killed with its ticks through 08:00:00, the next started at
 // 08:20:00: each flagged pending row is texted once, for its latest
 // occurrence in between, unless a note says it went (or the service holds
-// it); a note made for another reminder of the id does not count. The
-// many rows long past cost nothing and are not texted.
+// it); a note made for another reminder of the id does not count. Series
+// begun long ago are owed their latest occurrence; the many rows long
+// past are not texted.
 TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteCovers) {
   const Moment killed{2026, 3, 10, 8, 0, 0}, started{2026, 3, 10, 8, 20, 0};
   struct Case {
@@ -80,6 +81,14 @@ TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteC
        Moment{2026, 3, 10, 9, 0, 0}, true, Moment{2026, 3, 10, 8, 10, 0}},
       {{u"switched off since", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true, false, false}, std::nullopt, false,
        Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"third of three, a year apart", {2024, 3, 10, 8, 10, 0}, kRemindThrice, kRemindStepYear, 1, true, false,
+        false},
+       std::nullopt, false, Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"second of two, a month apart", {2026, 2, 10, 8, 10, 0}, kRemindTwice, kRemindStepMonth, 1, true, false,
+        false},
+       std::nullopt, false, Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"daily since long ago", {2019, 5, 1, 8, 12, 0}, kRemindCountless, 8, 1, true}, std::nullopt, false,
+       Moment{2026, 3, 10, 8, 12, 0}},
       {{u"before the kill", {2026, 3, 10, 7, 59, 0}, kRemindOnce, -1, 1, true}, std::nullopt, false, std::nullopt},
       {{u"after the start", {2026, 3, 10, 8, 20, 30}, kRemindOnce, -1, 1, true}, std::nullopt, false, std::nullopt},
       {{u"not flagged", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, false}, std::nullopt, false, std::nullopt},
