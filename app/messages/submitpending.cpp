@@ -107,20 +107,25 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
   return true;
 }
 
-// The owed rows that can have an occurrence after `after`: years of
-// flagged one-time reminders long past are left in the file. A one-time
-// row falls on its RemindDate's day; a finite series ends at most two
-// steps of a year after it (kept with a day to spare); an unbounded one,
-// or a row whose values SQLite cannot compare as days (another program's
-// text), is read as ReadRows reads every row.
-bool ReadOwedRowsAfter(CDataStore& store, const COleDateTime& after, std::vector<Row>& rows) {
-  if (after.GetStatus() != COleDateTime::valid) return ReadRows(store, kOwedRows, rows);
-  const long long day = static_cast<long long>(std::floor(static_cast<DATE>(after)));
+// The owed rows that can have an occurrence after `after` and before
+// `until`: years of flagged one-time reminders long past, and those of the
+// days to come, are left in the file. A one-time row falls on its
+// RemindDate's day, no row before it; a finite series ends at most two
+// steps of a year after it (kept with a day to spare). A row whose values
+// SQLite cannot compare as days (another program's text, which compares
+// above every number) is read as ReadRows reads every row.
+bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDateTime& until, std::vector<Row>& rows) {
+  if (after.GetStatus() != COleDateTime::valid || until.GetStatus() != COleDateTime::valid)
+    return ReadRows(store, kOwedRows, rows);
+  constexpr long long kLastDay = 2958465;  // 9999-12-31, the last day a date holds
+  const long long first = static_cast<long long>(std::floor(static_cast<DATE>(after)));
+  const long long last = static_cast<long long>(std::floor(static_cast<DATE>(until)));
   CString select(kOwedRows);
-  CString past;
-  past.Format(u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld))",
-              kRemindOnce, day - 2, kRemindTwice, kRemindThrice, day - 2 - 2 * 366 - 2);
-  select += past;
+  CString outside;
+  outside.Format(u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld)"
+                 u" or (RemindDate>%lld and RemindDate<=%lld))",
+                 kRemindOnce, first - 2, kRemindTwice, kRemindThrice, first - 2 - 2 * 366 - 2, last + 1, kLastDay);
+  select += outside;
   return ReadRows(store, select.GetString(), rows);
 }
 
@@ -441,7 +446,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
                       int arrivals, const std::map<int, int>* only) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadOwedRowsAfter(store, firedThrough, rows))) return 0;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadOwedRowsIn(store, firedThrough, now, rows))) return 0;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
