@@ -388,7 +388,7 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
 }
 
 std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after,
-                                                                          const std::set<int>& rids) const {
+                                                                           const std::set<int>& rids) const {
   std::vector<HeldUnderId> held;
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);

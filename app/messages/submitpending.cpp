@@ -122,9 +122,10 @@ bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDate
   const long long last = static_cast<long long>(std::floor(static_cast<DATE>(until)));
   CString select(kOwedRows);
   CString outside;
-  outside.Format(u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld)"
-                 u" or (RemindDate>%lld and RemindDate<=%lld))",
-                 kRemindOnce, first - 2, kRemindTwice, kRemindThrice, first - 2 - 2 * 366 - 2, last + 1, kLastDay);
+  outside.Format(
+      u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld)"
+      u" or (RemindDate>%lld and RemindDate<=%lld))",
+      kRemindOnce, first - 2, kRemindTwice, kRemindThrice, first - 2 - 2 * 366 - 2, last + 1, kLastDay);
   select += outside;
   return ReadRows(store, select.GetString(), rows);
 }

@@ -156,12 +156,18 @@ namespace {
 std::string FlaggedText(int n) {
   const std::string k = std::to_string(1 + n % 240);
   switch (n % 6) {
-    case 0: return UserLikeTitle(n, TitleLanguage::German, TitleShape::About1200);
-    case 1: return "Schůzka s Dvořákem " + k;
-    case 2: return UserLikeTitle(n, TitleLanguage::Chinese, TitleShape::About1200);
-    case 3: return "Zavolat Procházkovi " + k;
-    case 4: return "Call back about task " + k;
-    default: return "CALL BACK ABOUT TASK " + k;
+    case 0:
+      return UserLikeTitle(n, TitleLanguage::German, TitleShape::About1200);
+    case 1:
+      return "Schůzka s Dvořákem " + k;
+    case 2:
+      return UserLikeTitle(n, TitleLanguage::Chinese, TitleShape::About1200);
+    case 3:
+      return "Zavolat Procházkovi " + k;
+    case 4:
+      return "Call back about task " + k;
+    default:
+      return "CALL BACK ABOUT TASK " + k;
   }
 }
 

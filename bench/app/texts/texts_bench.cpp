@@ -282,8 +282,8 @@ Years MakeYears() {
     const int rid = sqlite3_column_int(s, 0);
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
     const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-    const COleDateTime start = RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)),
-                                                     COleDateTime(sqlite3_column_double(s, 3)));
+    const COleDateTime start =
+        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
     notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
                    start);
     if (!y.edited) y.edited = rid;
@@ -383,10 +383,7 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   store.CloseDatabase();
   RemoveFolder(y.folder);
 }
-BENCHMARK(BM_RetryTickVsSqliteShell)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(BenchIterations(7));
+BENCHMARK(BM_RetryTickVsSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 void BM_EditTickSearch(benchmark::State& state) {
   Years y = MakeYears();
@@ -398,8 +395,7 @@ void BM_EditTickSearch(benchmark::State& state) {
   std::size_t found = 0, foundWhole = 0;
   std::vector<double> whole;
   RunPairs(
-      state, "x_whole",
-      [&] { found = UnwantedSendsOf(store, notes, after, &edited).size(); },
+      state, "x_whole", [&] { found = UnwantedSendsOf(store, notes, after, &edited).size(); },
       [&] {
         const double t0 = ThreadSeconds();
         foundWhole = UnwantedSendsOf(store, notes, after).size();

@@ -63,31 +63,64 @@ TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteC
   const Moment killed{2026, 3, 10, 8, 0, 0}, started{2026, 3, 10, 8, 20, 0};
   struct Case {
     Row row;
-    std::optional<Moment> noted;  // a note of this reminder
-    bool noteOfAnother = false;   // the note was made for another reminder of the id
-    std::optional<Moment> texted; // the occurrence noted once texted; none: not texted
+    std::optional<Moment> noted;   // a note of this reminder
+    bool noteOfAnother = false;    // the note was made for another reminder of the id
+    std::optional<Moment> texted;  // the occurrence noted once texted; none: not texted
   };
   const Case cases[] = {
-      {{u"once", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true}, std::nullopt, false, Moment{2026, 3, 10, 8, 10, 0}},
-      {{u"once noted", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true}, Moment{2026, 3, 10, 8, 10, 0}, false,
-       std::nullopt},
-      {{u"five-minute series", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true}, Moment{2026, 3, 10, 8, 5, 0},
-       false, Moment{2026, 3, 10, 8, 15, 0}},
-      {{u"series noted through its latest", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
-       Moment{2026, 3, 10, 8, 15, 0}, false, std::nullopt},
-      {{u"handed over for later", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true}, Moment{2026, 3, 10, 9, 0, 0},
-       false, std::nullopt},
-      {{u"noted for another reminder", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true},
-       Moment{2026, 3, 10, 9, 0, 0}, true, Moment{2026, 3, 10, 8, 10, 0}},
-      {{u"switched off since", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true, false, false}, std::nullopt, false,
+      {{u"once", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true},
+       std::nullopt,
+       false,
        Moment{2026, 3, 10, 8, 10, 0}},
-      {{u"third of three, a year apart", {2024, 3, 10, 8, 10, 0}, kRemindThrice, kRemindStepYear, 1, true, false,
+      {{u"once noted", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true},
+       Moment{2026, 3, 10, 8, 10, 0},
+       false,
+       std::nullopt},
+      {{u"five-minute series", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
+       Moment{2026, 3, 10, 8, 5, 0},
+       false,
+       Moment{2026, 3, 10, 8, 15, 0}},
+      {{u"series noted through its latest", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
+       Moment{2026, 3, 10, 8, 15, 0},
+       false,
+       std::nullopt},
+      {{u"handed over for later", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
+       Moment{2026, 3, 10, 9, 0, 0},
+       false,
+       std::nullopt},
+      {{u"noted for another reminder", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true},
+       Moment{2026, 3, 10, 9, 0, 0},
+       true,
+       Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"switched off since", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true, false, false},
+       std::nullopt,
+       false,
+       Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"third of three, a year apart",
+        {2024, 3, 10, 8, 10, 0},
+        kRemindThrice,
+        kRemindStepYear,
+        1,
+        true,
+        false,
         false},
-       std::nullopt, false, Moment{2026, 3, 10, 8, 10, 0}},
-      {{u"second of two, a month apart", {2026, 2, 10, 8, 10, 0}, kRemindTwice, kRemindStepMonth, 1, true, false,
+       std::nullopt,
+       false,
+       Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"second of two, a month apart",
+        {2026, 2, 10, 8, 10, 0},
+        kRemindTwice,
+        kRemindStepMonth,
+        1,
+        true,
+        false,
         false},
-       std::nullopt, false, Moment{2026, 3, 10, 8, 10, 0}},
-      {{u"daily since long ago", {2019, 5, 1, 8, 12, 0}, kRemindCountless, 8, 1, true}, std::nullopt, false,
+       std::nullopt,
+       false,
+       Moment{2026, 3, 10, 8, 10, 0}},
+      {{u"daily since long ago", {2019, 5, 1, 8, 12, 0}, kRemindCountless, 8, 1, true},
+       std::nullopt,
+       false,
        Moment{2026, 3, 10, 8, 12, 0}},
       {{u"before the kill", {2026, 3, 10, 7, 59, 0}, kRemindOnce, -1, 1, true}, std::nullopt, false, std::nullopt},
       {{u"after the start", {2026, 3, 10, 8, 20, 30}, kRemindOnce, -1, 1, true}, std::nullopt, false, std::nullopt},
@@ -107,8 +140,8 @@ TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteC
   }
   // Years of flagged reminders, long past.
   for (int day = 1; day <= 60; ++day)
-    remindtest::Insert(store_, {u"long past", {2025, 1 + day % 12, 1 + day % 28, 9, 0, 0}, kRemindOnce, -1, 1, true,
-                                false, false});
+    remindtest::Insert(
+        store_, {u"long past", {2025, 1 + day % 12, 1 + day % 28, 9, 0, 0}, kRemindOnce, -1, 1, true, false, false});
 
   KeepingMessenger messenger;
   const int texts = TextOwedAfterKill(store_, messenger, smstest::Account(), At(killed), At(started));
@@ -157,8 +190,8 @@ TEST_F(OwedTextsTest, ARetryTextsTheRowsItIsToldAndNoOther) {
 
   CUnansweredTexts unanswered;
   KeepingMessenger messenger(false);  // no answer: owed again, or given up after a second arrival
-  const int texts = TextOwedAfterKill(store_, messenger, smstest::Account(), from - COleDateTimeSpan(0, 0, 0, 1),
-                                      now, &unanswered, 0, &owed);
+  const int texts = TextOwedAfterKill(store_, messenger, smstest::Account(), from - COleDateTimeSpan(0, 0, 0, 1), now,
+                                      &unanswered, 0, &owed);
   std::vector<std::string> expected;
   std::set<int> owedAgain;
   for (const auto& [rid, arrivals] : owed) {

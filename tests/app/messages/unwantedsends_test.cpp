@@ -106,7 +106,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   std::set<int> foundIds;
   for (const std::string& f : whole) foundIds.insert(std::stoi(f));
   ASSERT_EQ(foundIds, (std::set<int>{movedRid, unflaggedRid, offRid, asideOnly, olderNote, deleted}));
-  const std::set<int> all{wanted,   wantedBeside, movedRid,      unflaggedRid, offRid,     asideOnly,
+  const std::set<int> all{wanted,    wantedBeside, movedRid,      unflaggedRid, offRid,      asideOnly,
                           olderNote, olderFlagged, unreadableRid, deleted,      pastDeleted, 902};
   std::vector<std::set<int>> asked;
   for (const int rid : all) asked.push_back({rid});
