@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/mainframe/mainframe.h"
 #include "app/resource.h"
@@ -376,6 +377,12 @@ CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {
   AppendTodayReminders(m_dataStore, now, m_remindList);
+}
+
+CReminderListOwner::EditedReminders CPravenorApp::TakeEditedReminders() {
+  EditedReminders taken = std::move(m_editedReminders);
+  m_editedReminders = {{}, false};
+  return taken;
 }
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)

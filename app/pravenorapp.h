@@ -26,7 +26,14 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   // What the views and the main frame ask of the application (CFormsApp,
   // CReminderListOwner).
   CDataStore& DataStore() override { return m_dataStore; }
-  void MarkRemindersChanged() override { m_bRemindersChanged = true; }
+  void MarkRemindersChanged() override {
+    m_bRemindersChanged = true;
+    m_editedReminders.unnamed = true;
+  }
+  void MarkReminderEdited(int rid) override {
+    m_bRemindersChanged = true;
+    m_editedReminders.rids.insert(rid);
+  }
   // The Completed or Scheduled command with m_openExistingTask set.
   void OpenExistingTaskForm(bool scheduled) override;
 
@@ -60,6 +67,7 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   CArray<RemindSTR>& RemindList() override { return m_remindList; }
   COleDateTime& RemindListDate() override { return m_remindListDate; }
   bool& RemindDirty() override { return m_remindDirty; }
+  EditedReminders TakeEditedReminders() override;
   // Today's reminder occurrences, sorted by time.
   CArray<RemindSTR> m_remindList;
   // The moment the list was built for at start-up or at the last change of
@@ -68,6 +76,9 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   // Set by the scheduled-task form whenever it adds, changes or deletes a
   // reminder or toggles its message flag; the next minute tick rebuilds.
   bool m_remindDirty = false;
+  // The reminders the forms named as they changed them, for the text
+  // messages' search after an edit.
+  EditedReminders m_editedReminders{{}, false};
   // ---- end of reminders and pop-ups ----
 
  protected:

@@ -6,6 +6,8 @@
 // the frame.
 #pragma once
 
+#include <set>
+
 #include "app/reminders/remind.h"
 #include "platform/base/collections.h"
 #include "platform/base/oledatetime.h"
@@ -24,6 +26,14 @@ class CReminderListOwner {
   // Raised when a reminder was added, changed or deleted: the next tick
   // rebuilds.
   virtual bool& RemindDirty() = 0;
+  // The reminders added, changed or deleted since the last call, by id,
+  // taken out; `unnamed` when a change did not say which (any may have
+  // changed then), as for an owner that does not keep them.
+  struct EditedReminders {
+    std::set<int> rids;
+    bool unnamed = true;
+  };
+  virtual EditedReminders TakeEditedReminders() { return {}; }
   // Appends the occurrences due from `now` to the end of its day, after
   // the expiry scan, and sorts the list by time.
   virtual void BuildTodayReminders(const COleDateTime& now) = 0;

@@ -315,10 +315,16 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
 }
 
 void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited) {
+  // Taken at every tick, as the rebuild flag is.
+  const CReminderListOwner::EditedReminders changes =
+      ReminderListOwner() ? ReminderListOwner()->TakeEditedReminders() : CReminderListOwner::EditedReminders{};
   if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && !m_unwantedAgain)) return;
   CReminderListOwner* app = ReminderListOwner();
   std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
   if (!app || !notes) return;
+  // After edits that named their reminders, those ids alone: nothing else
+  // changed since the last search (years of notes cost a row read each).
+  const bool whole = !m_unwantedLooked || m_unwantedAgain || changes.unnamed || changes.rids.empty();
   m_unwantedLooked = true;
   m_unwantedAgain = false;
   // What the ticks fire from here on until the reply comes they fire as
@@ -326,7 +332,8 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
   const std::optional<COleDateTime> firedBefore = FiredThrough();
   const COleDateTime through = LastSecondOfMinute(now);
   // What the service sends within this minute goes whatever a cancel says.
-  for (UnwantedSends& u : UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now))) {
+  for (UnwantedSends& u :
+       UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &changes.rids)) {
     if (m_unwantedRefused.count(u.rid)) continue;
     // Already on its way (an un-flagged reminder's withdrawal): looked at
     // again once it has been answered.

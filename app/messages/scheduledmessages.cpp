@@ -387,6 +387,30 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
   return held;
 }
 
+std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after,
+                                                                           const std::set<int>& rids) const {
+  std::vector<HeldUnderId> held;
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections)
+    for (const int rid : rids)
+      for (const bool aside : {false, true}) {
+        if (rid <= 0) continue;
+        const CString text = Stored(section, aside ? Aside(rid) : Entry(rid));
+        if (text.IsEmpty()) continue;
+        const Note read = NoteFrom(text);
+        if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
+        HeldUnderId note;
+        note.rid = rid;
+        note.aside = aside;
+        note.through = read.moment;
+        note.digest = read.digest;
+        note.text = text;
+        held.push_back(note);
+      }
+  return held;
+}
+
 void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   // Kept aside meanwhile (a text of the reminder that has the id now

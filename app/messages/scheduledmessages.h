@@ -52,6 +52,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/reminders/reminderfingerprint.h"
@@ -91,6 +92,9 @@ class CScheduledMessages {
     bool aside = false;  // replaced by a note of the reminder that has the id now
   };
   std::vector<HeldUnderId> HeldAfter(const COleDateTime& after) const;
+  // The same for the reminder ids of `rids` alone: each id's two notes are
+  // looked up, not every note read.
+  std::vector<HeldUnderId> HeldAfter(const COleDateTime& after, const std::set<int>& rids) const;
   // A cancel of the note's id was accepted: the note is forgotten, unless
   // a later one replaced it meanwhile.
   void ForgetWithdrawn(const HeldUnderId& note) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -84,6 +85,49 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows)
     return false;
   }
   return true;
+}
+
+// The owed rows of the reminder ids of `only`, read by id a few hundred at
+// a time: a retry reads the rows of its texts, not every flagged row of
+// years of reminders. Read as ReadRows reads, in id order.
+bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vector<Row>& rows) {
+  constexpr std::size_t kIdsPerRead = 500;
+  auto next = only.begin();
+  while (next != only.end()) {
+    CString select(kOwedRows);
+    select += u" and rid in (";
+    for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
+      CString id;
+      id.Format(n == 0 ? u"%d" : u",%d", next->first);
+      select += id;
+    }
+    select += u") order by rid";
+    if (!ReadRows(store, select.GetString(), rows)) return false;
+  }
+  return true;
+}
+
+// The owed rows that can have an occurrence after `after` and before
+// `until`: years of flagged one-time reminders long past, and those of the
+// days to come, are left in the file. A one-time row falls on its
+// RemindDate's day, no row before it; a finite series ends at most two
+// steps of a year after it (kept with a day to spare). A row whose values
+// SQLite cannot compare as days (another program's text, which compares
+// above every number) is read as ReadRows reads every row.
+bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDateTime& until, std::vector<Row>& rows) {
+  if (after.GetStatus() != COleDateTime::valid || until.GetStatus() != COleDateTime::valid)
+    return ReadRows(store, kOwedRows, rows);
+  constexpr long long kLastDay = 2958465;  // 9999-12-31, the last day a date holds
+  const long long first = static_cast<long long>(std::floor(static_cast<DATE>(after)));
+  const long long last = static_cast<long long>(std::floor(static_cast<DATE>(until)));
+  CString select(kOwedRows);
+  CString outside;
+  outside.Format(
+      u" and not ((NumberOfTimes=%d and RemindDate<%lld) or (NumberOfTimes in (%d,%d) and RemindDate<%lld)"
+      u" or (RemindDate>%lld and RemindDate<=%lld))",
+      kRemindOnce, first - 2, kRemindTwice, kRemindThrice, first - 2 - 2 * 366 - 2, last + 1, kLastDay);
+  select += outside;
+  return ReadRows(store, select.GetString(), rows);
 }
 
 // Whether the series has an occurrence at `to` or later: the window's end
@@ -413,7 +457,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
   if (rowsRead) *rowsRead = false;
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!ReadRows(store, kOwedRows, rows)) return 0;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadOwedRowsIn(store, firedThrough, now, rows))) return 0;
   if (rowsRead) *rowsRead = true;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
@@ -423,13 +467,16 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     if (!r.message || r.submitted) continue;
     if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
-    // Read once: the window may be hours of a frequent series.
-    const COleDateTime held = notes->HeldThrough(r.which);
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && (held.GetStatus() != COleDateTime::valid || held < t)) latest = t;
+      if (t < now) latest = t;
     });
+    // The notes only for a row the window holds something of (years of
+    // flagged reminders hold nothing); a note through its latest
+    // occurrence covers the earlier ones too.
     if (!latest) continue;
+    const COleDateTime held = notes->HeldThrough(r.which);
+    if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();

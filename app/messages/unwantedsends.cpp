@@ -57,11 +57,12 @@ bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
 }  // namespace
 
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after) {
+                                           const COleDateTime& after, const std::set<int>* only) {
   std::vector<UnwantedSends> unwanted;
   if (!store.IsOpen()) return unwanted;
   std::map<int, IdCarrier> carriers;
-  const std::vector<CScheduledMessages::HeldUnderId> held = notes.HeldAfter(after);
+  const std::vector<CScheduledMessages::HeldUnderId> held =
+      only ? notes.HeldAfter(after, *only) : notes.HeldAfter(after);
   for (const CScheduledMessages::HeldUnderId& note : held)
     if (!carriers.count(note.rid)) {
       IdCarrier reminder;

@@ -12,6 +12,7 @@
 // cancels the id first, withdraws both.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "app/messages/scheduledmessages.h"
@@ -35,9 +36,11 @@ struct UnwantedSends {
 
 // Per reminder id, what the notes of `notes` say the service may hold after
 // `after` that the database's reminders do not want. A row that cannot be
-// read whole is left alone. Nothing after a database error (shown).
+// read whole is left alone. Nothing after a database error (shown). With
+// `only`, the ids of `only` alone (those an edit touched): for them the
+// same as the whole search, which reads a row per note.
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after);
+                                           const COleDateTime& after, const std::set<int>* only = nullptr);
 
 // After a cancel of `rid` the service took: the flagged reminder that has
 // the id, if its row says handed over, is pending again. False when the

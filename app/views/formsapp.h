@@ -16,6 +16,8 @@ class CFormsApp {
   // A reminder was added, changed or deleted: today's reminder list is
   // rebuilt at the next minute tick.
   virtual void MarkRemindersChanged() = 0;
+  // The same for one reminder, named by its id.
+  virtual void MarkReminderEdited(int /*rid*/) { MarkRemindersChanged(); }
   // Opens the form of the task the main frame names current (the
   // scheduled-task form or the completed-task form) without asking for a
   // work, as for an existing task.

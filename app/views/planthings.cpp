@@ -83,6 +83,7 @@ int ItemNumber(CTKReportRecord* record, int index) {
 }  // namespace
 
 void MarkRemindersChanged() { FormsApp()->MarkRemindersChanged(); }
+void MarkReminderEdited(int rid) { FormsApp()->MarkReminderEdited(rid); }
 
 BOOL CPlanThingsDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
@@ -418,9 +419,9 @@ void CPlanThingsView::OnDeleteAttachment() {
 void CPlanThingsView::OnAddReminder() {
   if (!m_bTaskExists) return;
   const COleDateTime due = NewReminderDue(COleDateTime::GetCurrentTime());
-  MarkRemindersChanged();
   const int rid = InsertReminder(AppDataStore(), m_nTaskId, due);
   if (rid <= 0) return;  // shown by the store; no row for a reminder that is not there
+  MarkReminderEdited(rid);
   m_nLastReminderId = rid;
   ReminderValues added;
   added.rid = rid;
@@ -447,8 +448,8 @@ void CPlanThingsView::OnModifyReminder() {
 void CPlanThingsView::OnDeleteReminder() {
   CTKReportRow* row = m_wndReminders.GetFocusedRow();
   if (!row || !row->GetRecord()) return;
-  MarkRemindersChanged();
   const int rid = ItemNumber(row->GetRecord(), 6);
+  MarkReminderEdited(rid);
   if (!DeleteReminder(AppDataStore(), rid)) return;  // the row stays while its reminder does
   m_storedReminders.erase(rid);
   m_wndReminders.RemoveRow(row);
@@ -457,11 +458,13 @@ void CPlanThingsView::OnDeleteReminder() {
 
 void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  MarkRemindersChanged();
   CTKReportRecordItem* item = NotifiedItem(pNMHDR);
-  if (!item) return;
+  if (!item || item->GetRecord()->GetItemCount() < 7) {
+    MarkRemindersChanged();
+    return;
+  }
   CTKReportRecord* record = item->GetRecord();
-  if (record->GetItemCount() < 7) return;
+  MarkReminderEdited(ItemNumber(record, 6));
   if (auto* time = dynamic_cast<CRemindTime*>(item)) {
     // A day typed into the time ("9.30" reads as 30 September) kept the
     // time: nothing changed to store, and the user hears why.
@@ -506,11 +509,14 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CPlanThingsView::OnReminderMessageCheck(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  MarkRemindersChanged();
   CTKReportRecordItem* item = NotifiedItem(pNMHDR);
-  if (!item || item->GetRecord()->GetItemCount() < 7) return;
+  if (!item || item->GetRecord()->GetItemCount() < 7) {
+    MarkRemindersChanged();
+    return;
+  }
   CTKReportRecord* record = item->GetRecord();
   const int rid = ItemNumber(record, 6);
+  MarkReminderEdited(rid);
   const bool message = record->GetItem(kReminderMessageItem)->GetCheckedState() != 0;
   if (!UpdateReminderMessage(AppDataStore(), rid, message)) {
     RestoreReminderRow(record);

@@ -119,3 +119,5 @@ class CPlanThingsView : public CTaskFormView {
 // The application's reminder-rebuild flag, raised whenever a reminder is
 // added, changed or deleted (also with its task).
 void MarkRemindersChanged();
+// The same for one reminder, named by its id.
+void MarkReminderEdited(int rid);

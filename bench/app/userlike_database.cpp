@@ -149,6 +149,30 @@ std::string UserLikeTitle(int taid, TitleLanguage language, TitleShape shape) {
   }
 }
 
+namespace {
+
+// A flagged reminder's text as users write them: German, Czech and Chinese
+// texts that repeat, two of them differing only in case.
+std::string FlaggedText(int n) {
+  const std::string k = std::to_string(1 + n % 240);
+  switch (n % 6) {
+    case 0:
+      return UserLikeTitle(n, TitleLanguage::German, TitleShape::About1200);
+    case 1:
+      return "Schůzka s Dvořákem " + k;
+    case 2:
+      return UserLikeTitle(n, TitleLanguage::Chinese, TitleShape::About1200);
+    case 3:
+      return "Zavolat Procházkovi " + k;
+    case 4:
+      return "Call back about task " + k;
+    default:
+      return "CALL BACK ABOUT TASK " + k;
+  }
+}
+
+}  // namespace
+
 std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
   // Tasks dated over eight years before the file's "now" and a little after.
   const double today = static_cast<DATE>(COleDateTime::GetCurrentTime());
@@ -162,11 +186,13 @@ std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
     Insert file(db, "insert into FILES (filename,extendionname,taid) values (?,?,?)");
     Insert remind(db,
                   "insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,taid,executenumber,"
-                  "message,sendnumber,effect,submitted) values (?,?,?,?,?,?,-1,0,0,?,0)");
+                  "message,sendnumber,effect,submitted) values (?,?,?,?,?,?,-1,?,0,?,0)");
     Insert money(db, "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,?,?)");
     Insert texts(db, "update task set tasktitle=?,personnel=?,place=?,brief=? where taid=?");
     int fiid = 0;
     const int count = BenchSize(tasks);
+    const int flagged = BenchSize(options.flaggedReminders);
+    int reminders = 0;
     for (int taid = 1; taid <= count; ++taid) {
       const TaskTexts t = TextsOf(taid, options.texts);
       texts.Text(1, UserLikeTitle(taid, options.titles, options.shape))
@@ -189,16 +215,33 @@ std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
         const double day = live ? today + (taid / 20) % 30 : taskDay(taid);
         const int times = live && (taid / 20) % 4 == 0 ? 3 : 0;
         const int step = times == 3 ? 8 + (taid / 80) % 2 : -1;
-        remind.Text(1, "Remember task " + std::to_string(taid))
+        const bool flaggedOne = ++reminders <= flagged;
+        remind.Text(1, flaggedOne ? FlaggedText(reminders) : "Remember task " + std::to_string(taid))
             .Real(2, day)
             .Real(3, (9 * 60 + taid % 480) / 1440.0)
             .Int(4, times)
             .Int(5, step)
             .Int(6, taid)
-            .Int(7, live ? -1 : 0)
+            .Int(7, flaggedOne ? -1 : 0)
+            .Int(8, live ? -1 : 0)
             .Step();
       }
       if (taid % 5 == 0) file.Text(1, "attachment " + std::to_string(taid)).Text(2, "pdf").Int(3, taid).Step();
+    }
+    // More flagged reminders than scheduled tasks: one-time ones of the
+    // tasks' days, past and switched off, spread over the scheduled tasks.
+    const int scheduled = count / 2;
+    for (int i = 0; scheduled > 0 && reminders < flagged; ++i, ++reminders) {
+      const int taid = 2 * (i % scheduled) + 1;
+      remind.Text(1, FlaggedText(reminders + 1))
+          .Real(2, static_cast<double>(static_cast<long long>(firstDay) + (taid + i) % (8 * 365 - 1)))
+          .Real(3, (8 * 60 + i % 600) / 1440.0)
+          .Int(4, 0)
+          .Int(5, -1)
+          .Int(6, taid)
+          .Int(7, -1)
+          .Int(8, 0)
+          .Step();
     }
     // One task with a long account.
     for (int i = 0; i < BenchSize(1000); ++i)

@@ -43,6 +43,12 @@ struct UserLikeOptions {
   UserTexts texts = UserTexts::Realistic;
   TitleLanguage titles = TitleLanguage::English;
   TitleShape shape = TitleShape::TaskNumber;
+  // Reminders flagged for a text message, as years of use leave them: the
+  // ticks texted them (the rows stay pending) and no exit handed them over.
+  // The scheduled tasks' reminders are flagged first, then one-time
+  // reminders long past and switched off are added on scheduled tasks up
+  // to this many. 0: none flagged.
+  int flaggedReminders = 0;
 };
 
 // A fresh program folder (see FreshFolder) whose database holds `tasks`

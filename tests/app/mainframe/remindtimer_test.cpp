@@ -887,6 +887,40 @@ TEST_F(ReminderTimerTest, SendsNoReminderWantsAreWithdrawnOnceAtTheFirstTickAndA
   EXPECT_EQ(messages_.sent.size(), 2u);  // at its new moment
 }
 
+// The form names the reminder it changes: the tick after the change
+// withdraws what the service holds of that id and nothing wants now
+// (moved, deleted, un-flagged), once, as after a change that named none;
+// a reminder named whose send is still wanted keeps it.
+TEST_F(ReminderTimerTest, TheTickAfterEditsTheFormNamedWithdrawsTheirUnwantedSendsOnce) {
+  const Row handedOver{u"later", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int moved = Put(handedOver), deleted = Put(handedOver), unflagged = Put(handedOver), kept = Put(handedOver);
+  Start();
+  SetAccount();
+  const CScheduledMessages notes(app_.DataStore());
+  for (const int rid : {moved, deleted, unflagged, kept}) notes.NoteHeld(Which(rid, handedOver), At(handedOver.start));
+  Tick({2026, 3, 10, 8, 1, 0});
+  EXPECT_TRUE(messages_.cancelled.empty()) << "every send still wanted";
+
+  ReminderValues v{u"later", COleDateTime(2026, 3, 10, 0, 0, 0), COleDateTime(1899, 12, 30, 9, 5, 0), 0, 0, true,
+                   moved};
+  app_.MarkReminderEdited(moved);
+  ASSERT_TRUE(UpdateReminder(app_.DataStore(), v));
+  app_.MarkReminderEdited(deleted);
+  ASSERT_TRUE(DeleteReminder(app_.DataStore(), deleted));
+  app_.MarkReminderEdited(unflagged);
+  ASSERT_TRUE(UpdateReminderMessage(app_.DataStore(), unflagged, false));
+  app_.MarkReminderEdited(kept);
+  Tick({2026, 3, 10, 8, 2, 0});
+  std::vector<int> cancelled = messages_.cancelled;
+  std::sort(cancelled.begin(), cancelled.end());
+  EXPECT_EQ(cancelled, (std::vector<int>{moved, deleted, unflagged}));
+  Tick({2026, 3, 10, 8, 3, 0});
+  EXPECT_EQ(messages_.cancelled.size(), 3u) << "withdrawn once";
+  const std::vector<CScheduledMessages::HeldUnderId> left = notes.HeldAfter(At({2026, 3, 10, 8, 3, 59}));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rid, kept);
+}
+
 // The service took the withdrawal but the database cannot record it: a
 // change it refuses (told once, in its box) or a file opened read-only
 // (told at the start). The reminder is not withdrawn again minute after

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "app/views/attachments.h"
 #include "app/views/forms.h"
@@ -97,6 +99,13 @@ TEST_F(PlanFormTest, AddAtFiveToMidnightAndEditsReachTheDatabase) {
   view->OnAddReminder();
   EXPECT_TRUE(app_.m_bRemindersChanged);
   EXPECT_EQ(Raw().Rows("select RemindDate,RemindTime from remind").size(), 1u);
+  // Each change names the reminder, for the text messages' search after it.
+  const int rid = std::stoi(Raw().One("select rid from remind"));
+  const auto named = [&] {
+    const CReminderListOwner::EditedReminders edited = app_.TakeEditedReminders();
+    return !edited.unnamed && edited.rids == std::set<int>{rid};
+  };
+  EXPECT_TRUE(named());
   EXPECT_EQ(When(Raw().One("select RemindDate from remind")), "2013-01-01 00:00:00");
   EXPECT_EQ(When(Raw().One("select RemindTime from remind")), "1899-12-30 00:05:00");
   CTKReportRows* rows = view->m_wndReminders.GetBodyRows();
@@ -116,17 +125,20 @@ TEST_F(PlanFormTest, AddAtFiveToMidnightAndEditsReachTheDatabase) {
   view->OnReminderEdited(&notify.hdr, &result);
   EXPECT_EQ(Raw().Rows("select content,NumberOfTimes,separation from remind"),
             (std::vector<std::vector<std::string>>{{"Bob's call", "3", "8"}}));
+  EXPECT_TRUE(named());
 
   record->GetItem(5)->SetChecked(TRUE);
   notify.pItem = record->GetItem(5);
   view->OnReminderMessageCheck(&notify.hdr, &result);
   EXPECT_EQ(Raw().One("select message from remind"), "-1");
+  EXPECT_TRUE(named());
 
   // Delete removes the focused row from the database and then the grid.
   view->m_wndReminders.SetFocusedRow(rows->GetAt(0), FALSE);
   view->OnDeleteReminder();
   EXPECT_EQ(Raw().One("select count(*) from remind"), "0");
   EXPECT_EQ(view->m_wndReminders.GetBodyRows()->GetCount(), 0);
+  EXPECT_TRUE(named());
 }
 
 // Another program holds the database's write lock as a reminder's cell is

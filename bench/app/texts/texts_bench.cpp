@@ -1,0 +1,411 @@
+// Text messages on years of reminders: the user-like database of 10^5
+// tasks (full people, place and brief; German titles that repeat) with
+// 10^4 or 10^5 reminders flagged for a text message, the rows the ticks of
+// earlier sessions texted and no exit handed over (pending, most long past
+// and switched off), their texts mixing German, Czech and Chinese and
+// titles that differ only in case.
+//
+// BM_StartUpAfterAKillVsACleanStart: the `pravenor` program run with
+// --exit-after-start-up on settings a session killed 1 or 30 minutes ago
+// left (its ticks' note, FiredThrough and TicksReached), against the same
+// program on the same settings without that note (a clean start); both
+// with messages on and an account, nothing handed over at exit, the
+// service on a port nobody listens on. Both processes on one processor,
+// their order turning each round after one untimed round; their CPU time
+// (user + system). Counter `x_clean`.
+//
+// BM_RetryTickVsSqliteShell: a retry tick of 1,000 texts the service did
+// not take (TextOwedAfterKill told the rows, as the timer's retry calls
+// it; the texts go to a messenger that keeps them), timed by the window
+// thread's CPU time, against the sqlite3 shell reading those 1,000 rows by
+// id (`x_sqlite3` the whole process, `x_statements` its statements alone
+// by its timer) and raw SQLite in this process doing the same read with one
+// prepared statement (`x_raw`). `first_ms` is the first round, on a store
+// that has read nothing yet; `read_ms` the same rows read with nothing owed
+// in the window (the read alone, without the notes and the queue).
+//
+// BM_EditTickSearch: the search for sends no reminder wants at the tick
+// after one reminder was edited, with 10^4 notes of sends the service
+// holds for the coming days (UnwantedSendsOf told the edited id), against
+// the whole search the tick made before (`x_whole`); `whole_ms` is that.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/messages/messagesettings.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/scheduledmessages.h"
+#include "app/messages/submitpending.h"
+#include "app/messages/unansweredtexts.h"
+#include "app/messages/unwantedsends.h"
+#include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
+#include "bench/app/bench_data.h"
+#include "bench/app/userlike_database.h"
+#include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
+#include "bench/bench_process.h"
+#include "toolkit/common/registrymanager.h"
+
+namespace {
+
+using namespace appbench;
+
+void ProgramProfileNames(CString& registryKey, CString& profileName) {
+  registryKey = u"Pravenor";
+  profileName = u"Pravenor";
+}
+
+std::string SettingsFile(const std::string& home) { return home + "/Pravenor/registry.txt"; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The settings of `home` used from this process from now on.
+void UseSettingsOf(const std::string& home) {
+  pv::FlushRegistry();
+  pv::ResetRegistryForTests();
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  TKSetAppProfileNamesProvider(&ProgramProfileNames);
+}
+
+// Messages on with an account; nothing handed over at exit; the service
+// on a port nobody listens on (a text that goes fails at once).
+CMessageSettings MessagesOn() {
+  CMessageSettings s;
+  s.m_useMessage = 1;
+  s.m_userName = u"abc123";
+  s.m_userPwd = u"secret";
+  s.m_phoneNo = u"13800138000";
+  s.m_quitSend = 0;
+  return s;
+}
+
+void WriteMessageSettings(const std::string& home) {
+  UseSettingsOf(home);
+  MessagesOn().Save();
+  CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileInt(u"SmsService", u"m_port", 9);
+  pv::FlushRegistry();
+  pv::ResetRegistryForTests();
+}
+
+CString Stamp(const COleDateTime& t) {
+  CString s;
+  s.Format(u"%04d%02d%02d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(),
+           t.GetSecond());
+  return s;
+}
+
+// `clean` with the note a session killed `minutes` ago leaves under the
+// database's key; "" when the key is not there.
+std::string KilledSettings(const std::string& clean, int minutes) {
+  const std::string key = "\\ScheduledMessages\\id-";
+  std::size_t at = 0;
+  while ((at = clean.find("\n[HKEY_CURRENT_USER\\", at)) != std::string::npos) {
+    const std::size_t end = clean.find('\n', at + 1);
+    if (end == std::string::npos) return "";
+    if (clean.substr(at, end - at).find(key) != std::string::npos) {
+      const std::string stamp =
+          pv::Utf16ToUtf8(Stamp(COleDateTime::GetCurrentTime() - COleDateTimeSpan(0, 0, minutes, 0)).GetString());
+      return clean.substr(0, end + 1) + "\"FiredThrough\"=sz:\"" + stamp + "\"\n\"TicksReached\"=sz:\"" + stamp +
+             "\"\n" + clean.substr(end + 1);
+    }
+    at = end;
+  }
+  return "";
+}
+
+UserLikeOptions YearsOfReminders(int flagged) {
+  UserLikeOptions options;
+  options.texts = UserTexts::Full;
+  options.titles = TitleLanguage::German;
+  options.shape = TitleShape::About1200;
+  options.flaggedReminders = flagged;
+  return options;
+}
+
+void BM_StartUpAfterAKillVsACleanStart(benchmark::State& state) {
+  const int flagged = static_cast<int>(state.range(0)), minutes = static_cast<int>(state.range(1));
+  const std::string folder = MakeUserLikeDatabase(100000, YearsOfReminders(flagged));
+  const std::string cleanHome = folder + "/clean-settings", killedHome = folder + "/killed-settings";
+  std::system(("mkdir -p '" + cleanHome + "/Pravenor' '" + killedHome + "/Pravenor'").c_str());
+  WriteMessageSettings(cleanHome);
+  const std::vector<std::string> env = {"PRAVENOR_HOME=" + folder, "PRAVENOR_HEADLESS=1", "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy"};
+  auto start = [&](const std::string& home, int cpu) {
+    std::vector<std::string> e = env;
+    e.push_back("XDG_CONFIG_HOME=" + home);
+    return RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu, e);
+  };
+  // One start makes the database's identity and records it, as a user's
+  // settings have them; its exit leaves no note of its ticks.
+  if (!start(cleanHome, RoundCpu()).ok) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  const std::string clean = ReadText(SettingsFile(cleanHome));
+  if (KilledSettings(clean, minutes).empty()) {
+    state.SkipWithError("no key of the database's notes");
+    return;
+  }
+  auto between = [&] {
+    WriteText(SettingsFile(cleanHome), clean);
+    WriteText(SettingsFile(killedHome), KilledSettings(clean, minutes));
+  };
+  std::vector<double> ratios, ours, theirs;
+  // One untimed round warms the file's pages for both alike; CI's single
+  // run goes without it.
+  if (!BenchOnce()) {
+    between();
+    start(killedHome, RoundCpu());
+    start(cleanHome, RoundCpu());
+  }
+  int round = 0;
+  for (auto _ : state) {
+    const int cpu = RoundCpu();
+    Run killed, fresh;
+    between();
+    if (round++ % 2 == 0) {
+      killed = start(killedHome, cpu);
+      fresh = start(cleanHome, cpu);
+    } else {
+      fresh = start(cleanHome, cpu);
+      killed = start(killedHome, cpu);
+    }
+    if (!killed.ok || !fresh.ok) {
+      state.SkipWithError("a start failed");
+      break;
+    }
+    state.SetIterationTime(killed.cpuSeconds);
+    ours.push_back(killed.cpuSeconds);
+    theirs.push_back(fresh.cpuSeconds);
+    ratios.push_back(killed.cpuSeconds / fresh.cpuSeconds);
+  }
+  state.counters["x_clean"] = Median(ratios);
+  state.counters["killed_ms"] = Median(ours) * 1e3;
+  state.counters["clean_ms"] = Median(theirs) * 1e3;
+  RemoveFolder(folder);
+}
+BENCHMARK(BM_StartUpAfterAKillVsACleanStart)
+    ->ArgNames({"flagged", "killed_minutes"})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 30})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
+
+// Keeps the texts it is handed; nothing reaches a service.
+class KeepingMessenger : public CReminderMessenger {
+ public:
+  void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted,
+                       Unanswered) override {
+    texts.push_back(text);
+  }
+  void CancelTextMessage(const CString&, const CString&, int, ReplyHandler) override {}
+  void FinishQueued(std::uint64_t) override {}
+  std::vector<CString> texts;
+};
+
+// The database of 10^5 flagged reminders and its settings, for the pairs
+// that run in this process.
+struct Years {
+  std::string folder, database;
+  COleDateTime now;
+  std::map<int, int> owed;  // 1,000 rows whose texts the service did not take, within the last hour
+  int edited = 0;           // a reminder edited after its hand-over
+};
+
+// Every hundredth flagged reminder fell due within the last hour and its
+// text was refused; every tenth is tomorrow's and was handed over (10^4
+// notes); one of those was edited since.
+Years MakeYears() {
+  Years y;
+  y.folder = MakeUserLikeDatabase(100000, YearsOfReminders(100000));
+  y.database = y.folder + "/qty.tgd";
+  y.now = COleDateTime::GetCurrentTime();
+  UseSettingsOf(y.folder);
+  sqlite3* db = RawOpen(y.database);
+  const int flagged = BenchSize(100000);
+  const COleDateTime tomorrow = y.now + COleDateTimeSpan(1, 0, 0, 0);
+  const auto dayOf = [](const COleDateTime& t) { return static_cast<double>(static_cast<long long>(DATE(t))); };
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "update remind set RemindDate=?,RemindTime=?,NumberOfTimes=0,separation=-1 where rid=?", -1,
+                       &s, nullptr);
+    for (int rid = 1, i = 0; rid <= flagged; rid += 100, ++i) {
+      const int ago = 3599 - 3 * i;
+      const COleDateTime when = y.now - COleDateTimeSpan(0, 0, ago / 60, ago % 60);
+      sqlite3_bind_double(s, 1, dayOf(when));
+      sqlite3_bind_double(s, 2, (when.GetHour() * 3600 + when.GetMinute() * 60 + when.GetSecond()) / 86400.0);
+      sqlite3_bind_int(s, 3, rid);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+      y.owed[rid] = 0;
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_exec(db,
+               ("update remind set RemindDate=" + std::to_string(dayOf(tomorrow)) +
+                ",effect=-1,NumberOfTimes=0,separation=-1 where rid%10=5")
+                   .c_str(),
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  // Notes of the sends the service holds for tomorrow, each for its
+  // reminder as it stands.
+  const CScheduledMessages notes{CString(pv::Utf8ToUtf16(y.database))};
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
+                     "where rid%10=5 order by rid",
+                     -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const int rid = sqlite3_column_int(s, 0);
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+    const COleDateTime start =
+        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                   start);
+    if (!y.edited) y.edited = rid;
+  }
+  sqlite3_finalize(s);
+  // The edited one moved by an hour: its note is another reminder's now.
+  sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
+               nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  pv::FlushRegistry();
+  return y;
+}
+
+std::string OwedRowsQuery(const std::map<int, int>& owed) {
+  std::string sql =
+      "select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted from remind "
+      "where message<>0 and submitted=0 and rid in (";
+  for (const auto& [rid, arrivals] : owed) sql += std::to_string(rid) + ",";
+  sql.back() = ')';
+  return sql;
+}
+
+void BM_RetryTickVsSqliteShell(benchmark::State& state) {
+  Years y = MakeYears();
+  const CMessageSettings settings = MessagesOn();
+  CDataStore store;
+  store.OpenDatabase();
+  (void)CScheduledMessages(store);  // the notes taken over by the database, as the start does
+  const COleDateTime from = y.now - COleDateTimeSpan(0, 1, 0, 0), through = y.now;
+  const std::string sql = OwedRowsQuery(y.owed);
+  const std::string shellInput = y.folder + "/owed.sql", shellTimes = y.folder + "/owed-times.txt";
+  WriteText(shellInput, TimedShellInput(sql + ";\n"));
+  sqlite3* raw = RawOpen(y.database);
+  sqlite3_stmt* rawRead = nullptr;
+  sqlite3_prepare_v2(raw, sql.c_str(), -1, &rawRead, nullptr);
+  std::vector<double> shellRatios, statementRatios, rawRatios, ours, readOnly;
+  double first = -1;
+  std::size_t texted = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const int cpu = RoundCpu();
+    double o = 0, r = 0;
+    Run shell;
+    auto timeOurs = [&] {
+      KeepingMessenger messenger;
+      CUnansweredTexts unanswered;
+      const double t0 = ThreadSeconds();
+      TextOwedAfterKill(store, messenger, settings, from - COleDateTimeSpan(0, 0, 0, 1),
+                        through + COleDateTimeSpan(0, 0, 0, 1), &unanswered, 0, &y.owed);
+      o = ThreadSeconds() - t0;
+      texted = messenger.texts.size();
+    };
+    auto timeRaw = [&] {
+      const double t0 = ThreadSeconds();
+      std::vector<std::u16string> rows;
+      while (sqlite3_step(rawRead) == SQLITE_ROW) {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(rawRead, 0));
+        rows.emplace_back(text, static_cast<std::size_t>(sqlite3_column_bytes16(rawRead, 0)) / 2);
+        for (int c = 1; c < 8; ++c) benchmark::DoNotOptimize(sqlite3_column_double(rawRead, c));
+      }
+      sqlite3_reset(rawRead);
+      r = ThreadSeconds() - t0;
+    };
+    // The same rows read with nothing owed in the window: the read alone.
+    {
+      KeepingMessenger messenger;
+      const double t0 = ThreadSeconds();
+      TextOwedAfterKill(store, messenger, settings, through, through, nullptr, 0, &y.owed);
+      readOnly.push_back(ThreadSeconds() - t0);
+    }
+    if (oursFirst) {
+      timeOurs();
+      timeRaw();
+      shell = RunProcess(ShellCommand(SQLITE3_SHELL, y.database), shellInput, cpu, {}, shellTimes);
+    } else {
+      shell = RunProcess(ShellCommand(SQLITE3_SHELL, y.database), shellInput, cpu, {}, shellTimes);
+      timeRaw();
+      timeOurs();
+    }
+    oursFirst = !oursFirst;
+    if (first < 0) first = o;
+    state.SetIterationTime(o);
+    ours.push_back(o);
+    if (shell.ok && shell.cpuSeconds > 0) shellRatios.push_back(o / shell.cpuSeconds);
+    if (const double alone = StatementSeconds(shellTimes); alone > 0) statementRatios.push_back(o / alone);
+    if (r > 0) rawRatios.push_back(o / r);
+  }
+  if (texted != static_cast<std::size_t>(BenchSize(100000) / 100)) state.SkipWithError("not every owed text went");
+  state.counters["x_sqlite3"] = Median(shellRatios);
+  state.counters["x_statements"] = Median(statementRatios);
+  state.counters["x_raw"] = Median(rawRatios);
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["read_ms"] = Median(readOnly) * 1e3;
+  sqlite3_finalize(rawRead);
+  sqlite3_close_v2(raw);
+  store.CloseDatabase();
+  RemoveFolder(y.folder);
+}
+BENCHMARK(BM_RetryTickVsSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+
+void BM_EditTickSearch(benchmark::State& state) {
+  Years y = MakeYears();
+  CDataStore store;
+  store.OpenDatabase();
+  const CScheduledMessages notes(store);
+  const COleDateTime after = y.now + COleDateTimeSpan(0, 0, 1, 0);
+  const std::set<int> edited{y.edited};
+  std::size_t found = 0, foundWhole = 0;
+  std::vector<double> whole;
+  RunPairs(
+      state, "x_whole", [&] { found = UnwantedSendsOf(store, notes, after, &edited).size(); },
+      [&] {
+        const double t0 = ThreadSeconds();
+        foundWhole = UnwantedSendsOf(store, notes, after).size();
+        whole.push_back(ThreadSeconds() - t0);
+      });
+  if (found != 1 || foundWhole != 1) state.SkipWithError("the edited reminder's send was not found");
+  state.counters["whole_ms"] = Median(whole) * 1e3;
+  store.CloseDatabase();
+  RemoveFolder(y.folder);
+}
+BENCHMARK(BM_EditTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+
+}  // namespace
