@@ -1102,9 +1102,10 @@ TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
 
 // What keeps a session from reading its rows for a while: another
 // program's SQLite file in the database's place (its rollback journal, no
-// Pravenor identity) that that program holds under BEGIN EXCLUSIVE, or a
-// flagged row of the database ("Z", tomorrow) to which another program
-// gave a text where its repeat count goes.
+// Pravenor identity) that that program holds under BEGIN EXCLUSIVE, or the
+// owed row itself ("A"), to which another program gave a text where its
+// repeat count goes (a retry reads the rows of its texts alone, so another
+// row's damage would not keep it from them).
 enum class RowsUnreadable { kAnotherProgramsExclusiveLock, kARowMadeUnreadable };
 
 // A bench (as TimerBench) whose database is made before the runs, in
@@ -1115,11 +1116,11 @@ class UnreadableBench {
   explicit UnreadableBench(RowsUnreadable how) : how_(how), file_(how) {}
   void Begin() {
     if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_.emplace(file_.path, 600000, "BEGIN EXCLUSIVE");
-    else Exec(file_.path, "update remind set NumberOfTimes='two' where content='Z'");
+    else Exec(file_.path, "update remind set NumberOfTimes='two' where content='A'");
   }
   void End() {
     if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_->End();
-    else Exec(file_.path, "update remind set NumberOfTimes=0 where content='Z'");
+    else Exec(file_.path, "update remind set NumberOfTimes=0 where content='A'");
   }
   static const char* Name(RowsUnreadable how) {
     return how == RowsUnreadable::kAnotherProgramsExclusiveLock ? "another program's file under BEGIN EXCLUSIVE"
