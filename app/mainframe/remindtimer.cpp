@@ -157,7 +157,12 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
                                               std::uint64_t queueDeadline) {
   // The pass leaves what the ticks reached to their own sends: those must
   // be made first.
+  // Withdrawals of what no reminder wants wait for the pass, behind its
+  // hand-overs.
+  if (m_reminderMessenger) m_reminderMessenger->DropQueuedBehindOthers();
   if (m_reminderMessenger) m_reminderMessenger->FinishQueued(queueDeadline);
+  // What the service withdrew so far is not asked for again by the pass.
+  ForgetWithdrawnNotes();
   if (!store) return {};
   // What the service certainly never had (refused, or never made) is
   // tried once more, within the queue's time. One it may have had waits
@@ -262,9 +267,11 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     from = buildFrom;
   }
   collectDue();
-  WithdrawUnwantedSends(now, edited);
   FireDueReminders(due, now);
   TextAgainWhatWasNotTaken(firedBefore);
+  // After the tick's texts and tries: withdrawals of what no reminder wants
+  // may be thousands.
+  WithdrawUnwantedSends(now, edited);
 
   // Withdrawal: the first occurrence after the current minute, when it lies
   // in the current hour at least five minutes ahead, is un-flagged and was
@@ -318,6 +325,11 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
   if (!app || !notes) return;
   m_unwantedLooked = true;
   m_unwantedAgain = false;
+  // What an earlier pass had withdrawn is not asked for again.
+  ForgetWithdrawnNotes();
+  // Held while the cancels are queued: a messenger that answers at once
+  // writes the notes once too.
+  ++m_unwantedAwaited;
   // What the service sends within this minute goes whatever a cancel says.
   for (UnwantedSends& u : UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now))) {
     if (m_unwantedRefused.count(u.rid)) continue;
@@ -327,9 +339,14 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
       m_unwantedAgain = true;
       continue;
     }
-    m_reminderMessenger->CancelTextMessage(
+    ++m_unwantedAwaited;
+    m_reminderMessenger->CancelTextMessageBehindOthers(
         m_messages.m_userName, m_messages.m_userPwd, u.rid, [this, notes, u](const CString& reply) {
           m_withdrawing.erase(u.rid);
+          struct Answered {
+            CReminderTimer& timer;
+            ~Answered() { timer.UnwantedWithdrawalAnswered(); }
+          } answered{*this};
           if (reply.IsEmpty()) {
             m_unwantedAgain = true;  // no answer: not withdrawn yet
             return;
@@ -338,8 +355,8 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
             m_unwantedRefused.insert(u.rid);
             return;
           }
-          for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
-          KeepNotesNow();
+          m_withdrawnNotesOf = notes;
+          m_withdrawnNotes.insert(m_withdrawnNotes.end(), u.notes.begin(), u.notes.end());
           CReminderListOwner* owner = ReminderListOwner();
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.
@@ -352,6 +369,18 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
               owner->RemindList()[k].submitted = false;
         });
   }
+  UnwantedWithdrawalAnswered();
+}
+
+void CReminderTimer::UnwantedWithdrawalAnswered() {
+  if (m_unwantedAwaited > 0 && --m_unwantedAwaited == 0) ForgetWithdrawnNotes();
+}
+
+void CReminderTimer::ForgetWithdrawnNotes() {
+  if (m_withdrawnNotes.empty() || !m_withdrawnNotesOf) return;
+  m_withdrawnNotesOf->ForgetAllWithdrawn(m_withdrawnNotes);
+  KeepNotesNow();
+  m_withdrawnNotes.clear();
 }
 
 void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due, const COleDateTime& now) {

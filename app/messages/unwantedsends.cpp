@@ -1,11 +1,13 @@
 #include "app/messages/unwantedsends.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
 #include "app/data/datastore.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
+#include "platform/base/clock.h"
 
 namespace {
 
@@ -57,17 +59,28 @@ bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
 }  // namespace
 
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after) {
+                                           const COleDateTime& after, std::uint64_t deadline) {
   std::vector<UnwantedSends> unwanted;
   if (!store.IsOpen()) return unwanted;
   std::map<int, IdCarrier> carriers;
-  const std::vector<CScheduledMessages::HeldUnderId> held = notes.HeldAfter(after);
-  for (const CScheduledMessages::HeldUnderId& note : held)
+  std::vector<CScheduledMessages::HeldUnderId> held = notes.HeldAfter(after);
+  bool outOfTime = false;
+  for (const CScheduledMessages::HeldUnderId& note : held) {
+    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) {
+      outOfTime = true;
+      break;
+    }
     if (!carriers.count(note.rid)) {
       IdCarrier reminder;
       if (!ReadReminder(store, note.rid, reminder)) return unwanted;
       carriers.emplace(note.rid, reminder);
     }
+  }
+  // Out of time: the ids not looked at are left out whole.
+  if (outOfTime)
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](const CScheduledMessages::HeldUnderId& n) { return !carriers.count(n.rid); }),
+               held.end());
   // A note kept aside was made for a reminder that is gone; an older note
   // without a digest counts for whichever reminder has the id.
   const auto madeForAnother = [&](const CScheduledMessages::HeldUnderId& note) {

@@ -12,6 +12,7 @@
 // cancels the id first, withdraws both.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "app/messages/scheduledmessages.h"
@@ -31,5 +32,7 @@ struct UnwantedSends {
 // Per reminder id, what the notes of `notes` say the service may hold after
 // `after` that the database's reminders do not want. A row that cannot be
 // read whole is left alone. Nothing after a database error (shown).
+// With a `deadline` (a pv::Clock tick count), the ids whose rows were not
+// read by then are left for a later pass.
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after);
+                                           const COleDateTime& after, std::uint64_t deadline = 0);
