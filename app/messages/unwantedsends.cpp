@@ -1,7 +1,7 @@
 #include "app/messages/unwantedsends.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 #include <string_view>
 
 #include "app/data/datastore.h"
@@ -62,7 +62,7 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
                                            const COleDateTime& after, std::uint64_t deadline) {
   std::vector<UnwantedSends> unwanted;
   if (!store.IsOpen()) return unwanted;
-  std::map<int, IdCarrier> carriers;
+  std::unordered_map<int, IdCarrier> carriers;
   std::vector<CScheduledMessages::HeldUnderId> held = notes.HeldAfter(after);
   bool outOfTime = false;
   for (const CScheduledMessages::HeldUnderId& note : held) {
@@ -90,10 +90,10 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
   // The service holds sends of the flagged reminder that has the id now: a
   // cancel would withdraw those too. Its own hand-over at exit, a cancel
   // of the id first, withdraws the others with them.
-  std::map<int, bool> wantedAhead;
+  std::unordered_map<int, bool> wantedAhead;
   for (const CScheduledMessages::HeldUnderId& note : held)
     if (carriers[note.rid].flagged && !madeForAnother(note)) wantedAhead[note.rid] = true;
-  std::map<int, std::size_t> byRid;
+  std::unordered_map<int, std::size_t> byRid;
   for (const CScheduledMessages::HeldUnderId& note : held) {
     const IdCarrier& now = carriers[note.rid];
     if (now.carrier == Carrier::kUnreadable || wantedAhead[note.rid]) continue;

@@ -80,6 +80,7 @@ TEST(GoneIdsAtTheTick, TheTicksOwnTextsGoBeforeTheWithdrawalsOfGoneIds) {
   }
   program.Frame().Reminders().Messenger()->FinishQueued(pv::Clock::TickCount64() + 60000);
   pv::test::PumpUntilIdle();
+  program.Quit();
   const std::vector<std::string> made = Made(fake);
   ASSERT_EQ(made.size(), static_cast<size_t>(kGone + 2));
   EXPECT_EQ(made.front(), "text D") << "the tick's own text first";
@@ -87,7 +88,6 @@ TEST(GoneIdsAtTheTick, TheTicksOwnTextsGoBeforeTheWithdrawalsOfGoneIds) {
   ASSERT_NE(next, made.end());
   EXPECT_LT(next - made.begin(), kGone / 2) << "the next tick's text waits for the withdrawals";
   EXPECT_EQ(std::count(made.begin(), made.end(), "cancel"), kGone);
-  program.Quit();
 }
 
 // The timer's messenger as a service that answers each request at once.
