@@ -155,11 +155,11 @@ std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
 
 SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& client, const SubmissionLimits& limits,
                                               std::uint64_t queueDeadline) {
-  // The pass leaves what the ticks reached to their own sends: those must
-  // be made first.
   // Withdrawals of what no reminder wants wait for the pass, behind its
   // hand-overs.
   if (m_reminderMessenger) m_reminderMessenger->DropQueuedBehindOthers();
+  // The pass leaves what the ticks reached to their own sends: those must
+  // be made first.
   if (m_reminderMessenger) m_reminderMessenger->FinishQueued(queueDeadline);
   // What the service withdrew so far is not asked for again by the pass.
   ForgetWithdrawnNotes();
