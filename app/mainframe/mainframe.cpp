@@ -208,6 +208,12 @@ CMainFrame::~CMainFrame() {
   const ExitDeadlines deadlines =
       ExitDeadlinesFrom(m_destroyTick != 0 ? m_destroyTick : pv::Clock::TickCount64(), m_exitTimeLimitMs);
   SavePopupSettings();
+  // Another program's lock is waited for within the same bound, however
+  // many reads and marks of the exit (the timer's replies included) meet it.
+  // That lock is told by what is left owed, not by a box that would hold
+  // the exit past its bound.
+  const pv::ado::LockWaitDeadline lockWaits(deadlines.submission);
+  if (CFormsApp* app = FormsApp()) app->DataStore().SetHeldFailureShown(false);
   SubmitPendingMessagesAtExit(deadlines.submission, deadlines.queue);
   // The stopped request ends before the messenger goes.
   m_reminders.SetMessenger(nullptr);

@@ -155,9 +155,14 @@ std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
 
 SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& client, const SubmissionLimits& limits,
                                               std::uint64_t queueDeadline) {
+  // Withdrawals of what no reminder wants wait for the pass, behind its
+  // hand-overs.
+  if (m_reminderMessenger) m_reminderMessenger->DropQueuedBehindOthers();
   // The pass leaves what the ticks reached to their own sends: those must
   // be made first.
   if (m_reminderMessenger) m_reminderMessenger->FinishQueued(queueDeadline);
+  // What the service withdrew so far is not asked for again by the pass.
+  ForgetWithdrawnNotes();
   if (!store) return {};
   // What the service certainly never had (refused, or never made) is
   // tried once more, within the queue's time. One it may have had waits
@@ -265,9 +270,11 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     from = buildFrom;
   }
   collectDue();
-  WithdrawUnwantedSends(now, edited);
   FireDueReminders(due, now);
   TextAgainWhatWasNotTaken(firedBefore);
+  // After the tick's texts and tries: withdrawals of what no reminder wants
+  // may be thousands.
+  WithdrawUnwantedSends(now, edited, firedBefore);
 
   // Withdrawal: the first occurrence after the current minute, when it lies
   // in the current hour at least five minutes ahead, is un-flagged and was
@@ -314,7 +321,8 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
       });
 }
 
-void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited) {
+void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
+                                           const std::optional<COleDateTime>& firedBefore) {
   // Taken at every tick, as the rebuild flag is.
   const CReminderListOwner::EditedReminders changes =
       ReminderListOwner() ? ReminderListOwner()->TakeEditedReminders() : CReminderListOwner::EditedReminders{};
@@ -327,10 +335,14 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
   const bool whole = !m_unwantedLooked || m_unwantedAgain || changes.unnamed || changes.rids.empty();
   m_unwantedLooked = true;
   m_unwantedAgain = false;
-  // What the ticks fire from here on until the reply comes they fire as
-  // the rows stand then.
-  const std::optional<COleDateTime> firedBefore = FiredThrough();
+  // What the ticks fire from here on until the reply comes (this tick's
+  // own included: they went first) they fire as the rows stand then.
   const COleDateTime through = LastSecondOfMinute(now);
+  // What an earlier pass had withdrawn is not asked for again.
+  ForgetWithdrawnNotes();
+  // Held while the cancels are queued: a messenger that answers at once
+  // writes the notes once too.
+  ++m_unwantedAwaited;
   // What the service sends within this minute goes whatever a cancel says.
   for (UnwantedSends& u :
        UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &changes.rids)) {
@@ -341,10 +353,15 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
       m_unwantedAgain = true;
       continue;
     }
-    m_reminderMessenger->CancelTextMessage(
+    ++m_unwantedAwaited;
+    m_reminderMessenger->CancelTextMessageBehindOthers(
         m_messages.m_userName, m_messages.m_userPwd, u.rid,
         [this, notes, u, firedBefore, through](const CString& reply) {
           m_withdrawing.erase(u.rid);
+          struct Answered {
+            CReminderTimer& timer;
+            ~Answered() { timer.UnwantedWithdrawalAnswered(); }
+          } answered{*this};
           if (reply.IsEmpty()) {
             m_unwantedAgain = true;  // no answer: not withdrawn yet
             return;
@@ -373,9 +390,11 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
               r.submitted = false;
             }
           }
-          if (marked)
-            for (const CScheduledMessages::HeldUnderId& note : u.notes) notes->ForgetWithdrawn(note);
-          KeepNotesNow();
+          // Forgotten with the pass's others, in one write.
+          if (marked) {
+            m_withdrawnNotesOf = notes;
+            m_withdrawnNotes.insert(m_withdrawnNotes.end(), u.notes.begin(), u.notes.end());
+          }
           // Texted now, as its tick would have.
           if (fired) {
             fired->submitted = false;
@@ -394,6 +413,18 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited)
               owner->RemindList()[k].submitted = false;
         });
   }
+  UnwantedWithdrawalAnswered();
+}
+
+void CReminderTimer::UnwantedWithdrawalAnswered() {
+  if (m_unwantedAwaited > 0 && --m_unwantedAwaited == 0) ForgetWithdrawnNotes();
+}
+
+void CReminderTimer::ForgetWithdrawnNotes() {
+  if (m_withdrawnNotes.empty() || !m_withdrawnNotesOf) return;
+  m_withdrawnNotesOf->ForgetAllWithdrawn(m_withdrawnNotes);
+  KeepNotesNow();
+  m_withdrawnNotes.clear();
 }
 
 void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due, const COleDateTime& now) {

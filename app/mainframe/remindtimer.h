@@ -14,6 +14,7 @@
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/popupsettings.h"
 #include "app/messages/remindmessenger.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/messages/submitpending.h"
 #include "app/messages/unansweredtexts.h"
 #include "app/reminders/remind.h"
@@ -106,7 +107,13 @@ class CReminderTimer {
   // Withdraws what the service holds under an id that no reminder wants now
   // (UnwantedSendsOf): at the session's first tick, after the forms' edits,
   // and again while a cancel got no answer.
-  void WithdrawUnwantedSends(const COleDateTime& now, bool edited);
+  void WithdrawUnwantedSends(const COleDateTime& now, bool edited, const std::optional<COleDateTime>& firedBefore);
+  // One of those withdrawals was answered (or dropped); once none is
+  // awaited, what the service withdrew is forgotten.
+  void UnwantedWithdrawalAnswered();
+  // Forgets the notes of the withdrawals the service accepted, all in one
+  // write of the settings file.
+  void ForgetWithdrawnNotes();
 
   CWnd& m_owner;
   const CMessageSettings& m_messages;
@@ -121,6 +128,12 @@ class CReminderTimer {
   bool m_unwantedLooked = false;
   bool m_unwantedAgain = false;
   std::set<int> m_unwantedRefused;
+  // The notes of the withdrawals the service accepted, not forgotten yet:
+  // a pass of thousands is written once, not once per cancel; and how many
+  // of its cancels (and the pass itself while it queues them) are awaited.
+  std::shared_ptr<const CScheduledMessages> m_withdrawnNotesOf;
+  std::vector<CScheduledMessages::HeldUnderId> m_withdrawnNotes;
+  int m_unwantedAwaited = 0;
   // Every occurrence up to this moment has had its chance to fire; before
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;

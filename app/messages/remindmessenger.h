@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/base/cstring.h"
 
@@ -50,6 +51,14 @@ class CReminderMessenger {
   // id); `done` gets the reply.
   virtual void CancelTextMessage(const CString& userName, const CString& password, int identifier,
                                  ReplyHandler done) = 0;
+  // The same, made only while no other request waits, those queued after
+  // it too: the withdrawals of sends no reminder wants, which may be
+  // thousands, never hold back a tick's texts. AfterQueued does not wait
+  // for them; FinishQueued does.
+  virtual void CancelTextMessageBehindOthers(const CString& userName, const CString& password, int identifier,
+                                             ReplyHandler done) {
+    CancelTextMessage(userName, password, identifier, std::move(done));
+  }
   // Hands the replies that have come in to their handlers; the main frame
   // calls it when told that replies are waiting.
   virtual void DeliverReplies() {}
@@ -60,8 +69,13 @@ class CReminderMessenger {
   // (a pv::Clock tick count) the request being made is stopped and the
   // rest are dropped, their handlers getting an empty reply (the texts
   // among them were not accepted: the timer leaves them owed to the next
-  // session).
+  // session). Replies not handed over by then are dropped unhandled: what
+  // they would have noted or marked is left to the next session.
   virtual void FinishQueued(std::uint64_t deadline) { (void)deadline; }
+  // The exit: the withdrawals queued behind the others and not made yet
+  // are dropped, their handlers getting an empty reply. The exit's pass
+  // asks for what is still unwanted after its own hand-overs.
+  virtual void DropQueuedBehindOthers() {}
 };
 
 // The text of a reminder's message: its content, then the user's suffix

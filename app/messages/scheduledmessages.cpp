@@ -139,6 +139,21 @@ CString Stored(const CString& section, const CString& name) {
   return CString(std::move(text));
 }
 
+// A value's text in an open key; empty when it is not there.
+CString StoredIn(HKEY key, const CString& name) {
+  DWORD type = 0, bytes = 0;
+  if (RegQueryValueExW(key, name.GetString(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
+    return CString();
+  std::u16string text(bytes / sizeof(char16_t) + 1, u'\0');
+  bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
+  if (RegQueryValueExW(key, name.GetString(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return CString();
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return CString(std::move(text));
+}
+
 // A note, not a record of where a database was: "rid<N>", "withdraw<N>",
 // FiredThrough or TicksReached.
 bool IsNote(const CString& name) {
@@ -419,6 +434,28 @@ void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const {
     for (const CString& section : {m_section, m_pathSection})
       if (Stored(section, name) == note.text)
         registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+}
+
+void CScheduledMessages::ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const {
+  if (notes.empty()) return;
+  HKEY app = CTKRegistryManager(HKEY_CURRENT_USER).OpenAppKey(KEY_READ);
+  if (!app) return;
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(app, section.GetString(), 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+    // As ForgetWithdrawn: only a note still as it was read (kept aside
+    // meanwhile it is the same note).
+    std::vector<std::u16string> names;
+    for (const HeldUnderId& note : notes)
+      for (const CString& name : {Entry(note.rid), Aside(note.rid)})
+        if (StoredIn(key, name) == note.text)
+          names.emplace_back(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    pv::RegDeleteValues(key, names);
+    RegCloseKey(key);
+  }
+  RegCloseKey(app);
 }
 
 bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {

@@ -98,6 +98,10 @@ class CScheduledMessages {
   // A cancel of the note's id was accepted: the note is forgotten, unless
   // a later one replaced it meanwhile.
   void ForgetWithdrawn(const HeldUnderId& note) const;
+  // The same for many notes, as one change of each key: thousands of
+  // notes forgotten one by one would renumber the key's values at each.
+  // Written with the next flush (KeepNotesNow), once for them all.
+  void ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const;
 
   // How far the ticks of a session that has not reached its exit fired:
   // never past the earliest text the service has not taken.

@@ -13,6 +13,7 @@ CServiceMessenger::~CServiceMessenger() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_stopping = true;
     m_waiting.clear();
+    m_behind.clear();
   }
   m_wake.notify_all();
   if (m_worker.joinable()) m_worker.join();
@@ -50,6 +51,25 @@ void CServiceMessenger::CancelTextMessage(const CString& userName, const CString
   Queue(std::move(job));
 }
 
+void CServiceMessenger::CancelTextMessageBehindOthers(const CString& userName, const CString& password,
+                                                      int identifier, ReplyHandler done) {
+  if (!m_enabled || !m_enabled()) {
+    if (done) done(CString());  // not made: no answer
+    return;
+  }
+  Job job;
+  job.request = [userName, password, identifier](CHttpUrl& client) {
+    return client.CancelTextMessage(userName, password, identifier);
+  };
+  job.done = std::move(done);
+  QueueBehind(std::move(job));
+}
+
+void CServiceMessenger::QueueBehind(Job job) {
+  job.behind = true;
+  Queue(std::move(job));
+}
+
 void CServiceMessenger::BeginBatch() {
   if (++m_batch == 0) m_batch = 1;
 }
@@ -72,7 +92,7 @@ void CServiceMessenger::Queue(Job job) {
       if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
       return;
     }
-    m_waiting.push_back(std::move(job));
+    (job.behind ? m_behind : m_waiting).push_back(std::move(job));
     if (!m_worker.joinable()) m_worker = std::thread([this] { Work(); });
   }
   m_wake.notify_all();
@@ -81,10 +101,12 @@ void CServiceMessenger::Queue(Job job) {
 void CServiceMessenger::Work() {
   std::unique_lock<std::mutex> hold(m_lock);
   for (;;) {
-    m_wake.wait(hold, [this] { return m_stopping || !m_waiting.empty(); });
+    m_wake.wait(hold, [this] { return m_stopping || !m_waiting.empty() || !m_behind.empty(); });
     if (m_stopping) return;
-    Job job = std::move(m_waiting.front());
-    m_waiting.pop_front();
+    // What waits behind the others goes only when nothing else waits.
+    std::deque<Job>& from = m_waiting.empty() ? m_behind : m_waiting;
+    Job job = std::move(from.front());
+    from.pop_front();
     m_making = true;
     hold.unlock();
     unsigned failedBatch = 0;
@@ -105,18 +127,19 @@ void CServiceMessenger::Work() {
     // same time-out one after another. They are answered empty instead.
     if (failedBatch != 0) m_failedBatch = failedBatch;
     if (failedBatch != 0)
-      for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->batch != failedBatch) {
-          ++it;
-          continue;
+      for (std::deque<Job>* queue : {&m_waiting, &m_behind})
+        for (auto it = queue->begin(); it != queue->end();) {
+          if (it->batch != failedBatch) {
+            ++it;
+            continue;
+          }
+          it->reply.Empty();
+          if (it->unanswered) it->unanswered(false);
+          m_answered.push_back(std::move(*it));
+          it = queue->erase(it);
         }
-        it->reply.Empty();
-        if (it->unanswered) it->unanswered(false);
-        m_answered.push_back(std::move(*it));
-        it = m_waiting.erase(it);
-      }
     m_making = false;
-    if (m_waiting.empty()) m_idle.notify_all();
+    if (m_waiting.empty() && m_behind.empty()) m_idle.notify_all();
     if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
   }
 }
@@ -125,22 +148,50 @@ void CServiceMessenger::FinishQueued(std::uint64_t deadline) {
   {
     std::unique_lock<std::mutex> hold(m_lock);
     // Looked at in short waits: the deadline is on the program's clock.
-    while (!m_stopping && !(m_waiting.empty() && !m_making)) {
+    while (!m_stopping && !(m_waiting.empty() && m_behind.empty() && !m_making)) {
       if (pv::Clock::TickCount64() >= deadline) {
         // Time is up: the request being made ends, the rest are not made.
         m_stop->store(true);
-        for (Job& job : m_waiting) {
-          job.reply.Empty();
-          if (job.unanswered) job.unanswered(false);
-          m_answered.push_back(std::move(job));
+        for (std::deque<Job>* queue : {&m_waiting, &m_behind}) {
+          for (Job& job : *queue) {
+            job.reply.Empty();
+            if (job.unanswered) job.unanswered(false);
+            m_answered.push_back(std::move(job));
+          }
+          queue->clear();
         }
-        m_waiting.clear();
         break;
       }
       m_idle.wait_for(hold, std::chrono::milliseconds(20));
     }
   }
-  DeliverReplies();
+  DeliverRepliesUntil(deadline);
+}
+
+void CServiceMessenger::DropQueuedBehindOthers() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (Job& job : m_behind) {
+      job.reply.Empty();
+      m_answered.push_back(std::move(job));
+    }
+    m_behind.clear();
+  }
+  m_idle.notify_all();
+}
+
+void CServiceMessenger::DeliverRepliesUntil(std::uint64_t deadline) {
+  std::deque<Job> answered;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    answered.swap(m_answered);
+    for (const Job& job : answered)
+      if (job.request) --m_outstanding;
+  }
+  for (Job& job : answered) {
+    if (pv::Clock::TickCount64() >= deadline) break;
+    if (job.done) job.done(job.reply);
+  }
 }
 
 void CServiceMessenger::DeliverReplies() {

@@ -39,9 +39,12 @@ class CServiceMessenger : public CReminderMessenger {
                        Accepted accepted, Unanswered unanswered) override;
   void AfterQueued(std::function<void()> then) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
+  void CancelTextMessageBehindOthers(const CString& userName, const CString& password, int identifier,
+                                     ReplyHandler done) override;
   void BeginBatch() override;
   void DeliverReplies() override;
   void FinishQueued(std::uint64_t deadline) override;
+  void DropQueuedBehindOthers() override;
 
   // Requests queued or being made whose reply has not been delivered.
   int Outstanding();
@@ -57,9 +60,14 @@ class CServiceMessenger : public CReminderMessenger {
     ReplyHandler done;  // runs on the window thread
     CString reply;
     unsigned batch = 0;  // 0: none
+    bool behind = false;  // waits in m_behind
   };
   void Queue(Job job);
   void Work();
+  // Queued behind every other request (CancelTextMessageBehindOthers).
+  void QueueBehind(Job job);
+  // DeliverReplies, handing none over once `deadline` has passed.
+  void DeliverRepliesUntil(std::uint64_t deadline);
 
   std::function<bool()> m_enabled;
   std::function<HWND()> m_replyWindow;
@@ -67,6 +75,7 @@ class CServiceMessenger : public CReminderMessenger {
   std::mutex m_lock;
   std::condition_variable m_wake;
   std::deque<Job> m_waiting, m_answered;
+  std::deque<Job> m_behind;  // made only while m_waiting is empty
   int m_outstanding = 0;
   bool m_making = false;  // the worker is making a request
   std::condition_variable m_idle;  // the queue emptied and nothing is being made

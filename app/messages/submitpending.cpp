@@ -167,6 +167,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     ~HeldFailuresQuiet() { store.SetHeldFailureShown(true); }
   } quiet{store};
   store.SetHeldFailureShown(false);
+  // Another program's lock is waited for no later than the pass's end,
+  // however many reads and marks wait for it.
+  std::optional<pv::ado::LockWaitDeadline> lockWaits;
+  if (limits.deadline != 0) lockWaits.emplace(limits.deadline);
   std::vector<Row> rows;
   if (!ReadRows(store, kExitRows, rows)) {
     // Nothing read, nothing made: what the ticks owed is left to the next
@@ -271,7 +275,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // minute leaves the rest to a later exit).
   std::vector<UnwantedSends> unwanted;
   if (handOver)
-    for (UnwantedSends& u : UnwantedSendsOf(store, notes, minuteEnd)) {
+    for (UnwantedSends& u : UnwantedSendsOf(store, notes, minuteEnd, nullptr, limits.deadline)) {
       const auto same = [&](const Row* r) { return r->rid == u.rid; };
       if (std::any_of(withdrawals.begin(), withdrawals.end(), same) ||
           std::any_of(plans.begin(), plans.end(), [&](const Plan& p) { return same(p.row); }))
@@ -293,7 +297,6 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   };
   const std::size_t texting = within(owed.size());
   const std::size_t withdrawing = within(withdrawals.size());
-  const std::size_t unwanting = within(unwanted.size());
   std::vector<std::pair<COleDateTime, std::size_t>> occurrences;
   for (std::size_t i = 0; i < plans.size(); ++i)
     for (const COleDateTime& t : plans[i].candidates) occurrences.emplace_back(t, i);
@@ -312,6 +315,11 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!notesKept)
     for (Plan& plan : plans)
       if (plan.chosen < plan.candidates.size()) plan.chosen = 0;
+  // Sends under ids no reminder wants come after what the reminders there
+  // are want handed over: thousands of them (reminders deleted, a file put
+  // back) must not take the pass's requests and time from those. An id
+  // handed over again has its own cancel before its sends (above).
+  const std::size_t unwanting = within(unwanted.size());
 
   const std::uint64_t started = pv::Clock::TickCount64();
   if (limits.deadline != 0) client.SetDeadline(limits.deadline);
@@ -385,25 +393,6 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     }
   }
 
-  for (std::size_t i = 0; i < unwanting; ++i) {
-    const UnwantedSends& u = unwanted[i];
-    CString reply;
-    if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
-    if (reply == u"0") {
-      // The cancel took the flagged reminder's own hand-over too: it is
-      // pending again, for the next session. Until its row says so the
-      // notes stay, and the next session withdraws and marks again.
-      bool marked = !u.pendingAgain;
-      if (!marked && marksKept) {
-        marked = MarkPendingAgain(store, u.rid);
-        if (!marked && store.LastFailureWasHeld()) marksKept = false;
-      }
-      if (marked)
-        for (const CScheduledMessages::HeldUnderId& note : u.notes) notes.ForgetWithdrawn(note);
-      KeepNotesNow();
-    }
-  }
-
   const CString suffix = settings.m_houZhui;
   for (const Plan& plan : plans) {
     if (plan.chosen == 0) continue;
@@ -445,6 +434,29 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // (the window's end included) do not need the timer or a later exit.
     if (allAccepted && sent == plan.candidates.size() && !ContinuesAfter(r, to)) markSubmitted(r.rid, 1);
     if (stopped) break;
+  }
+
+  // The notes of what the service withdrew are forgotten together, in one
+  // write: a kill before it only has the next session ask again.
+  std::vector<CScheduledMessages::HeldUnderId> withdrawn;
+  for (std::size_t i = 0; i < unwanting; ++i) {
+    const UnwantedSends& u = unwanted[i];
+    CString reply;
+    if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
+    if (reply != u"0") continue;
+    // The cancel took the flagged reminder's own hand-over too: it is
+    // pending again, for the next session. Until its row says so the
+    // notes stay, and the next session withdraws and marks again.
+    bool marked = !u.pendingAgain;
+    if (!marked && marksKept) {
+      marked = MarkPendingAgain(store, u.rid);
+      if (!marked && store.LastFailureWasHeld()) marksKept = false;
+    }
+    if (marked) withdrawn.insert(withdrawn.end(), u.notes.begin(), u.notes.end());
+  }
+  if (!withdrawn.empty()) {
+    notes.ForgetAllWithdrawn(withdrawn);
+    KeepNotesNow();
   }
   return report;
 }

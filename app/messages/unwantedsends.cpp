@@ -1,11 +1,13 @@
 #include "app/messages/unwantedsends.h"
 
-#include <map>
+#include <algorithm>
+#include <unordered_map>
 #include <string_view>
 
 #include "app/data/datastore.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
+#include "platform/base/clock.h"
 
 namespace {
 
@@ -57,18 +59,30 @@ bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
 }  // namespace
 
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after, const std::set<int>* only) {
+                                           const COleDateTime& after, const std::set<int>* only,
+                                           std::uint64_t deadline) {
   std::vector<UnwantedSends> unwanted;
   if (!store.IsOpen()) return unwanted;
-  std::map<int, IdCarrier> carriers;
-  const std::vector<CScheduledMessages::HeldUnderId> held =
+  std::unordered_map<int, IdCarrier> carriers;
+  std::vector<CScheduledMessages::HeldUnderId> held =
       only ? notes.HeldAfter(after, *only) : notes.HeldAfter(after);
-  for (const CScheduledMessages::HeldUnderId& note : held)
+  bool outOfTime = false;
+  for (const CScheduledMessages::HeldUnderId& note : held) {
+    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) {
+      outOfTime = true;
+      break;
+    }
     if (!carriers.count(note.rid)) {
       IdCarrier reminder;
       if (!ReadReminder(store, note.rid, reminder)) return unwanted;
       carriers.emplace(note.rid, reminder);
     }
+  }
+  // Out of time: the ids not looked at are left out whole.
+  if (outOfTime)
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](const CScheduledMessages::HeldUnderId& n) { return !carriers.count(n.rid); }),
+               held.end());
   // A note kept aside was made for a reminder that is gone; an older note
   // without a digest counts for whichever reminder has the id.
   const auto madeForAnother = [&](const CScheduledMessages::HeldUnderId& note) {
@@ -78,10 +92,10 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
   // The service holds sends of the flagged reminder that has the id now: a
   // cancel would withdraw those too. Its own hand-over at exit, a cancel
   // of the id first, withdraws the others with them.
-  std::map<int, bool> wantedAhead;
+  std::unordered_map<int, bool> wantedAhead;
   for (const CScheduledMessages::HeldUnderId& note : held)
     if (carriers[note.rid].flagged && !madeForAnother(note)) wantedAhead[note.rid] = true;
-  std::map<int, std::size_t> byRid;
+  std::unordered_map<int, std::size_t> byRid;
   for (const CScheduledMessages::HeldUnderId& note : held) {
     const IdCarrier& now = carriers[note.rid];
     if (now.carrier == Carrier::kUnreadable || wantedAhead[note.rid]) continue;

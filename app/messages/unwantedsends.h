@@ -12,6 +12,7 @@
 // cancels the id first, withdraws both.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -38,9 +39,12 @@ struct UnwantedSends {
 // `after` that the database's reminders do not want. A row that cannot be
 // read whole is left alone. Nothing after a database error (shown). With
 // `only`, the ids of `only` alone (those an edit touched): for them the
-// same as the whole search, which reads a row per note.
+// same as the whole search, which reads a row per note. With a `deadline`
+// (a pv::Clock tick count), the ids whose rows were not read by then are
+// left for a later pass.
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after, const std::set<int>* only = nullptr);
+                                           const COleDateTime& after, const std::set<int>* only = nullptr,
+                                           std::uint64_t deadline = 0);
 
 // After a cancel of `rid` the service took: the flagged reminder that has
 // the id, if its row says handed over, is pending again. False when the

@@ -545,6 +545,26 @@ int LockWaitMs();
 // in another process until the test lets it go), where the wait could only
 // run out: 0 fails at once. A negative value puts kLockWaitMs back.
 void SetLockWaitForTesting(int ms);
+// While one lives, this thread's waits for another connection's lock end
+// by `deadline` (a pv::Clock tick count) whatever the wait in force: a
+// caller bounded as a whole (the program's exit) does not wait the full
+// wait at each of its reads one after another. Once the deadline has
+// passed a locked file fails at once. The time counts down on the clock
+// and by the waits themselves (a clock stopped in tests still runs out).
+// Nested, the earlier deadline holds.
+class LockWaitDeadline {
+ public:
+  explicit LockWaitDeadline(std::uint64_t deadline);
+  ~LockWaitDeadline();
+  LockWaitDeadline(const LockWaitDeadline&) = delete;
+  LockWaitDeadline& operator=(const LockWaitDeadline&) = delete;
+
+ private:
+  bool m_hadOne = false;
+  std::uint64_t m_deadline = 0;
+  long long m_budgetMs = 0;
+  long long m_startBudgetMs = 0;
+};
 // The code of that failure (a lock violation), the one callers can tell
 // from the others: the file is well, and once the other program lets it go
 // the same call succeeds.

@@ -742,6 +742,15 @@ namespace {
 std::atomic<bool> g_fullDiskAtNextOpen{false};
 std::atomic<int> g_lockWaitMs{kLockWaitMs};
 
+// This thread's deadline for lock waits (LockWaitDeadline), and what is
+// left of it counted by the waits made since it was set.
+struct ThreadLockDeadline {
+  bool on = false;
+  std::uint64_t deadline = 0;
+  long long budgetMs = 0;
+};
+thread_local ThreadLockDeadline t_lockDeadline;
+
 // Another connection's lock waited for as SQLite's own busy time-out waits
 // (sleeps growing to a tenth of a second), up to the wait in force at each
 // try rather than the one a connection was opened with.
@@ -754,8 +763,16 @@ int WaitForLock(void*, int tries) {
   int delay = kDelays[std::min(tries, kSteps - 1)];
   const int limit = g_lockWaitMs.load();
   if (waited + delay > limit) delay = limit - waited;
+  ThreadLockDeadline& bound = t_lockDeadline;
+  if (bound.on) {
+    const std::uint64_t now = pv::Clock::TickCount64();
+    const long long left =
+        std::min<long long>(bound.deadline > now ? static_cast<long long>(bound.deadline - now) : 0, bound.budgetMs);
+    if (delay > left) delay = static_cast<int>(left);
+  }
   if (delay <= 0) return 0;
   sqlite3_sleep(delay);
+  if (bound.on) bound.budgetMs -= delay;
   return 1;
 }
 
@@ -885,6 +902,28 @@ Database::ReadOnlyTexts FileTexts(const std::u16string& path, bool fileReadOnly,
 void SimulateFullDiskAtNextOpenForTesting() { g_fullDiskAtNextOpen = true; }
 int LockWaitMs() { return g_lockWaitMs.load(); }
 void SetLockWaitForTesting(int ms) { g_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
+
+LockWaitDeadline::LockWaitDeadline(std::uint64_t deadline) {
+  ThreadLockDeadline& bound = t_lockDeadline;
+  m_hadOne = bound.on;
+  m_deadline = bound.deadline;
+  m_budgetMs = bound.budgetMs;
+  const std::uint64_t now = pv::Clock::TickCount64();
+  const long long budget = deadline > now ? static_cast<long long>(deadline - now) : 0;
+  if (!bound.on || deadline < bound.deadline) bound.deadline = deadline;
+  bound.budgetMs = bound.on ? std::min(bound.budgetMs, budget) : budget;
+  bound.on = true;
+  m_startBudgetMs = bound.budgetMs;
+}
+
+LockWaitDeadline::~LockWaitDeadline() {
+  ThreadLockDeadline& bound = t_lockDeadline;
+  // What the inner one's waits used is gone from the outer one's time too.
+  const long long used = m_startBudgetMs - bound.budgetMs;
+  bound.on = m_hadOne;
+  bound.deadline = m_deadline;
+  bound.budgetMs = m_hadOne ? m_budgetMs - std::max(0LL, used) : 0;
+}
 
 Database::Database(std::u16string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {}
 Database::~Database() = default;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -145,6 +146,28 @@ struct Key {
     for (auto& [k, i] : index_)
       if (i > at) --i;
     return true;
+  }
+  // Erases those of `names` the key holds in one pass: the rest keep their
+  // order and are numbered once. The names erased, in `erased`.
+  void EraseValues(const std::vector<std::u16string>& names, std::vector<std::u16string_view>* erased) {
+    std::vector<bool> doomed(values_.size(), false);
+    bool any = false;
+    for (const std::u16string& n : names)
+      if (auto it = index_.find(std::u16string_view(n)); it != index_.end() && !doomed[it->second]) {
+        doomed[it->second] = true;
+        erased->push_back(n);
+        any = true;
+      }
+    if (!any) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      if (doomed[i]) continue;
+      if (kept != i) values_[kept] = std::move(values_[i]);
+      ++kept;
+    }
+    values_.resize(kept);
+    index_.clear();
+    for (std::size_t i = 0; i < values_.size(); ++i) index_.emplace(values_[i].name, i);
   }
   void ClearValues() {
     values_.clear();
@@ -1607,6 +1630,31 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   KeepValueChange(s, site.root, *site.path, name);
   return ERROR_SUCCESS;
 }
+
+namespace pv {
+
+LONG RegDeleteValues(HKEY key, const std::vector<std::u16string>& names) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, DiskLook::kOncePerTurn);
+  ChangeSite site;
+  Key* k;
+  LONG r = SiteOf(s, key, &k, &site);
+  if (r != ERROR_SUCCESS) return r;
+  if (!(site.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  if (std::none_of(names.begin(), names.end(), [&](const std::u16string& n) { return k->FindValue(n) != nullptr; }))
+    return ERROR_SUCCESS;
+  r = BeginChange(s);
+  if (r != ERROR_SUCCESS) return r;
+  r = SiteOf(s, key, &k, &site);  // the file may have been read again
+  if (r != ERROR_SUCCESS) return r;
+  std::vector<std::u16string_view> erased;
+  k->EraseValues(names, &erased);
+  for (std::u16string_view name : erased) KeepValueChange(s, site.root, *site.path, name);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace pv
 
 namespace {
 LONG DeleteKeyImpl(HKEY key, LPCWSTR subKey, bool recursive, bool emptyMeansSelf) {

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/systime.h"
@@ -158,6 +159,12 @@ class RegistryWriteBatch {
   RegistryWriteBatch(const RegistryWriteBatch&) = delete;
   RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
 };
+
+// Deletes those of `names` that `key` holds, in one pass over its values:
+// deleting thousands of a key's values one by one renumbers the rest at
+// each. ERROR_SUCCESS also when none of them was there; otherwise answers
+// as RegDeleteValueW does.
+LONG RegDeleteValues(HKEY key, const std::vector<std::u16string>& names);
 
 // Writes the changes not written yet unless a batch is open (the message
 // loop calls it when the program goes idle, the application at its exit).

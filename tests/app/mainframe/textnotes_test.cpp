@@ -580,9 +580,10 @@ TEST(TextNotes, AHandedOverReminderEditedInTheFormGoesOnceAtItsNewMoment) {
 
 // The same hand-over and edit at 08:04, while the service answers every
 // request with HTTP 503 until a later tick: the cancel of the old send is
-// refused at each tick, and a text of the new moment that falls due then
-// is left out behind it, with its tick's batch, and tried again from the
-// next tick on (after a pause once refused again). Once the service is
+// refused at each tick; a text of the new moment that falls due then goes
+// first and is refused too, the cancel behind it left out with its tick's
+// batch, and the text is tried again from the next tick on (after a pause
+// once refused again). Once the service is
 // back the cancel goes, and the text goes then or after its pause; the
 // reminder reaches the phone once, never at its old moment, and no note
 // of the old send is left, kept aside or not.
@@ -600,13 +601,13 @@ TEST(TextNotes, AHandedOverReminderEditedWhileTheServiceRefusesGoesOnceWhenItIsB
        u"X1",
        {2026, 3, 10, 8, 6, 0},
        {2026, 3, 10, 8, 7, 0},
-       {{"cancel", 3}},
+       {{"cancel", 2}, {"text", 1}},
        {{"X 0807", 1}}},
       {"moved earlier, back two ticks after: the text refused again, then after its pause",
        u"X1",
        {2026, 3, 10, 8, 6, 0},
        {2026, 3, 10, 8, 8, 0},
-       {{"cancel", 4}, {"text", 1}},
+       {{"cancel", 2}, {"text", 2}},
        {{"X 0808", 1}}},
       {"moved later, back before its moment",
        u"X1",

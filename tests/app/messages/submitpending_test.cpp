@@ -363,7 +363,7 @@ TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromHandingOver) {
 // The same lock through an exit whose notes say the service holds a send
 // of a reminder deleted since its hand-over: the pass reads what the id
 // stands for now without the write lock too, and withdraws that send
-// before it hands the pending row over, without a box.
+// after it hands the pending row over, without a box.
 TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromWithdrawingWhatNoReminderWants) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -385,7 +385,7 @@ TEST_F(SubmitTest, AnotherProgramsWriteLockDoesNotKeepTheExitFromWithdrawingWhat
   ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
 
   const std::string idg = std::to_string(gone), ida = std::to_string(a);
-  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + idg, "cancel " + ida, "send 202603110900 " + ida}));
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + ida, "send 202603110900 " + ida, "cancel " + idg}));
   for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(At({2026, 3, 10, 20, 0, 0})))
     EXPECT_NE(note.rid, gone) << "withdrawn, its note forgotten";
   ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
