@@ -12,9 +12,11 @@ It answers the three requests the program makes, as form-encoded POSTs:
 Each reply is a line of text; "0" means success (the balance query answers
 the number instead). Replies can be replaced per path (--reply), the server
 can hang without answering (--hang, only the N-th request: --hang-at N, or
-the N-th and every later one: --hang-from N), answer with an HTTP error
-(--status), answer each request after a pause (--delay SECONDS) or answer
-slowly, one byte at a time (--slow SECONDS between bytes).
+the N-th and every later one: --hang-from N), close the connection of a
+request it read without answering (--cut-at N, --cut-from N: what a client
+whose time-out ended a held request is left with, at once), answer with an
+HTTP error (--status), answer each request after a pause (--delay SECONDS)
+or answer slowly, one byte at a time (--slow SECONDS between bytes).
 
 Every request is recorded byte for byte, as received, in
 <record-dir>/NNNN.req when --record-dir is given. On standard output the
@@ -156,6 +158,15 @@ class Handler(socketserver.BaseRequestHandler):
         path = path.decode("latin-1")
         fields = decode_fields(body)
         n = service.record(raw, method, path, fields)
+        cut_from = service.args.cut_from
+        if n in service.args.cut_at or (cut_from and n >= cut_from):
+            # Read, recorded and never answered: the client is left with no
+            # status, as by its own time-out, without waiting for one.
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
         hang_from = service.args.hang_from
         if service.args.hang or n in service.args.hang_at or (hang_from and n >= hang_from):
             # Never answer; wait until the client gives up.
@@ -208,6 +219,10 @@ def main():
                         help="N: read the N-th request and never answer it (the others are answered)")
     parser.add_argument("--hang-from", type=int, default=0,
                         help="N: answer the requests before the N-th, then stop answering")
+    parser.add_argument("--cut-at", type=int, action="append", default=[],
+                        help="N: read the N-th request and close its connection without answering")
+    parser.add_argument("--cut-from", type=int, default=0,
+                        help="N: answer the requests before the N-th, then close each without answering")
     parser.add_argument("--delay", type=float, default=0,
                         help="SECONDS: wait that long before answering each request")
     parser.add_argument("--slow", type=float, default=0,

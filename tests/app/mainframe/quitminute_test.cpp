@@ -501,7 +501,7 @@ void ExpectEachTextedOnceOrTwiceIfUnanswered(const std::vector<remindtest::Row>&
 // How the service stands when the user quits while a tick's texts go.
 enum class ServiceAtQuit {
   kHoldsOne,         // it holds one text unanswered; the exit's time runs out on it
-  kStoppedAnswering  // it stopped answering: that text timed out, the rest of the tick's were dropped
+  kStoppedAnswering  // it stopped answering: that text got none, the rest of the tick's were dropped
 };
 
 // Flagged reminders fall due together, 8, 12 or 20 of them; their tick
@@ -525,20 +525,21 @@ TEST(QuitWhileTexting, WhatTheTickQueuedAndTheServiceDidNotAnswerIsTextedByTheNe
     SCOPED_TRACE(::testing::Message() << c.reminders << " due together, " << c.answered << " answered, then the service "
                                       << (stopped ? "stopped answering" : "held one"));
     const std::string unanswered = std::to_string(c.answered + 1);
-    smstest::FakeSmsService first({stopped ? "--hang-from" : "--hang-at", unanswered}), second;
+    // A service that stopped answering leaves each request as the
+    // client's time-out would, at once (the fake cuts it).
+    smstest::FakeSmsService first({stopped ? "--cut-from" : "--hang-at", unanswered}), second;
     SMS_REQUIRE_FAKE(first);
     SMS_REQUIRE_FAKE(second);
     const std::vector<remindtest::Row> rows = DueTogether(c.reminders, {2026, 3, 10, 8, 5, 0});
     const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
-    // A request that gets no answer ends at a short time-out.
-    smstest::StoreServiceSettings(first.Settings(2000, stopped ? 1000 : 10000));
+    smstest::StoreServiceSettings(first.Settings());
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
     {
       TimerRun run(bench.app, bench.account);
       pv::test::AdvanceAndPump(60000);  // the tick at 08:05:31
       ASSERT_TRUE(first.WaitForRequests(static_cast<size_t>(c.answered) + 1));
       if (stopped) {
-        run.Kill();  // the tick's texts have ended: one timed out, the rest dropped
+        run.Kill();  // the tick's texts have ended: one unanswered, the rest dropped
         run.Quit(bench.store, first.Settings());
       } else {
         run.Quit(bench.store, first.Settings(), 0);
@@ -617,7 +618,8 @@ std::vector<remindtest::Row> DueApart(int count, const Moment& first, int apart)
 // How a service fails a session's texts.
 enum class Refusal {
   kErrorStatus,        // it answers every request with HTTP 503: it takes none
-  kHeldPastTheTimeOut,  // it holds one request past the client's time-out, then answers again
+  kHeldPastTheTimeOut,  // it holds one request past the client's time-out, then answers again (the fake
+                        // cuts it: the client is left as its time-out leaves it, without waiting)
   kStoppedMidway        // it answers some, then holds every request
 };
 
@@ -645,11 +647,11 @@ std::vector<std::string> RefusingServiceOptions(Refusal how, int answered) {
     case Refusal::kErrorStatus:
       return {"--status", "503"};
     case Refusal::kHeldPastTheTimeOut:
-      return {"--hang-at", std::to_string(answered + 1)};
+      return {"--cut-at", std::to_string(answered + 1)};
     case Refusal::kStoppedMidway:
       break;
   }
-  return {"--hang-from", std::to_string(answered + 1)};
+  return {"--cut-from", std::to_string(answered + 1)};
 }
 
 // How the session whose texts the service did not take goes on.
@@ -695,7 +697,7 @@ TEST(RefusedTexts, WhatTheServiceDidNotTakeIsTextedLaterAndNoneMoreThanTwice) {
     const std::vector<remindtest::Row> rows = DueApart(c.reminders, {2026, 3, 10, 8, 5, 0}, c.apart);
     const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
     const int ticks = 1 + ((c.reminders - 1) * c.apart + 29) / 60 + 1;  // through the one after the last is due
-    smstest::StoreServiceSettings(refusing.Settings(2000, 1000));
+    smstest::StoreServiceSettings(refusing.Settings());
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
     size_t beforeQuit = 0;
     {
@@ -726,7 +728,7 @@ TEST(RefusedTexts, WhatTheServiceDidNotTakeIsTextedLaterAndNoneMoreThanTwice) {
           const COleDateTime quit = At({2026, 3, 10, 8, 5, 31}) + COleDateTimeSpan(0, 0, 3, 18);
           const COleDateTime now = COleDateTime::GetCurrentTime();
           if (now < quit) pv::test::AdvanceAndPump(static_cast<unsigned>((quit - now).GetTotalSeconds() * 1000));
-          run.Quit(bench.store, refusing.Settings(2000, 1000));
+          run.Quit(bench.store, refusing.Settings());
           smstest::StoreServiceSettings(back.Settings());
           pv::test::AdvanceAndPump(150000);
           break;

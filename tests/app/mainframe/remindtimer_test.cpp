@@ -587,14 +587,16 @@ TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
 
 TEST_F(ReminderTimerTest, ATicksSendsStopAtTheFirstThatGetsNoAnswer) {
   pvtest::HttpTestServer service;
-  service.Hang();  // the first request: held until the client gives up
+  // The first request gets no answer: its connection ends with no status,
+  // as the client's time-out leaves a held one, without waiting for it.
+  service.Script({pvtest::HttpStep::kCloseWithoutReply, 0, {}, {}});
   Put({u"one", {2026, 3, 10, 8, 5, 0}, 0, 0, 1, true});
   Put({u"two", {2026, 3, 10, 8, 5, 10}, 0, 0, 1, true});
   Put({u"three", {2026, 3, 10, 8, 5, 20}, 0, 0, 1, true});
   Put({u"next", {2026, 3, 10, 8, 6, 0}, 0, 0, 1, true});
   keepServiceMessenger_ = true;
   Start();
-  UseService(service, 300, 300);
+  UseService(service);
 
   Tick({2026, 3, 10, 8, 5, 0});
   EXPECT_EQ(PopupTexts().size(), 3u);
