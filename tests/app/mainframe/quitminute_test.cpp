@@ -1255,7 +1255,9 @@ TEST(RefusedTexts, AnExitThatCannotReadTheRowsLeavesWhatWasOwedToTheNextStart) {
       unreadable.End();
     }
     using Texted = std::map<std::string, int>;
-    if (!c.refusedFirst) EXPECT_EQ(TextedNow(first), (Texted{{"A", 1}}));
+    if (!c.refusedFirst) {
+      EXPECT_EQ(TextedNow(first), (Texted{{"A", 1}}));
+    }
     smstest::StoreServiceSettings(back.Settings());
     pv::test::AdvanceAndPump(60000);
     RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
