@@ -28,6 +28,13 @@
 // after one reminder was edited, with 10^4 notes of sends the service
 // holds for the coming days (UnwantedSendsOf told the edited id), against
 // the whole search the tick made before (`x_whole`); `whole_ms` is that.
+//
+// BM_PathNotesTakenOver: the notes kept under the database's path (as
+// before it had an identity: 2*10^4, and 1.13*10^5 as a user's years left
+// them) taken over by its identity at their first use, written with the
+// settings file, against the floor of that: the same notes read whole and
+// the settings file written once (`x_floor`). The settings file is put back
+// before each round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -407,5 +414,61 @@ void BM_EditTickSearch(benchmark::State& state) {
   RemoveFolder(y.folder);
 }
 BENCHMARK(BM_EditTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+
+void BM_PathNotesTakenOver(benchmark::State& state) {
+  const int count = BenchSize(static_cast<int>(state.range(0)));
+  const std::string folder = FreshFolder("pv-bench-path-notes");
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
+  constexpr std::uint32_t kIdentity = 0x5eed1234;
+  const CString pathSection = CScheduledMessages::SectionFor(database);
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    HKEY key = registry.OpenSectionKey(pathSection.GetString(), KEY_READ | KEY_SET_VALUE);
+    const COleDateTime start(2026, 3, 10, 8, 0, 0);
+    for (int rid = 1; rid <= count; ++rid) {
+      const COleDateTime when = start + COleDateTimeSpan(rid % 400, rid % 24, rid % 60, 0);
+      const CString text = Stamp(when) + u" " + ReminderFingerprint::Of(rid, u"Termin", start, 0, -1).digest;
+      CString name;
+      name.Format(u"rid%d", rid);
+      RegSetValueExW(key, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                     static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(key);
+  }
+  pv::FlushRegistry();
+  const std::string file = SettingsFile(folder), before = ReadText(file);
+  std::size_t taken = 0, read = 0;
+  RunPairs(
+      state, "x_floor",
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
+      },
+      [&] {
+        const CScheduledMessages notes(database);
+        read = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
+        CTKRegistryManager(HKEY_CURRENT_USER)
+            .WriteProfileString(u"Bench", u"round", Stamp(COleDateTime::GetCurrentTime()).GetString());
+        pv::FlushRegistry();
+      },
+      [&] {
+        pv::ResetRegistryForTests();
+        WriteText(file, before);
+        ReleaseFreeHeap();
+      });
+  if (taken != static_cast<std::size_t>(count) || read != static_cast<std::size_t>(count))
+    state.SkipWithError("not every note was found");
+  pv::ResetRegistryForTests();
+  RemoveFolder(folder);
+}
+BENCHMARK(BM_PathNotesTakenOver)
+    ->ArgName("notes")
+    ->Arg(20000)
+    ->Arg(113000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
 
 }  // namespace
