@@ -29,6 +29,12 @@
 // holds for the coming days (UnwantedSendsOf told the edited id), against
 // the whole search the tick made before (`x_whole`); `whole_ms` is that.
 //
+// BM_FirstTickSearch: the whole search a session's first tick (and the
+// tick after a change that names no reminder) makes, with a note through
+// tomorrow for every flagged reminder (10^5 notes; most rows switched off,
+// so most notes stand for unwanted sends), against raw SQLite reading every
+// reminder row's columns in this process (`x_raw`).
+//
 // BM_PathNotesTakenOver: the notes kept under the database's path (as
 // before it had an identity: 2*10^4, and 1.13*10^5 as a user's years left
 // them) taken over by its identity at their first use, written with the
@@ -244,7 +250,7 @@ struct Years {
 // Every hundredth flagged reminder fell due within the last hour and its
 // text was refused; every tenth is tomorrow's and was handed over (10^4
 // notes); one of those was edited since.
-Years MakeYears() {
+Years MakeYears(bool noteEveryRow = false) {
   Years y;
   y.folder = MakeUserLikeDatabase(100000, YearsOfReminders(100000));
   y.database = y.folder + "/qty.tgd";
@@ -296,6 +302,24 @@ Years MakeYears() {
     if (!y.edited) y.edited = rid;
   }
   sqlite3_finalize(s);
+  // Years of notes: every flagged row texted or handed over through
+  // tomorrow, as it stands.
+  if (noteEveryRow) {
+    sqlite3_prepare_v2(db,
+                       "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
+                       "where rid%10<>5 order by rid",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const int rid = sqlite3_column_int(s, 0);
+      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+      const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+      const COleDateTime start =
+          RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+      notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                     tomorrow);
+    }
+    sqlite3_finalize(s);
+  }
   // The edited one moved by an hour: its note is another reminder's now.
   sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
                nullptr, nullptr, nullptr);
@@ -415,6 +439,48 @@ void BM_EditTickSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_EditTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
+void BM_FirstTickSearch(benchmark::State& state) {
+  Years y = MakeYears(true);
+  CDataStore store;
+  store.OpenDatabase();
+  const CScheduledMessages notes(store);
+  const COleDateTime after = y.now + COleDateTimeSpan(0, 0, 1, 0);
+  sqlite3* raw = RawOpen(y.database);
+  sqlite3_stmt* rawRead = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect from remind",
+                     -1, &rawRead, nullptr);
+  std::size_t found = 0, rows = 0;
+  RunPairs(
+      state, "x_raw", [&] { found = UnwantedSendsOf(store, notes, after).size(); },
+      [&] {
+        rows = 0;
+        while (sqlite3_step(rawRead) == SQLITE_ROW) {
+          const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(rawRead, 1));
+          benchmark::DoNotOptimize(
+              std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(rawRead, 1)) / 2));
+          for (int c = 2; c < 8; ++c) benchmark::DoNotOptimize(sqlite3_column_double(rawRead, c));
+          ++rows;
+        }
+        sqlite3_reset(rawRead);
+      });
+  // The notes read alone, a part of the search.
+  std::vector<double> notesRead;
+  for (int i = 0; i < 3; ++i) {
+    const double t0 = ThreadSeconds();
+    benchmark::DoNotOptimize(notes.HeldAfter(after).size());
+    notesRead.push_back(ThreadSeconds() - t0);
+  }
+  state.counters["notes_ms"] = Median(notesRead) * 1e3;
+  state.counters["unwanted"] = static_cast<double>(found);
+  state.counters["rows"] = static_cast<double>(rows);
+  sqlite3_finalize(rawRead);
+  sqlite3_close_v2(raw);
+  store.CloseDatabase();
+  RemoveFolder(y.folder);
+}
+BENCHMARK(BM_FirstTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 void BM_PathNotesTakenOver(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
   const std::string folder = FreshFolder("pv-bench-path-notes");
@@ -422,10 +488,13 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
   UseSettingsOf(folder);
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
   constexpr std::uint32_t kIdentity = 0x5eed1234;
-  const CString pathSection = CScheduledMessages::SectionFor(database);
-  {
+  // The floor reads a copy of the notes kept for another file: the take-over
+  // empties the first.
+  const CString floorDatabase = CString(pv::Utf8ToUtf16(folder + "/other.tgd"));
+  for (const CString& section :
+       {CScheduledMessages::SectionFor(database), CScheduledMessages::SectionFor(floorDatabase)}) {
     CTKRegistryManager registry(HKEY_CURRENT_USER);
-    HKEY key = registry.OpenSectionKey(pathSection.GetString(), KEY_READ | KEY_SET_VALUE);
+    HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
     const COleDateTime start(2026, 3, 10, 8, 0, 0);
     for (int rid = 1; rid <= count; ++rid) {
       const COleDateTime when = start + COleDateTimeSpan(rid % 400, rid % 24, rid % 60, 0);
@@ -447,7 +516,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
         taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
       },
       [&] {
-        const CScheduledMessages notes(database);
+        const CScheduledMessages notes(floorDatabase);
         read = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
         CTKRegistryManager(HKEY_CURRENT_USER)
             .WriteProfileString(u"Bench", u"round", Stamp(COleDateTime::GetCurrentTime()).GetString());
@@ -459,7 +528,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
         ReleaseFreeHeap();
       });
   if (taken != static_cast<std::size_t>(count) || read != static_cast<std::size_t>(count))
-    state.SkipWithError("not every note was found");
+    state.SkipWithError(("not every note was found: " + std::to_string(taken) + " " + std::to_string(read)).c_str());
   pv::ResetRegistryForTests();
   RemoveFolder(folder);
 }
