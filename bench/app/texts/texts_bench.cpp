@@ -20,7 +20,9 @@
 // thread's CPU time, against the sqlite3 shell reading those 1,000 rows by
 // id (`x_sqlite3` the whole process, `x_statements` its statements alone
 // by its timer) and raw SQLite in this process doing the same read with one
-// prepared statement (`x_raw`). `first_ms` is the first round, on a store
+// prepared statement (`x_raw`); `/service_messenger:1` hands the texts to the
+// program's own messenger (CServiceMessenger: its worker thread makes the
+// requests, on a port nobody listens on) instead of one that keeps them. `first_ms` is the first round, on a store
 // that has read nothing yet; `read_ms` the same rows read with nothing owed
 // in the window (the read alone, without the notes and the queue).
 //
@@ -57,6 +59,7 @@
 #include "app/messages/messagesettings.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/messages/unansweredtexts.h"
 #include "app/messages/unwantedsends.h"
@@ -67,6 +70,7 @@
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 #include "bench/bench_process.h"
+#include "platform/base/clock.h"
 #include "toolkit/common/registrymanager.h"
 
 namespace {
@@ -340,6 +344,15 @@ std::string OwedRowsQuery(const std::map<int, int>& owed) {
 void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   Years y = MakeYears();
   const CMessageSettings settings = MessagesOn();
+  // With the program's own messenger (1): the requests made by its worker
+  // thread, on a port nobody listens on, drained after each timed tick.
+  const bool service = state.range(0) != 0;
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    registry.WriteProfileString(u"SmsService", u"m_host", u"127.0.0.1");
+    registry.WriteProfileInt(u"SmsService", u"m_port", 9);
+  }
+  CServiceMessenger serviceMessenger([] { return true; }, [] { return static_cast<HWND>(nullptr); });
   CDataStore store;
   store.OpenDatabase();
   (void)CScheduledMessages(store);  // the notes taken over by the database, as the start does
@@ -359,13 +372,21 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
     double o = 0, r = 0;
     Run shell;
     auto timeOurs = [&] {
-      KeepingMessenger messenger;
+      KeepingMessenger keeping;
+      CReminderMessenger& messenger = service ? static_cast<CReminderMessenger&>(serviceMessenger) : keeping;
       CUnansweredTexts unanswered;
+      messenger.BeginBatch();
       const double t0 = ThreadSeconds();
       TextOwedAfterKill(store, messenger, settings, from - COleDateTimeSpan(0, 0, 0, 1),
                         through + COleDateTimeSpan(0, 0, 0, 1), &unanswered, 0, &y.owed);
       o = ThreadSeconds() - t0;
-      texted = messenger.texts.size();
+      if (service) {
+        texted = static_cast<std::size_t>(serviceMessenger.Outstanding());
+        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 60000);
+        serviceMessenger.DeliverReplies();
+      } else {
+        texted = keeping.texts.size();
+      }
     };
     auto timeRaw = [&] {
       const double t0 = ThreadSeconds();
@@ -402,7 +423,11 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
     if (const double alone = StatementSeconds(shellTimes); alone > 0) statementRatios.push_back(o / alone);
     if (r > 0) rawRatios.push_back(o / r);
   }
-  if (texted != static_cast<std::size_t>(BenchSize(100000) / 100)) state.SkipWithError("not every owed text went");
+  // The service's messenger counts what it was handed and had not answered
+  // when the tick ended (all of it, or fewer when refusals came that fast).
+  if (texted == 0 || texted > static_cast<std::size_t>(BenchSize(100000) / 100) ||
+      (!service && texted != static_cast<std::size_t>(BenchSize(100000) / 100)))
+    state.SkipWithError("not every owed text went");
   state.counters["x_sqlite3"] = Median(shellRatios);
   state.counters["x_statements"] = Median(statementRatios);
   state.counters["x_raw"] = Median(rawRatios);
@@ -414,7 +439,11 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   store.CloseDatabase();
   RemoveFolder(y.folder);
 }
-BENCHMARK(BM_RetryTickVsSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+BENCHMARK(BM_RetryTickVsSqliteShell)
+    ->ArgName("service_messenger")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 void BM_EditTickSearch(benchmark::State& state) {
   Years y = MakeYears();
