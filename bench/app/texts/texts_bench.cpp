@@ -37,6 +37,12 @@
 // so most notes stand for unwanted sends), against raw SQLite reading every
 // reminder row's columns in this process (`x_raw`).
 //
+// BM_OlderNotesAskedInTurn: 10^5 reminders asked about in turn (IsHeld, as
+// the exit asks), each with a note an older version kept per reminder
+// only, which the database takes over as it asks (set in its own key,
+// erased from the older one), against the same number asked whose notes
+// are the database's own already (`x_own`).
+//
 // BM_PathNotesTakenOver: the notes kept under the database's path (as
 // before it had an identity: 2*10^4, and 1.13*10^5 as a user's years left
 // them) taken over by its identity at their first use, written with the
@@ -565,6 +571,63 @@ BENCHMARK(BM_PathNotesTakenOver)
     ->ArgName("notes")
     ->Arg(20000)
     ->Arg(113000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
+
+void BM_OlderNotesAskedInTurn(benchmark::State& state) {
+  const int count = BenchSize(static_cast<int>(state.range(0)));
+  const std::string folder = FreshFolder("pv-bench-older-notes");
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
+  constexpr std::uint32_t kIdentity = 0x5eed1234;
+  const COleDateTime start(2026, 3, 10, 8, 0, 0), held(2026, 3, 11, 8, 0, 0);
+  const auto which = [&](int rid) { return ReminderFingerprint::Of(rid, u"Termin", start, 0, -1); };
+  {
+    // Ids 1..count kept by an older version (the moment alone); count+1..2*count
+    // the database's own.
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    HKEY older = registry.OpenSectionKey(u"ScheduledMessages", KEY_READ | KEY_SET_VALUE);
+    HKEY own = registry.OpenSectionKey(CScheduledMessages::SectionFor(kIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
+    for (int rid = 1; rid <= 2 * count; ++rid) {
+      const CString text = rid <= count ? Stamp(held) : Stamp(held) + u" " + which(rid).digest;
+      CString name;
+      name.Format(u"rid%d", rid);
+      RegSetValueExW(rid <= count ? older : own, name.GetString(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text.GetString()),
+                     static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(older);
+    RegCloseKey(own);
+  }
+  pv::FlushRegistry();
+  const std::string file = SettingsFile(folder), before = ReadText(file);
+  int heldOlder = 0, heldOwn = 0;
+  RunPairs(
+      state, "x_own",
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        heldOlder = 0;
+        for (int rid = 1; rid <= count; ++rid) heldOlder += notes.IsHeld(which(rid), held);
+      },
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        heldOwn = 0;
+        for (int rid = count + 1; rid <= 2 * count; ++rid) heldOwn += notes.IsHeld(which(rid), held);
+      },
+      [&] {
+        pv::ResetRegistryForTests();
+        WriteText(file, before);
+        ReleaseFreeHeap();
+      });
+  if (heldOlder != count || heldOwn != count) state.SkipWithError("not every note was found");
+  pv::ResetRegistryForTests();
+  RemoveFolder(folder);
+}
+BENCHMARK(BM_OlderNotesAskedInTurn)
+    ->ArgName("notes")
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(5));
