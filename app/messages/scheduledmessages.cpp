@@ -184,22 +184,37 @@ std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
   return notes;
 }
 
-// The notes of `from` go to `to`, the later of two moments counting; each
-// note leaves `from` once it is kept in `to`. Whether all of them went.
+// The notes of `from` go to `to`, the later of two moments counting, in one
+// pass: the new values set and the old ones erased together (thousands of
+// notes erased one by one would renumber the key's values at each), and
+// written as one rewrite of the settings file, so a kill keeps either the
+// move whole or nothing of it, never a note in neither place. A note that
+// cannot be kept in `to` stays in `from`. Whether all of them went.
 bool MoveNotes(const CString& from, const CString& to) {
+  const std::vector<std::pair<CString, CString>> notes = NotesIn(from);
+  if (notes.empty()) return true;
+  const pv::RegistryWriteBatch oneWrite;
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  bool moved = true;
-  for (const auto& [name, text] : NotesIn(from)) {
-    const COleDateTime older = NoteFrom(text).moment;
-    const COleDateTime own = NoteFrom(Stored(to, name)).moment;
-    const bool needed =
-        older.GetStatus() == COleDateTime::valid && (own.GetStatus() != COleDateTime::valid || own < older);
-    if (needed && !registry.WriteProfileString(to.GetString(), name.GetString(), text.GetString())) {
-      moved = false;
-      continue;
+  HKEY source = registry.OpenSectionKey(from.GetString(), KEY_READ | KEY_SET_VALUE);
+  HKEY target = registry.OpenSectionKey(to.GetString(), KEY_READ | KEY_SET_VALUE);
+  bool moved = source && target;
+  std::vector<std::u16string> taken;
+  if (moved)
+    for (const auto& [name, text] : notes) {
+      const COleDateTime older = NoteFrom(text).moment;
+      const COleDateTime own = NoteFrom(StoredIn(target, name)).moment;
+      const bool needed =
+          older.GetStatus() == COleDateTime::valid && (own.GetStatus() != COleDateTime::valid || own < older);
+      if (needed && RegSetValueExW(target, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                                   static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t))) != ERROR_SUCCESS) {
+        moved = false;
+        continue;
+      }
+      taken.emplace_back(name.GetString(), static_cast<std::size_t>(name.GetLength()));
     }
-    registry.WriteProfileString(from.GetString(), name.GetString(), nullptr);
-  }
+  if (source && pv::RegDeleteValues(source, taken) != ERROR_SUCCESS) moved = false;
+  if (source) RegCloseKey(source);
+  if (target) RegCloseKey(target);
   return moved;
 }
 

@@ -1,8 +1,9 @@
 #include "app/messages/unwantedsends.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/data/datastore.h"
 #include "app/reminders/remindcalendar.h"
@@ -21,37 +22,66 @@ struct IdCarrier {
   bool flagged = false;
 };
 
-// The row of `rid`, read whole; false after a database error (shown).
+// The ids read by one statement: a statement per id would cost years of
+// notes a statement each, and one per thousand keeps its text short.
+constexpr std::size_t kIdsPerRead = 1000;
+
+// One row as read; a row not whole (or not readable as numbers) is
+// unreadable, and only it.
+IdCarrier CarrierOf(int rid, const _variant_t (&v)[8]) {
+  IdCarrier out;
+  out.carrier = Carrier::kUnreadable;
+  for (long i = 2; i < 8; ++i)
+    if (IsMissing(v[i])) return out;
+  try {
+    CString content;
+    if (v[1].vt == VT_BSTR && v[1].bstrVal) content = CString(std::u16string_view(v[1].bstrVal, SysStringLen(v[1].bstrVal)));
+    out.digest = ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[2]), COleDateTime(v[3])),
+                                         static_cast<long>(v[4]), static_cast<long>(v[5]))
+                     .digest;
+    out.flagged = static_cast<bool>(v[6]) && static_cast<bool>(v[7]);
+    out.carrier = Carrier::kRow;
+  } catch (const _com_error&) {
+    out = IdCarrier{Carrier::kUnreadable, CString(), false};
+  }
+  return out;
+}
+
+// The rows of `rids` (ascending), read whole a thousand ids a statement:
+// an id without a row has none. False after a database error (shown).
 // Read without the write lock, as the exit reads its rows: another
 // program's write transaction neither holds up nor stops the withdrawal.
-bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
-  _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
-                           u"from remind where rid=?",
-                           {_variant_t(static_cast<long>(rid))}, rs))
-    return false;
-  try {
-    if (!rs->GetadoEOF()) {
-      _variant_t v[7];
-      for (long i = 0; i < 7; ++i) v[i] = rs->GetCollect(_variant_t(i));
-      out.carrier = Carrier::kUnreadable;
-      bool complete = true;
-      for (long i = 1; i < 7; ++i) complete = complete && !IsMissing(v[i]);
-      if (complete) {
-        CString content;
-        if (v[0].vt == VT_BSTR && v[0].bstrVal)
-          content = CString(std::u16string_view(v[0].bstrVal, SysStringLen(v[0].bstrVal)));
-        out.digest =
-            ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[1]), COleDateTime(v[2])),
-                                    static_cast<long>(v[3]), static_cast<long>(v[4]))
-                .digest;
-        out.flagged = static_cast<bool>(v[5]) && static_cast<bool>(v[6]);
-        out.carrier = Carrier::kRow;
-      }
+// With a `deadline`, the ids not read by then are left out of `out`.
+bool ReadReminders(CDataStore& store, const std::vector<int>& rids, std::unordered_map<int, IdCarrier>& out,
+                   std::uint64_t deadline) {
+  for (std::size_t at = 0; at < rids.size(); at += kIdsPerRead) {
+    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return true;
+    const std::size_t end = std::min(rids.size(), at + kIdsPerRead);
+    CString sql(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
+                u"from remind where rid in (");
+    for (std::size_t i = at; i < end; ++i) {
+      CString id;
+      id.Format(i + 1 < end ? u"%d," : u"%d)", rids[i]);
+      sql += id;
     }
-    rs->Close();
-  } catch (const _com_error&) {
-    out.carrier = Carrier::kUnreadable;
+    _RecordsetPtr rs(u"ADODB.Recordset");
+    if (!store.ReadRecordset(sql, rs)) return false;
+    std::unordered_map<int, IdCarrier> read;
+    for (std::size_t i = at; i < end; ++i) read.emplace(rids[i], IdCarrier{});
+    try {
+      for (; !rs->GetadoEOF(); rs->MoveNext()) {
+        _variant_t v[8];
+        for (long i = 0; i < 8; ++i) v[i] = rs->GetCollect(_variant_t(i));
+        if (IsMissing(v[0])) continue;
+        const int rid = static_cast<long>(v[0]);
+        if (auto found = read.find(rid); found != read.end()) found->second = CarrierOf(rid, v);
+      }
+      rs->Close();
+    } catch (const _com_error&) {
+      // The rows not reached cannot be told: left for a later pass.
+      return true;
+    }
+    out.merge(read);
   }
   return true;
 }
@@ -66,18 +96,13 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
   std::unordered_map<int, IdCarrier> carriers;
   std::vector<CScheduledMessages::HeldUnderId> held =
       only ? notes.HeldAfter(after, *only) : notes.HeldAfter(after);
-  bool outOfTime = false;
-  for (const CScheduledMessages::HeldUnderId& note : held) {
-    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) {
-      outOfTime = true;
-      break;
-    }
-    if (!carriers.count(note.rid)) {
-      IdCarrier reminder;
-      if (!ReadReminder(store, note.rid, reminder)) return unwanted;
-      carriers.emplace(note.rid, reminder);
-    }
-  }
+  std::vector<int> rids;
+  rids.reserve(held.size());
+  for (const CScheduledMessages::HeldUnderId& note : held) rids.push_back(note.rid);
+  std::sort(rids.begin(), rids.end());
+  rids.erase(std::unique(rids.begin(), rids.end()), rids.end());
+  if (!ReadReminders(store, rids, carriers, deadline)) return unwanted;
+  const bool outOfTime = carriers.size() < rids.size();
   // Out of time: the ids not looked at are left out whole.
   if (outOfTime)
     held.erase(std::remove_if(held.begin(), held.end(),

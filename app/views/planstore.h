@@ -4,6 +4,7 @@
 // only on success.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -27,7 +28,9 @@ int InsertScheduledTask(CDataStore& store, const CString& title, int workId, con
 bool UpdateScheduledTask(CDataStore& store, int taskId, const CString& title, const CString& personnel,
                          const CString& place, const COleDateTime& date, const CString& brief);
 // Deletes the task's TASK, REMIND and FILES rows together. True when done.
-bool DeleteScheduledTaskRows(CDataStore& store, int taskId);
+// With `reminders`: the ids of the reminders it deletes, read just before;
+// none told when they could not be read.
+bool DeleteScheduledTaskRows(CDataStore& store, int taskId, std::optional<std::vector<int>>* reminders = nullptr);
 
 // One reminder as the form edits it.
 struct ReminderValues {

@@ -332,10 +332,15 @@ BOOL CPlanThingsView::StoreTask(bool relabel) {
 void CPlanThingsView::OnDeleteTask() {
   if (::MessageBoxW(m_hWnd, u"Confirm delete the task?", u"Prompt", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   if (m_bTaskExists) {
-    if (!DeleteScheduledTaskRows(AppDataStore(), m_nTaskId)) return;  // shown by the store; nothing changed
-    m_bTaskExists = FALSE;                                            // nothing left to store when the form closes
-    // Today's reminder list may hold this task's reminders.
-    MarkRemindersChanged();
+    std::optional<std::vector<int>> reminders;
+    if (!DeleteScheduledTaskRows(AppDataStore(), m_nTaskId, &reminders)) return;  // shown by the store
+    m_bTaskExists = FALSE;  // nothing left to store when the form closes
+    // Today's reminder list may hold this task's reminders; named, the
+    // text messages' search after it looks at them alone.
+    if (reminders)
+      for (const int rid : *reminders) MarkReminderEdited(rid);
+    else
+      MarkRemindersChanged();
   }
   if (CFrameState* frame = Frame()) {
     // As the completed form: each tree selects the item's parent, and both

@@ -112,7 +112,12 @@ struct Key {
   // Values keep the order they were first set in; the index finds them by
   // name, folding case, without a scan (keys can hold thousands of values)
   // and without allocating.
-  const std::vector<Value>& Values() const { return values_; }
+  // An erased value leaves a gap, closed at the next look at them all, so
+  // thousands of values erased one by one cost one renumbering.
+  const std::vector<Value>& Values() const {
+    CloseGaps();
+    return values_;
+  }
   Value* FindValue(std::u16string_view n) {
     auto it = index_.find(n);
     return it == index_.end() ? nullptr : &values_[it->second];
@@ -140,16 +145,14 @@ struct Key {
   bool EraseValue(std::u16string_view n) {
     auto it = index_.find(n);
     if (it == index_.end()) return false;
-    std::size_t at = it->second;
     index_.erase(it);
-    values_.erase(values_.begin() + static_cast<long>(at));
-    for (auto& [k, i] : index_)
-      if (i > at) --i;
+    ++gaps_;
     return true;
   }
   // Erases those of `names` the key holds in one pass: the rest keep their
   // order and are numbered once. The names erased, in `erased`.
   void EraseValues(const std::vector<std::u16string>& names, std::vector<std::u16string_view>* erased) {
+    CloseGaps();
     std::vector<bool> doomed(values_.size(), false);
     bool any = false;
     for (const std::u16string& n : names)
@@ -172,6 +175,7 @@ struct Key {
   void ClearValues() {
     values_.clear();
     index_.clear();
+    gaps_ = 0;
   }
   Key* FindSub(std::u16string_view n) {
     auto it = subkeys.find(FoldedName{n});
@@ -179,8 +183,25 @@ struct Key {
   }
 
  private:
-  std::vector<Value> values_;
-  std::unordered_map<std::u16string, std::size_t, NoCaseHash, NoCaseEqual> index_;
+  // The values the index no longer names are the erased ones.
+  void CloseGaps() const {
+    if (!gaps_) return;
+    constexpr std::size_t kErased = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> moved(values_.size(), kErased);
+    for (const auto& [name, at] : index_) moved[at] = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      if (moved[i] == kErased) continue;
+      if (kept != i) values_[kept] = std::move(values_[i]);
+      moved[i] = kept++;
+    }
+    values_.resize(kept);
+    for (auto& [name, at] : index_) at = moved[at];
+    gaps_ = 0;
+  }
+  mutable std::vector<Value> values_;
+  mutable std::unordered_map<std::u16string, std::size_t, NoCaseHash, NoCaseEqual> index_;
+  mutable std::size_t gaps_ = 0;
 };
 
 constexpr int kRootCount = 2;

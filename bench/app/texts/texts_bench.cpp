@@ -20,7 +20,9 @@
 // thread's CPU time, against the sqlite3 shell reading those 1,000 rows by
 // id (`x_sqlite3` the whole process, `x_statements` its statements alone
 // by its timer) and raw SQLite in this process doing the same read with one
-// prepared statement (`x_raw`). `first_ms` is the first round, on a store
+// prepared statement (`x_raw`); `/service_messenger:1` hands the texts to the
+// program's own messenger (CServiceMessenger: its worker thread makes the
+// requests, on a port nobody listens on) instead of one that keeps them. `first_ms` is the first round, on a store
 // that has read nothing yet; `read_ms` the same rows read with nothing owed
 // in the window (the read alone, without the notes and the queue).
 //
@@ -28,6 +30,25 @@
 // after one reminder was edited, with 10^4 notes of sends the service
 // holds for the coming days (UnwantedSendsOf told the edited id), against
 // the whole search the tick made before (`x_whole`); `whole_ms` is that.
+//
+// BM_FirstTickSearch: the whole search a session's first tick (and the
+// tick after a change that names no reminder) makes, with a note through
+// tomorrow for every flagged reminder (10^5 notes; most rows switched off,
+// so most notes stand for unwanted sends), against raw SQLite reading every
+// reminder row's columns in this process (`x_raw`).
+//
+// BM_OlderNotesAskedInTurn: 10^5 reminders asked about in turn (IsHeld, as
+// the exit asks), each with a note an older version kept per reminder
+// only, which the database takes over as it asks (set in its own key,
+// erased from the older one), against the same number asked whose notes
+// are the database's own already (`x_own`).
+//
+// BM_PathNotesTakenOver: the notes kept under the database's path (as
+// before it had an identity: 2*10^4, and 1.13*10^5 as a user's years left
+// them) taken over by its identity at their first use, written with the
+// settings file, against the floor of that: the same notes read whole and
+// the settings file written once (`x_floor`). The settings file is put back
+// before each round.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -44,6 +65,7 @@
 #include "app/messages/messagesettings.h"
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/messages/unansweredtexts.h"
 #include "app/messages/unwantedsends.h"
@@ -54,6 +76,7 @@
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 #include "bench/bench_process.h"
+#include "platform/base/clock.h"
 #include "toolkit/common/registrymanager.h"
 
 namespace {
@@ -237,7 +260,7 @@ struct Years {
 // Every hundredth flagged reminder fell due within the last hour and its
 // text was refused; every tenth is tomorrow's and was handed over (10^4
 // notes); one of those was edited since.
-Years MakeYears() {
+Years MakeYears(bool noteEveryRow = false) {
   Years y;
   y.folder = MakeUserLikeDatabase(100000, YearsOfReminders(100000));
   y.database = y.folder + "/qty.tgd";
@@ -289,6 +312,24 @@ Years MakeYears() {
     if (!y.edited) y.edited = rid;
   }
   sqlite3_finalize(s);
+  // Years of notes: every flagged row texted or handed over through
+  // tomorrow, as it stands.
+  if (noteEveryRow) {
+    sqlite3_prepare_v2(db,
+                       "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
+                       "where rid%10<>5 order by rid",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const int rid = sqlite3_column_int(s, 0);
+      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+      const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+      const COleDateTime start =
+          RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+      notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                     tomorrow);
+    }
+    sqlite3_finalize(s);
+  }
   // The edited one moved by an hour: its note is another reminder's now.
   sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
                nullptr, nullptr, nullptr);
@@ -309,6 +350,15 @@ std::string OwedRowsQuery(const std::map<int, int>& owed) {
 void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   Years y = MakeYears();
   const CMessageSettings settings = MessagesOn();
+  // With the program's own messenger (1): the requests made by its worker
+  // thread, on a port nobody listens on, drained after each timed tick.
+  const bool service = state.range(0) != 0;
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    registry.WriteProfileString(u"SmsService", u"m_host", u"127.0.0.1");
+    registry.WriteProfileInt(u"SmsService", u"m_port", 9);
+  }
+  CServiceMessenger serviceMessenger([] { return true; }, [] { return static_cast<HWND>(nullptr); });
   CDataStore store;
   store.OpenDatabase();
   (void)CScheduledMessages(store);  // the notes taken over by the database, as the start does
@@ -328,13 +378,21 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
     double o = 0, r = 0;
     Run shell;
     auto timeOurs = [&] {
-      KeepingMessenger messenger;
+      KeepingMessenger keeping;
+      CReminderMessenger& messenger = service ? static_cast<CReminderMessenger&>(serviceMessenger) : keeping;
       CUnansweredTexts unanswered;
+      messenger.BeginBatch();
       const double t0 = ThreadSeconds();
       TextOwedAfterKill(store, messenger, settings, from - COleDateTimeSpan(0, 0, 0, 1),
                         through + COleDateTimeSpan(0, 0, 0, 1), &unanswered, 0, &y.owed);
       o = ThreadSeconds() - t0;
-      texted = messenger.texts.size();
+      if (service) {
+        texted = static_cast<std::size_t>(serviceMessenger.Outstanding());
+        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 60000);
+        serviceMessenger.DeliverReplies();
+      } else {
+        texted = keeping.texts.size();
+      }
     };
     auto timeRaw = [&] {
       const double t0 = ThreadSeconds();
@@ -371,7 +429,11 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
     if (const double alone = StatementSeconds(shellTimes); alone > 0) statementRatios.push_back(o / alone);
     if (r > 0) rawRatios.push_back(o / r);
   }
-  if (texted != static_cast<std::size_t>(BenchSize(100000) / 100)) state.SkipWithError("not every owed text went");
+  // The service's messenger counts what it was handed and had not answered
+  // when the tick ended (all of it, or fewer when refusals came that fast).
+  if (texted == 0 || texted > static_cast<std::size_t>(BenchSize(100000) / 100) ||
+      (!service && texted != static_cast<std::size_t>(BenchSize(100000) / 100)))
+    state.SkipWithError("not every owed text went");
   state.counters["x_sqlite3"] = Median(shellRatios);
   state.counters["x_statements"] = Median(statementRatios);
   state.counters["x_raw"] = Median(rawRatios);
@@ -383,7 +445,11 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   store.CloseDatabase();
   RemoveFolder(y.folder);
 }
-BENCHMARK(BM_RetryTickVsSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+BENCHMARK(BM_RetryTickVsSqliteShell)
+    ->ArgName("service_messenger")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 void BM_EditTickSearch(benchmark::State& state) {
   Years y = MakeYears();
@@ -407,5 +473,163 @@ void BM_EditTickSearch(benchmark::State& state) {
   RemoveFolder(y.folder);
 }
 BENCHMARK(BM_EditTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+
+void BM_FirstTickSearch(benchmark::State& state) {
+  Years y = MakeYears(true);
+  CDataStore store;
+  store.OpenDatabase();
+  const CScheduledMessages notes(store);
+  const COleDateTime after = y.now + COleDateTimeSpan(0, 0, 1, 0);
+  sqlite3* raw = RawOpen(y.database);
+  sqlite3_stmt* rawRead = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect from remind",
+                     -1, &rawRead, nullptr);
+  std::size_t found = 0, rows = 0;
+  RunPairs(
+      state, "x_raw", [&] { found = UnwantedSendsOf(store, notes, after).size(); },
+      [&] {
+        rows = 0;
+        while (sqlite3_step(rawRead) == SQLITE_ROW) {
+          const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(rawRead, 1));
+          benchmark::DoNotOptimize(
+              std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(rawRead, 1)) / 2));
+          for (int c = 2; c < 8; ++c) benchmark::DoNotOptimize(sqlite3_column_double(rawRead, c));
+          ++rows;
+        }
+        sqlite3_reset(rawRead);
+      });
+  // The notes read alone, a part of the search.
+  std::vector<double> notesRead;
+  for (int i = 0; i < 3; ++i) {
+    const double t0 = ThreadSeconds();
+    benchmark::DoNotOptimize(notes.HeldAfter(after).size());
+    notesRead.push_back(ThreadSeconds() - t0);
+  }
+  state.counters["notes_ms"] = Median(notesRead) * 1e3;
+  state.counters["unwanted"] = static_cast<double>(found);
+  state.counters["rows"] = static_cast<double>(rows);
+  sqlite3_finalize(rawRead);
+  sqlite3_close_v2(raw);
+  store.CloseDatabase();
+  RemoveFolder(y.folder);
+}
+BENCHMARK(BM_FirstTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
+void BM_PathNotesTakenOver(benchmark::State& state) {
+  const int count = BenchSize(static_cast<int>(state.range(0)));
+  const std::string folder = FreshFolder("pv-bench-path-notes");
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
+  constexpr std::uint32_t kIdentity = 0x5eed1234;
+  // The floor reads a copy of the notes kept for another file: the take-over
+  // empties the first.
+  const CString floorDatabase = CString(pv::Utf8ToUtf16(folder + "/other.tgd"));
+  for (const CString& section :
+       {CScheduledMessages::SectionFor(database), CScheduledMessages::SectionFor(floorDatabase)}) {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
+    const COleDateTime start(2026, 3, 10, 8, 0, 0);
+    for (int rid = 1; rid <= count; ++rid) {
+      const COleDateTime when = start + COleDateTimeSpan(rid % 400, rid % 24, rid % 60, 0);
+      const CString text = Stamp(when) + u" " + ReminderFingerprint::Of(rid, u"Termin", start, 0, -1).digest;
+      CString name;
+      name.Format(u"rid%d", rid);
+      RegSetValueExW(key, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                     static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(key);
+  }
+  pv::FlushRegistry();
+  const std::string file = SettingsFile(folder), before = ReadText(file);
+  std::size_t taken = 0, read = 0;
+  RunPairs(
+      state, "x_floor",
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
+      },
+      [&] {
+        const CScheduledMessages notes(floorDatabase);
+        read = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
+        CTKRegistryManager(HKEY_CURRENT_USER)
+            .WriteProfileString(u"Bench", u"round", Stamp(COleDateTime::GetCurrentTime()).GetString());
+        pv::FlushRegistry();
+      },
+      [&] {
+        pv::ResetRegistryForTests();
+        WriteText(file, before);
+        ReleaseFreeHeap();
+      });
+  if (taken != static_cast<std::size_t>(count) || read != static_cast<std::size_t>(count))
+    state.SkipWithError(("not every note was found: " + std::to_string(taken) + " " + std::to_string(read)).c_str());
+  pv::ResetRegistryForTests();
+  RemoveFolder(folder);
+}
+BENCHMARK(BM_PathNotesTakenOver)
+    ->ArgName("notes")
+    ->Arg(20000)
+    ->Arg(113000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
+
+void BM_OlderNotesAskedInTurn(benchmark::State& state) {
+  const int count = BenchSize(static_cast<int>(state.range(0)));
+  const std::string folder = FreshFolder("pv-bench-older-notes");
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
+  constexpr std::uint32_t kIdentity = 0x5eed1234;
+  const COleDateTime start(2026, 3, 10, 8, 0, 0), held(2026, 3, 11, 8, 0, 0);
+  const auto which = [&](int rid) { return ReminderFingerprint::Of(rid, u"Termin", start, 0, -1); };
+  {
+    // Ids 1..count kept by an older version (the moment alone); count+1..2*count
+    // the database's own.
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    HKEY older = registry.OpenSectionKey(u"ScheduledMessages", KEY_READ | KEY_SET_VALUE);
+    HKEY own = registry.OpenSectionKey(CScheduledMessages::SectionFor(kIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
+    for (int rid = 1; rid <= 2 * count; ++rid) {
+      const CString text = rid <= count ? Stamp(held) : Stamp(held) + u" " + which(rid).digest;
+      CString name;
+      name.Format(u"rid%d", rid);
+      RegSetValueExW(rid <= count ? older : own, name.GetString(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text.GetString()),
+                     static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(older);
+    RegCloseKey(own);
+  }
+  pv::FlushRegistry();
+  const std::string file = SettingsFile(folder), before = ReadText(file);
+  int heldOlder = 0, heldOwn = 0;
+  RunPairs(
+      state, "x_own",
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        heldOlder = 0;
+        for (int rid = 1; rid <= count; ++rid) heldOlder += notes.IsHeld(which(rid), held);
+      },
+      [&] {
+        const CScheduledMessages notes(database, kIdentity);
+        heldOwn = 0;
+        for (int rid = count + 1; rid <= 2 * count; ++rid) heldOwn += notes.IsHeld(which(rid), held);
+      },
+      [&] {
+        pv::ResetRegistryForTests();
+        WriteText(file, before);
+        ReleaseFreeHeap();
+      });
+  if (heldOlder != count || heldOwn != count) state.SkipWithError("not every note was found");
+  pv::ResetRegistryForTests();
+  RemoveFolder(folder);
+}
+BENCHMARK(BM_OlderNotesAskedInTurn)
+    ->ArgName("notes")
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "platform/base/utf.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
+#include "platform/system/sysutil.h"
 #include "sms_fixture.h"
 #include "tests/support/raw_sqlite.h"
 #include "tests/support/read_only_path.h"
@@ -227,6 +231,88 @@ TEST(ScheduledMessageNotes, NotesUnderTheDatabasesPathGoWithItsIdentity) {
     EXPECT_EQ(*moved.TicksFiredThrough(), COleDateTime(2026, 3, 10, 8, 59, 0));
     EXPECT_TRUE(registry.GetProfileString(pathSection.GetString(), u"rid7", u"").IsEmpty());
     EXPECT_FALSE(CScheduledMessages(DatabaseIn(after), kOther).IsHeld(Reminder(7), COleDateTime(2026, 3, 10, 8, 0, 0)));
+  }
+}
+
+int g_writesBeforeKill = 0;
+void KillAtTheNthWrite(const char*) {
+  if (--g_writesBeforeKill == 0) ::kill(::getpid(), SIGKILL);
+}
+
+// Years of notes under the database's path go to its identity in one pass,
+// written at once as one rewrite of the settings file: whichever write a
+// kill (or a full disk) stops, the file keeps every note, all of them where
+// they were or all of them moved, and a start after the take-over does not
+// do it again.
+TEST(ScheduledMessageNotes, NotesUnderThePathMoveWholeOrNotAtAll) {
+  constexpr std::uint32_t kIdentity = 0x5eed1234;
+  constexpr int kNotes = 500;
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-whole");
+  const CString pathSection = CScheduledMessages::SectionFor(DatabaseIn(folder)),
+                ownSection = CScheduledMessages::SectionFor(kIdentity);
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    for (int rid = 1; rid <= kNotes; ++rid) {
+      CString name;
+      name.Format(u"rid%d", rid);
+      registry.WriteProfileString(pathSection.GetString(), name.GetString(), u"20260310093000");
+    }
+    registry.WriteProfileString(pathSection.GetString(), u"FiredThrough", u"20260310085900");
+    registry.WriteProfileString(ownSection.GetString(), u"rid1", u"20260310100000");  // its own later note stands
+  }
+  ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+  // The notes of each key as the file holds them.
+  struct Kept {
+    int path = 0, own = 0;
+    std::string ownRid1, ownRid2;
+  };
+  auto kept = [&] {
+    pv::ResetRegistryForTests();
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    Kept k;
+    for (int rid = 1; rid <= kNotes; ++rid) {
+      CString name;
+      name.Format(u"rid%d", rid);
+      k.path += !registry.GetProfileString(pathSection.GetString(), name.GetString(), u"").IsEmpty();
+      k.own += !registry.GetProfileString(ownSection.GetString(), name.GetString(), u"").IsEmpty();
+    }
+    k.path += !registry.GetProfileString(pathSection.GetString(), u"FiredThrough", u"").IsEmpty();
+    k.own += !registry.GetProfileString(ownSection.GetString(), u"FiredThrough", u"").IsEmpty();
+    k.ownRid1 = pv::Utf16ToUtf8(registry.GetProfileString(ownSection.GetString(), u"rid1", u"").GetString());
+    k.ownRid2 = pv::Utf16ToUtf8(registry.GetProfileString(ownSection.GetString(), u"rid2", u"").GetString());
+    return k;
+  };
+  // 0: every write fails as on a full disk; n: the n-th write is killed.
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n ? "killed at write " + std::to_string(n) : std::string("a full disk"));
+    ASSERT_LT(n, 8) << "the take-over never wrote";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (n == 0) {
+        pv::SimulateRegistryFullDiskForTesting(true);
+      } else {
+        g_writesBeforeKill = n;
+        pv::sys::SetAtomicWriteHookForTests(&KillAtTheNthWrite);
+      }
+      (void)CScheduledMessages(DatabaseIn(folder), kIdentity).TicksFiredThrough();
+      ::_exit(0);  // a kill: nothing is written that was not written by now
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    const bool killed = WIFSIGNALED(status);
+    const Kept k = kept();
+    EXPECT_EQ(k.ownRid1, "20260310100000");
+    if (killed || n == 0) {
+      EXPECT_EQ(k.path, kNotes + 1);
+      EXPECT_EQ(k.own, 1);
+      continue;
+    }
+    EXPECT_EQ(k.path, 0);
+    EXPECT_EQ(k.own, kNotes + 1);
+    EXPECT_EQ(k.ownRid2, "20260310093000");
+    break;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "app/messages/unwantedsends.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/messages/scheduledmessages.h"
+#include "platform/base/utf.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "toolkit/common/registrymanager.h"
@@ -76,6 +78,16 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   const int unreadableRid = remindtest::Insert(store_, unreadable);
   ASSERT_TRUE(store_.ExecuteSql(u"update remind set RemindDate=NULL where rid=?",
                                 {_variant_t(static_cast<long>(unreadableRid))}));
+  // Read in one pass with the others, a text where a number belongs spoils its row alone.
+  const int notANumber = remindtest::Insert(store_, unreadable);
+  {
+    sqlite3* other = nullptr;  // another program's write
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(pv::Utf16ToUtf8(store_.m_databasePath.GetString()).c_str(), &other,
+                                         SQLITE_OPEN_READWRITE, nullptr));
+    const std::string sql = "update remind set NumberOfTimes='two' where rid=" + std::to_string(notANumber);
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
+    sqlite3_close_v2(other);
+  }
   const int deleted = 900, pastDeleted = 901;
 
   const CScheduledMessages notes(store_);
@@ -92,6 +104,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   notes.NoteHeld(gone(deleted), tomorrow);
   notes.NoteHeld(gone(pastDeleted), At({2026, 3, 10, 9, 0, 0}));
   notes.NoteHeld(gone(unreadableRid), tomorrow);
+  notes.NoteHeld(gone(notANumber), tomorrow);
   // Notes of an older version: the moment alone, for whichever reminder has the id.
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString section = CScheduledMessages::SectionFor(store_.Identity());
@@ -107,7 +120,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   for (const std::string& f : whole) foundIds.insert(std::stoi(f));
   ASSERT_EQ(foundIds, (std::set<int>{movedRid, unflaggedRid, offRid, asideOnly, olderNote, deleted}));
   const std::set<int> all{wanted,    wantedBeside, movedRid,      unflaggedRid, offRid,      asideOnly,
-                          olderNote, olderFlagged, unreadableRid, deleted,      pastDeleted, 902};
+                          olderNote, olderFlagged, unreadableRid, notANumber,   deleted,     pastDeleted, 902};
   std::vector<std::set<int>> asked;
   for (const int rid : all) asked.push_back({rid});
   asked.push_back({movedRid, deleted});

@@ -7,7 +7,11 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "app/messages/scheduledmessages.h"
+#include "app/messages/unwantedsends.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "app/views/attachments.h"
 #include "app/views/forms.h"
 #include "app/views/planstore.h"
@@ -262,12 +266,33 @@ TEST_F(PlanFormTest, ReopeningListsActiveRemindersAndDeleteYesRemovesEverything)
   EXPECT_EQ(Raw().One("select count(*) from task"), "1");
   ASSERT_NE(Frame().MDIGetActive(), nullptr);
 
+  // The service holds sends of both reminders.
+  const CScheduledMessages notes(Store());
+  for (const int rid : {live, off})
+    notes.NoteHeld(ReminderFingerprint::Of(rid, u"", COleDateTime(2012, 6, 1, 8, 0, 0), 0, 0),
+                   COleDateTime(2012, 6, 2, 8, 0, 0));
+  (void)app_.TakeEditedReminders();
+
   app_.m_bRemindersChanged = false;
   boxes_.Answer(IDYES);
   view->OnDeleteTask();
   EXPECT_EQ(Raw().One("select count(*) from task"), "0");
   EXPECT_EQ(Raw().One("select count(*) from remind"), "0");
   EXPECT_TRUE(app_.m_bRemindersChanged) << "today's list may hold the task's reminders";
+  // The delete names the reminders it removed: the search after it, told
+  // them, finds what the whole search finds.
+  const CReminderListOwner::EditedReminders edited = app_.TakeEditedReminders();
+  EXPECT_FALSE(edited.unnamed);
+  EXPECT_EQ(edited.rids, (std::set<int>{live, off}));
+  const auto ids = [](const std::vector<UnwantedSends>& found) {
+    std::set<int> rids;
+    for (const UnwantedSends& u : found) rids.insert(u.rid);
+    return rids;
+  };
+  const COleDateTime after(2012, 6, 1, 0, 0, 0);
+  const std::set<int> whole = ids(UnwantedSendsOf(Store(), notes, after));
+  EXPECT_EQ(whole, (std::set<int>{live, off}));
+  EXPECT_EQ(ids(UnwantedSendsOf(Store(), notes, after, &edited.rids)), whole);
   EXPECT_EQ(FindTaskInWorkTree(Frame().WorkTree(), work_, -taid), nullptr);
 }
 

@@ -70,4 +70,44 @@ TEST(RegistryDeleteValues, TheRestKeepTheirOrderAndAreFoundByName) {
   RegCloseKey(k);
 }
 
+// Values deleted one at a time (each leaves a gap closed at the next look at
+// them all): the rest keep their order and numbers, a name deleted and set
+// again goes last, and a delete of many after them counts the same values.
+TEST(RegistryDeleteValues, OneAtATimeTheRestKeepTheirOrderAndAreFoundByName) {
+  pv::test::TempHome home;
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\OneByOne", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &k, nullptr));
+  auto set = [&](const char16_t* name, DWORD number) {
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4));
+  };
+  const std::vector<std::u16string> all = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
+  for (DWORD i = 0; i < all.size(); ++i) set(all[i].c_str(), i + 1);
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"B"));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"e"));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueW(k, u"e"));
+  set(u"b", 20);  // deleted and set again: last
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"a"));
+  EXPECT_EQ(Number(k, u"g"), 7u);
+  EXPECT_EQ(Number(k, u"b"), 20u);
+  EXPECT_EQ(ValueNames(k), (std::vector<std::u16string>{u"c", u"d", u"f", u"g", u"b"}));
+  DWORD values = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                                            nullptr, nullptr, nullptr));
+  EXPECT_EQ(values, 5u);
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"d"));
+  ASSERT_EQ(ERROR_SUCCESS, pv::RegDeleteValues(k, {u"c", u"g", u"d"}));
+  set(u"h", 8);
+  EXPECT_EQ(ValueNames(k), (std::vector<std::u16string>{u"f", u"b", u"h"}));
+  EXPECT_EQ(Number(k, u"F"), 6u);
+  ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k));
+  RegCloseKey(k);
+
+  pv::ResetRegistryForTests();
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\OneByOne", 0, KEY_READ, &k));
+  EXPECT_EQ(ValueNames(k), (std::vector<std::u16string>{u"f", u"b", u"h"}));
+  EXPECT_EQ(Number(k, u"b"), 20u);
+  RegCloseKey(k);
+}
+
 }  // namespace
