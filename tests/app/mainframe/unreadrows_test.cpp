@@ -267,6 +267,7 @@ TEST(UnreadableAtTheStart, WhatTheKilledSessionOwedIsKeptUntilItCanBeRead) {
         case Then::kTick:
           pv::test::AdvanceAndPump(60000);  // 08:07:51
           started.Settle();
+          EXPECT_EQ(TextedNow(back), (Texted{{"A", 1}, {"B", 1}})) << "by the tick, not left to the exit";
           started.Quit(bench.store, back.Settings());
           break;
         case Then::kKillAndStart:
