@@ -174,13 +174,17 @@ TEST_F(LockWait, AWaitRunningWhenTheSessionEndsEndsAtOnce) {
     _ConnectionPtr c(u"ADODB.Connection");
     c->Open(ConnectionString(path_).c_str(), u"", u"", -1);
     const auto start = std::chrono::steady_clock::now();
+    bool began = false;
     const std::string error = ErrorOf([&] {
       c->BeginTrans();
+      began = true;
       c->Execute(u"insert into details (no1,taid,detail) values (1,1,'mine')", nullptr, adCmdText);
       c->CommitTrans();
     });
     if (waited) *waited = std::chrono::steady_clock::now() - start;
-    if (!error.empty()) c.GetInterfacePtr()->raw_RollbackTrans();
+    // Only one begun: a refused rollback's error would stay with the
+    // thread, which ends.
+    if (!error.empty() && began) c.GetInterfacePtr()->raw_RollbackTrans();
     return error;
   };
   {
