@@ -1,6 +1,7 @@
 #include "app/pravenorapp.h"
 
 #include <errno.h>
+#include <signal.h>
 
 #include <cstring>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "app/views/taskform.h"
 #include "app/views/pravenorview.h"
 #include "app/views/thingname.h"
+#include "platform/ado/ado.h"
 #include "platform/base/utf.h"
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
@@ -146,6 +148,35 @@ bool AskToWaitForDatabase(const CString& databasePath) {
          IDRETRY;
 }
 
+// A termination signal (SIGTERM, SIGINT) ends a wait for another program's
+// lock running on the window thread at once: the window layer's handler,
+// called after it, ends the session once the window thread is back in its
+// loop, and the exit's bound would otherwise begin only after that wait
+// (a tick's, up to one lock wait). Chained only to a handler there is.
+struct sigaction g_terminationBefore[2];
+
+void OnTermination(int signal) {
+  pv::ado::EndLockWaits();
+  const struct sigaction& before = g_terminationBefore[signal == SIGTERM ? 0 : 1];
+  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) before.sa_handler(signal);
+}
+
+void EndLockWaitsOnTermination() {
+  const int signals[2] = {SIGTERM, SIGINT};
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction now {};
+    if (sigaction(signals[i], nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler == SIG_DFL ||
+        now.sa_handler == SIG_IGN || now.sa_handler == OnTermination)
+      continue;
+    g_terminationBefore[i] = now;
+    struct sigaction act {};
+    act.sa_handler = OnTermination;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(signals[i], &act, nullptr);
+  }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPravenorApp, CWinApp)
@@ -270,6 +301,7 @@ BOOL CPravenorApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = mainFrame;
+  EndLockWaitsOnTermination();
   mainFrame->Reminders().BeginSession(m_remindListDate);
   mainFrame->ShowWindow(m_nCmdShow);
   mainFrame->UpdateWindow();

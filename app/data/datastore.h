@@ -124,6 +124,7 @@ class CDataStore {
   // caller keeps what was typed and tells it later); LastFailureWasHeld
   // still says so. Other failures are shown as ever.
   void SetHeldFailureShown(bool shown) { m_heldFailureShown = shown; }
+  bool HeldFailureShown() const { return m_heldFailureShown; }
 
   // ---- statements and queries ----------------------------------------------------------------
   // 1 on success, 0 on failure (the error has been shown and the

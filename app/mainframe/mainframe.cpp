@@ -212,6 +212,9 @@ CMainFrame::~CMainFrame() {
   // many reads and marks of the exit (the timer's replies included) meet it.
   // That lock is told by what is left owed, not by a box that would hold
   // the exit past its bound.
+  // A termination signal ended the wait that was running then; the
+  // exit's own waits wait within its bound.
+  pv::ado::ResumeLockWaits();
   const pv::ado::LockWaitDeadline lockWaits(deadlines.submission);
   if (CFormsApp* app = FormsApp()) app->DataStore().SetHeldFailureShown(false);
   SubmitPendingMessagesAtExit(deadlines.submission, deadlines.queue);

@@ -25,8 +25,10 @@
 #include "app/messages/unwantedsends.h"
 #include "app/reminders/remind.h"
 #include "app/reminders/reminderfingerprint.h"
+#include "platform/ado/ado.h"
 #include "platform/base/clock.h"
 #include "platform/shell/mmsystem.h"
+#include "platform/system/msgbox.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 
@@ -52,6 +54,20 @@ COleDateTime NotPastOwed(const COleDateTime& through, const std::optional<COleDa
   return before < through ? before : through;
 }
 
+// Texts taken to be tried again whose rows could not be read: all of them
+// when the read failed, those of the rows named unreadable otherwise.
+void GiveBackUnread(CUnansweredTexts& texts, const std::map<int, CUnansweredTexts::Owed>& owed, bool read,
+                    const std::map<int, CString>& unreadable) {
+  if (!read) {
+    texts.GiveBack(owed);
+    return;
+  }
+  std::map<int, CUnansweredTexts::Owed> back;
+  for (const auto& [rid, text] : owed)
+    if (unreadable.count(rid)) back.emplace(rid, text);
+  if (!back.empty()) texts.GiveBack(back);
+}
+
 // The text-message notes of the running program's database; none without
 // one. Shared with the messenger's thread, which notes each text as the
 // service answers it.
@@ -73,6 +89,76 @@ CString SoundPath(const CString& stored) {
 }
 
 }  // namespace
+
+// Another program's lock holds the window at most one lock wait for all
+// the reads of a tick (or of a start): a rollback-journal file under BEGIN
+// EXCLUSIVE made one read wait it out five times over. The store shows no
+// box for it: a box inside a tick would hold every later tick until it is
+// answered; the timer tells it once, after the tick.
+struct CReminderTimer::QuietReads {
+  explicit QuietReads(CDataStore& s)
+      : store(s), shown(s.HeldFailureShown()), waits(pv::Clock::TickCount64() + pv::ado::LockWaitMs()) {
+    store.SetHeldFailureShown(false);
+  }
+  ~QuietReads() { store.SetHeldFailureShown(shown); }
+  QuietReads(const QuietReads&) = delete;
+  QuietReads& operator=(const QuietReads&) = delete;
+  CDataStore& store;
+  const bool shown;
+  const pv::ado::LockWaitDeadline waits;
+};
+
+int CReminderTimer::TextOwedAfterKillNow(CDataStore& store) {
+  if (!m_owedAfterKill || !m_reminderMessenger) return 0;
+  OwedAfterKill& owed = *m_owedAfterKill;
+  std::map<int, int> only;
+  for (const int rid : owed.rids) only[rid] = 1;
+  bool read = false;
+  std::map<int, CString> unreadable;
+  const int texts =
+      TextOwedAfterKill(store, *m_reminderMessenger, m_messages, owed.firedThrough, owed.until, &m_unansweredTexts, 1,
+                        owed.rids.empty() ? nullptr : &only, &read, &unreadable);
+  // What was read went (or was texted by this session already); the rows
+  // that could not be read stay owed, the others' texts are not held up.
+  if (read) {
+    owed.rids.clear();
+    for (const auto& [rid, why] : unreadable) owed.rids.insert(rid);
+    if (owed.rids.empty()) m_owedAfterKill.reset();
+  }
+  TellUnread(unreadable, {}, !read && store.LastFailureWasHeld());
+  return texts;
+}
+
+void CReminderTimer::TellUnread(const std::map<int, CString>& unreadable, const std::set<int>& lockedRids,
+                                bool locked) {
+  CString lines;
+  for (const auto& [rid, why] : unreadable) {
+    CString line;
+    line.Format(u"\nreminder %d: %s", rid, why.GetString());
+    if (m_told.insert(line).second) lines += line;
+  }
+  if (!lines.IsEmpty()) m_toTell.push_back(CString(kRowsUnreadableText) + lines);
+  if (!locked || !m_told.insert(CString(kLockedText)).second) return;
+  CString text(kLockedText);
+  for (const int rid : lockedRids) {
+    CString id;
+    id.Format(rid == *lockedRids.begin() ? u"\nreminders %d" : u", %d", rid);
+    text += id;
+  }
+  m_toTell.push_back(text);
+}
+
+void CReminderTimer::TellWhatWasNotRead() {
+  // The box up tells the rest once it is answered; the ticks go on meanwhile.
+  if (m_telling) return;
+  m_telling = true;
+  while (!m_toTell.empty()) {
+    const CString text = m_toTell.front();
+    m_toTell.erase(m_toTell.begin());
+    ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  }
+  m_telling = false;
+}
 
 void CReminderTimer::ApplyPopupSettings() {
   m_popupWnd.SetStyleName(m_popups.m_popStyle);
@@ -106,6 +192,11 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   // it ended, however long before that its moment was. The service may
   // have had one of them (in flight at a kill, or timed out): such a text
   // is not tried a third time.
+  //
+  // Rows that cannot be read now (another program's lock, a value of the
+  // wrong type) are no proof that nothing was owed: the killed session's
+  // note stands until they are read, at a later tick or at the exit, and
+  // the other rows' texts go meanwhile.
   int owed = 0;
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start) {
@@ -115,10 +206,15 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
       if (!(reached < start) || (start - reached).GetTotalMinutes() <= kResumeMinutes) until = start;
       else if ((start - reached).GetTotalSeconds() <= kOwedTextHours * 3600.0)
         until = reached + COleDateTimeSpan(0, 0, 0, 1);
-      if (until)
-        owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, *until,
-                                 &m_unansweredTexts, 1);
+      if (until) {
+        m_owedAfterKill = OwedAfterKill{*killed, *until, {}};
+        const QuietReads quiet(owner->DataStore());
+        owed = TextOwedAfterKillNow(owner->DataStore());
+      }
     }
+  TellWhatWasNotRead();
+  // Not all read: the killed session's note stays as it is.
+  if (m_owedAfterKill) return;
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since. With texts owed, only once they have
   // been made, as a tick notes its own: until then the killed session's
@@ -164,6 +260,14 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   // What the service withdrew so far is not asked for again by the pass.
   ForgetWithdrawnNotes();
   if (!store) return {};
+  // What a killed session owed that this one could not read yet: read
+  // once more (no box now), within the queue's time.
+  m_toTell.clear();
+  if (m_owedAfterKill && m_reminderMessenger && TextsGo() && pv::Clock::TickCount64() < queueDeadline) {
+    const QuietReads quiet(*store);
+    if (TextOwedAfterKillNow(*store) > 0) m_reminderMessenger->FinishQueued(queueDeadline);
+    m_toTell.clear();
+  }
   // What the service certainly never had (refused, or never made) is
   // tried once more, within the queue's time. One it may have had waits
   // for the next session: a second try cut short too would leave it to go
@@ -178,12 +282,14 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
         if (text.earliest < from) from = text.earliest;
       }
       bool read = false;
+      std::map<int, CString> unreadable;
       if (!rows.empty() &&
           TextOwedAfterKill(*store, *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read) > 0)
+                            *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read,
+                            &unreadable) > 0)
         m_reminderMessenger->FinishQueued(queueDeadline);
       // Rows that cannot be read leave them owed to the next session.
-      if (!rows.empty() && !read) m_unansweredTexts.GiveBack(owed);
+      if (!rows.empty()) GiveBackUnread(m_unansweredTexts, owed, read, unreadable);
     }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
@@ -202,6 +308,9 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
     const COleDateTime before = *unanswered - COleDateTimeSpan(0, 0, 0, 1);
     if (!owedAfter || before < *owedAfter) owedAfter = before;
   }
+  // So is what a killed session owed and this one could not read.
+  if (m_owedAfterKill && (!owedAfter || m_owedAfterKill->firedThrough < *owedAfter))
+    owedAfter = m_owedAfterKill->firedThrough;
   const CScheduledMessages notes(*store);
   notes.ForgetTicks();
   if (owedAfter) {
@@ -213,12 +322,17 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
 
 void CReminderTimer::Tick(const COleDateTime& now) {
   if (m_ticking) return;
-  m_ticking = true;
-  struct EndOfTick {
-    bool& ticking;
-    ~EndOfTick() { ticking = false; }
-  } end{m_ticking};
-  TickOnce(now);
+  {
+    m_ticking = true;
+    struct EndOfTick {
+      bool& ticking;
+      ~EndOfTick() { ticking = false; }
+    } end{m_ticking};
+    TickOnce(now);
+  }
+  // Told once the tick is over: the ticks that come while the box is up
+  // run and text what falls due.
+  TellWhatWasNotRead();
 }
 
 void CReminderTimer::TickOnce(const COleDateTime& now) {
@@ -271,7 +385,11 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   }
   collectDue();
   FireDueReminders(due, now);
-  TextAgainWhatWasNotTaken(firedBefore);
+  {
+    const QuietReads quiet(app->DataStore());
+    if (m_owedAfterKill && TextsGo()) TextOwedAfterKillNow(app->DataStore());
+    TextAgainWhatWasNotTaken(firedBefore);
+  }
   // After the tick's texts and tries: withdrawals of what no reminder wants
   // may be thousands.
   WithdrawUnwantedSends(now, edited, firedBefore);
@@ -313,12 +431,16 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   // killed before leaves it what is still queued (a text noted as
   // answered is not sent again). Never past a text the service has not
   // taken: a kill leaves it owed.
+  // Nor past what a killed session owed that could not be read yet.
   if (m_reminderMessenger && TextsGo())
-    if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes())
-      m_reminderMessenger->AfterQueued([notes, through, texts = m_unansweredTexts] {
-        notes->NoteTicksFiredThrough(NotPastOwed(through, texts.Earliest()), through);
+    if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes()) {
+      std::optional<COleDateTime> unread;
+      if (m_owedAfterKill) unread = m_owedAfterKill->firedThrough + COleDateTimeSpan(0, 0, 0, 1);
+      m_reminderMessenger->AfterQueued([notes, through, unread, texts = m_unansweredTexts] {
+        notes->NoteTicksFiredThrough(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), through);
         KeepNotesNow();
       });
+    }
 }
 
 void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
@@ -520,11 +642,17 @@ void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>&
   }
   if (rows.empty()) return;
   bool read = false;
+  std::map<int, CString> unreadable;
   TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read);
+                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read, &unreadable);
   // The rows could not be read (another program's lock, a damaged row):
-  // no try was made, and the texts stay owed, for a later tick or a kill.
-  if (!read) m_unansweredTexts.GiveBack(owed);
+  // no try was made of them, and their texts stay owed, for a later tick
+  // or a kill; the others went.
+  GiveBackUnread(m_unansweredTexts, owed, read, unreadable);
+  std::set<int> locked;
+  if (!read)
+    for (const auto& [rid, text] : owed) locked.insert(rid);
+  TellUnread(unreadable, locked, !read && owner->DataStore().LastFailureWasHeld());
 }
 
 void CReminderTimer::PlayPopSound() const {

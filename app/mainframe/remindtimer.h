@@ -41,8 +41,9 @@ class CReminderTimer {
   // a message loop, where the next minutes' timer comes) does nothing: the
   // running tick covers its own minute and the next tick catches up.
   void Tick(const COleDateTime& now);
-  // True while a tick runs: the owner must outlive it.
-  bool Ticking() const { return m_ticking; }
+  // True while a tick runs, or a box tells what a tick could not read:
+  // the owner must outlive it.
+  bool Ticking() const { return m_ticking || m_telling; }
   // Up to when the ticks fired every occurrence; before the first tick, the
   // second before the start (the first tick begins there); none without a
   // list.
@@ -91,7 +92,37 @@ class CReminderTimer {
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
+  // What the boxes say of texts owed whose rows could not be read (the
+  // caption is "Prompt"): rows holding a value of the wrong type, each
+  // then named on a line ("reminder 12: NumberOfTimes holds 'two', not a
+  // whole number"), and another program's lock.
+  static constexpr const char16_t* kRowsUnreadableText =
+      u"Text messages of these reminders could not be sent: another program stored values of the wrong type in "
+      u"them. Each goes once its row is put right.";
+  static constexpr const char16_t* kLockedText =
+      u"Text messages owed could not be read: another program holds the database. They go once it lets it go.";
+
  private:
+  // What a session that never reached its exit owed up to `until` after
+  // `firedThrough` that this one could not read yet (another program's
+  // lock; with `rids`, those rows alone, which hold values of the wrong
+  // type): tried again at each tick and at the exit, and until then the
+  // notes never say the ticks fired past `firedThrough`.
+  struct OwedAfterKill {
+    COleDateTime firedThrough, until;
+    std::set<int> rids;
+  };
+  // Reads and texts what that session owed (all of it, or the rows still
+  // unread); what cannot be read yet stays in m_owedAfterKill, told.
+  // Returns the number of texts queued.
+  int TextOwedAfterKillNow(CDataStore& store);
+  // Reads of the texts' rows that may meet another program's lock: one
+  // lock wait in all, no box from the store (this timer tells, once).
+  struct QuietReads;
+  // What could not be read and why, told once a session each, outside a
+  // tick (a box inside one would hold every tick until it is answered).
+  void TellUnread(const std::map<int, CString>& unreadable, const std::set<int>& lockedRids, bool locked);
+  void TellWhatWasNotRead();
   void TickOnce(const COleDateTime& now);
   // Messages on and an account to send with: only then is there anything
   // to note of the ticks for a session after a kill.
@@ -150,5 +181,11 @@ class CReminderTimer {
   int m_retryPause = 0;
   int m_retryWait = 0;
   bool m_ticking = false;
+  std::optional<OwedAfterKill> m_owedAfterKill;
+  // Boxes waiting to be shown, what was told this session, and whether
+  // one is up.
+  std::vector<CString> m_toTell;
+  std::set<CString> m_told;
+  bool m_telling = false;
   std::map<int, HWND> m_popupTaskForms;
 };

@@ -51,9 +51,35 @@ constexpr const char16_t* kOwedRows =
     u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
     u"from remind where message<>0 and submitted=0";
 
+// A whole number where the form keeps one; false for anything else another
+// program may have stored there (text, a fraction, 1e300).
+bool ReadWhole(const _variant_t& v, long& out) {
+  if (IsNull(v)) return false;
+  if ((v.vt == VT_R8 && v.dblVal != std::trunc(v.dblVal)) || (v.vt == VT_R4 && v.fltVal != std::trunc(v.fltVal)))
+    return false;
+  _variant_t whole;
+  if (FAILED(VariantChangeType(&whole, &v, 0, VT_I4))) return false;
+  out = whole.lVal;
+  return true;
+}
+
+// Why a row cannot be read: the column and what it holds.
+CString WrongValue(const _variant_t& v, const char16_t* column) {
+  _variant_t shown;
+  const CString value = SUCCEEDED(VariantChangeType(&shown, &v, 0, VT_BSTR)) && shown.bstrVal
+                            ? CString(std::u16string_view(shown.bstrVal, SysStringLen(shown.bstrVal)))
+                            : CString(u"?");
+  CString why;
+  why.Format(u"%s holds '%s', not a whole number", column, value.GetString());
+  return why;
+}
+
 // The rows to act on, read whole before any request is made. False after a
-// database error (shown).
-bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows) {
+// database error (shown). A row another program stored a value of the
+// wrong type in is left out and named in `unreadable` (by id, and why),
+// when given: the others are read; without it the read fails, told.
+bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows,
+              std::map<int, CString>* unreadable = nullptr) {
   _RecordsetPtr rs(u"ADODB.Recordset");
   // Read without the write lock: the exit must not wait on, or be stopped
   // by, another program writing the file.
@@ -66,14 +92,32 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows)
       for (long i = 1; i < 8; ++i) complete = complete && !IsNull(v[i]);
       if (!complete) continue;  // a row the form never writes: leave it alone
       Row r;
+      long whole[5] = {};
+      static constexpr const char16_t* kWholeColumns[] = {u"NumberOfTimes", u"separation", u"rid", u"message",
+                                                          u"submitted"};
+      CString why;
+      for (long i = 0; i < 5 && why.IsEmpty(); ++i)
+        if (!ReadWhole(v[i + 3], whole[i])) why = WrongValue(v[i + 3], kWholeColumns[i]);
+      if (!why.IsEmpty()) {
+        long rid = 0;
+        const bool named = ReadWhole(v[5], rid);
+        if (unreadable && named) {
+          unreadable->emplace(static_cast<int>(rid), why);
+          continue;
+        }
+        CString text;
+        text.Format(u"Reminder %ld could not be read: %s.", rid, why.GetString());
+        ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+      }
       if (v[0].vt == VT_BSTR && v[0].bstrVal)
         r.content = CString(std::u16string_view(v[0].bstrVal, SysStringLen(v[0].bstrVal)));
       r.start = RemindFirstOccurrence(COleDateTime(v[1]), COleDateTime(v[2]));
-      r.times = static_cast<long>(v[3]);
-      r.separation = static_cast<long>(v[4]);
-      r.rid = static_cast<long>(v[5]);
-      r.message = static_cast<bool>(v[6]);
-      r.submitted = static_cast<bool>(v[7]);
+      r.times = whole[0];
+      r.separation = whole[1];
+      r.rid = whole[2];
+      r.message = whole[3] != 0;
+      r.submitted = whole[4] != 0;
       r.which = ReminderFingerprint::Of(r.rid, r.content, r.start, r.times, r.separation);
       rows.push_back(r);
     }
@@ -90,7 +134,8 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows)
 // The owed rows of the reminder ids of `only`, read by id a few hundred at
 // a time: a retry reads the rows of its texts, not every flagged row of
 // years of reminders. Read as ReadRows reads, in id order.
-bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vector<Row>& rows) {
+bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vector<Row>& rows,
+                    std::map<int, CString>* unreadable) {
   constexpr std::size_t kIdsPerRead = 500;
   auto next = only.begin();
   while (next != only.end()) {
@@ -102,7 +147,7 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
       select += id;
     }
     select += u") order by rid";
-    if (!ReadRows(store, select.GetString(), rows)) return false;
+    if (!ReadRows(store, select.GetString(), rows, unreadable)) return false;
   }
   return true;
 }
@@ -114,9 +159,10 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
 // steps of a year after it (kept with a day to spare). A row whose values
 // SQLite cannot compare as days (another program's text, which compares
 // above every number) is read as ReadRows reads every row.
-bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDateTime& until, std::vector<Row>& rows) {
+bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDateTime& until, std::vector<Row>& rows,
+                    std::map<int, CString>* unreadable) {
   if (after.GetStatus() != COleDateTime::valid || until.GetStatus() != COleDateTime::valid)
-    return ReadRows(store, kOwedRows, rows);
+    return ReadRows(store, kOwedRows, rows, unreadable);
   constexpr long long kLastDay = 2958465;  // 9999-12-31, the last day a date holds
   const long long first = static_cast<long long>(std::floor(static_cast<DATE>(after)));
   const long long last = static_cast<long long>(std::floor(static_cast<DATE>(until)));
@@ -127,7 +173,7 @@ bool ReadOwedRowsIn(CDataStore& store, const COleDateTime& after, const COleDate
       u" or (RemindDate>%lld and RemindDate<=%lld))",
       kRemindOnce, first - 2, kRemindTwice, kRemindThrice, first - 2 - 2 * 366 - 2, last + 1, kLastDay);
   select += outside;
-  return ReadRows(store, select.GetString(), rows);
+  return ReadRows(store, select.GetString(), rows, unreadable);
 }
 
 // Whether the series has an occurrence at `to` or later: the window's end
@@ -465,11 +511,14 @@ void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
-                      int arrivals, const std::map<int, int>* only, bool* rowsRead) {
+                      int arrivals, const std::map<int, int>* only, bool* rowsRead,
+                      std::map<int, CString>* unreadable) {
   if (rowsRead) *rowsRead = false;
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!(only ? ReadOwedRowsOf(store, *only, rows) : ReadOwedRowsIn(store, firedThrough, now, rows))) return 0;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows, unreadable)
+             : ReadOwedRowsIn(store, firedThrough, now, rows, unreadable)))
+    return 0;
   if (rowsRead) *rowsRead = true;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);

@@ -106,7 +106,11 @@ void KeepNotesNow();
 // rows of `only` (by id, each with its own arrivals) are texted.
 // Returns the number of texts; `rowsRead` (when given) says whether the
 // rows could be read at all (not under another program's lock, none
-// damaged): a try that could not be made leaves its texts owed.
+// damaged): a try that could not be made leaves its texts owed. With
+// `unreadable`, a row holding a value of the wrong type (another program's
+// edit) is left out and named there, by id with why, and the others are
+// read; without it such a row fails the read.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered = nullptr,
-                      int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr);
+                      int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr,
+                      std::map<int, CString>* unreadable = nullptr);

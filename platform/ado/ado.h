@@ -565,6 +565,14 @@ class LockWaitDeadline {
   long long m_budgetMs = 0;
   long long m_startBudgetMs = 0;
 };
+// The session is ending (a termination signal): every wait for another
+// connection's lock, on any thread, ends at its next try and fails as
+// locked, the one already running included, until ResumeLockWaits. The
+// exit's bound counts from there, not from the end of a wait that began
+// before it. Safe in a signal handler.
+void EndLockWaits();
+// Waits for a lock as ever again (the exit, within its own bound).
+void ResumeLockWaits();
 // The code of that failure (a lock violation), the one callers can tell
 // from the others: the file is well, and once the other program lets it go
 // the same call succeeds.

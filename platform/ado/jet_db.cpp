@@ -741,6 +741,9 @@ namespace {
 
 std::atomic<bool> g_fullDiskAtNextOpen{false};
 std::atomic<int> g_lockWaitMs{kLockWaitMs};
+// Set from a signal handler (EndLockWaits): lock-free.
+std::atomic<bool> g_lockWaitsEnded{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // This thread's deadline for lock waits (LockWaitDeadline), and what is
 // left of it counted by the waits made since it was set.
@@ -763,6 +766,7 @@ int WaitForLock(void*, int tries) {
   int delay = kDelays[std::min(tries, kSteps - 1)];
   const int limit = g_lockWaitMs.load();
   if (waited + delay > limit) delay = limit - waited;
+  if (g_lockWaitsEnded.load()) return 0;
   ThreadLockDeadline& bound = t_lockDeadline;
   if (bound.on) {
     const std::uint64_t now = pv::Clock::TickCount64();
@@ -902,6 +906,8 @@ Database::ReadOnlyTexts FileTexts(const std::u16string& path, bool fileReadOnly,
 void SimulateFullDiskAtNextOpenForTesting() { g_fullDiskAtNextOpen = true; }
 int LockWaitMs() { return g_lockWaitMs.load(); }
 void SetLockWaitForTesting(int ms) { g_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
+void EndLockWaits() { g_lockWaitsEnded.store(true); }
+void ResumeLockWaits() { g_lockWaitsEnded.store(false); }
 
 LockWaitDeadline::LockWaitDeadline(std::uint64_t deadline) {
   ThreadLockDeadline& bound = t_lockDeadline;

@@ -165,6 +165,47 @@ TEST_F(LockWait, AWaitSetOnAnOpenConnectionHoldsThere) {
   EXPECT_EQ(RawDb(path_).One("SELECT group_concat(taid) FROM (SELECT taid FROM DETAILS ORDER BY did)"), "999,999,1");
 }
 
+// The session ends (a termination signal) while a write waits for another
+// program's lock: the wait ends at once, failing as locked, not when the
+// lock wait runs out; once the waits are resumed (the exit) a short lock
+// is waited for again.
+TEST_F(LockWait, AWaitRunningWhenTheSessionEndsEndsAtOnce) {
+  const auto write = [&](std::chrono::steady_clock::duration* waited) {
+    _ConnectionPtr c(u"ADODB.Connection");
+    c->Open(ConnectionString(path_).c_str(), u"", u"", -1);
+    const auto start = std::chrono::steady_clock::now();
+    bool began = false;
+    const std::string error = ErrorOf([&] {
+      c->BeginTrans();
+      began = true;
+      c->Execute(u"insert into details (no1,taid,detail) values (1,1,'mine')", nullptr, adCmdText);
+      c->CommitTrans();
+    });
+    if (waited) *waited = std::chrono::steady_clock::now() - start;
+    // Only one begun: a refused rollback's error would stay with the
+    // thread, which ends.
+    if (!error.empty() && began) c.GetInterfacePtr()->raw_RollbackTrans();
+    return error;
+  };
+  {
+    OtherWriter other(path_);
+    other.HoldFor(std::chrono::milliseconds(pv::ado::kLockWaitMs + 5000));
+    std::string error;
+    std::chrono::steady_clock::duration waited{};
+    std::thread writer([&] { error = write(&waited); });
+    pv::ado::EndLockWaits();
+    writer.join();
+    pv::ado::ResumeLockWaits();
+    EXPECT_NE(error.find("is locked by another process"), std::string::npos) << error;
+    EXPECT_LT(waited, std::chrono::milliseconds(pv::ado::kLockWaitMs / 2));
+  }
+  OtherWriter other(path_);
+  other.HoldFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(write(nullptr), "");
+  other.Release();
+  EXPECT_EQ(RawDb(path_).One("SELECT count(*) FROM DETAILS WHERE taid=1"), "1");
+}
+
 }  // namespace
 
 namespace {
