@@ -1423,7 +1423,9 @@ namespace {
 }
 }  // namespace
 
-std::vector<std::string> DisplayStates(HWND hwnd) {
+namespace {
+// The names in a list property of atoms of a top-level window on the display.
+std::vector<std::string> DisplayAtomNames(HWND hwnd, const char* property) {
   std::vector<std::string> names;
   Display* dpy = pv::wm::SdlX11Display();
   const ::Window xw = dpy ? DisplayWindowOf(hwnd) : 0;
@@ -1432,8 +1434,8 @@ std::vector<std::string> DisplayStates(HWND hwnd) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, xw, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy, xw, XInternAtom(dpy, property, False), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
       data) {
     const auto* states = reinterpret_cast<const unsigned long*>(data);
     for (unsigned long i = 0; format == 32 && i < count; ++i)
@@ -1445,6 +1447,10 @@ std::vector<std::string> DisplayStates(HWND hwnd) {
   }
   return names;
 }
+}  // namespace
+
+std::vector<std::string> DisplayStates(HWND hwnd) { return DisplayAtomNames(hwnd, "_NET_WM_STATE"); }
+std::vector<std::string> DisplayWindowTypes(HWND hwnd) { return DisplayAtomNames(hwnd, "_NET_WM_WINDOW_TYPE"); }
 
 void DisplayDropsStates(HWND hwnd) {
   Display* dpy = pv::wm::SdlX11Display();
