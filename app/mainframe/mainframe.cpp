@@ -442,6 +442,12 @@ void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
       MinimizeToTray();
       return;
     case SC_CLOSE:
+      // A box is up over the window (this question, a refusal): the close
+      // is not asked again over it; the box comes forward to be answered.
+      if (!IsWindowEnabled()) {
+        ::SetActiveWindow(m_hWnd);
+        return;
+      }
       switch (::MessageBoxExW(nullptr, kCloseQuestion, kCloseTitle, MB_YESNOCANCEL | MB_ICONEXCLAMATION, 1033)) {
         case IDYES:
           SendMessage(WM_CLOSE);

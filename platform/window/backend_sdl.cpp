@@ -340,7 +340,7 @@ class SdlBackend : public Backend {
     SDL_Window* sw = Ensure(w);
     if (!sw) return;
     WindowIconChanged(w);
-    StatesBeforeMap(sw);
+    StatesBeforeMap(w, sw);
     Sdl()->ShowWindow(sw);
     if (iconifies_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
     Present(w);
@@ -394,12 +394,22 @@ class SdlBackend : public Backend {
   // it makes the window: a floating frame hidden with its minimised owner
   // came back with a task-bar entry of its own. They are named again before
   // each map, as a client must.
-  void StatesBeforeMap(SDL_Window* sw) {
+  // A box up over its window (a message box, a modal dialog: shown while
+  // the window that owns it is disabled for it) is the desktop's dialog,
+  // modal for that window: the window manager gives the box the focus when
+  // the window is clicked or activated, and closes the box, not the window.
+  static bool BoxOverOwner(const Wnd* w) {
+    return w->owner && (w->owner->style & WS_DISABLED) && !(w->style & WS_DISABLED) &&
+           (w->style & WS_CAPTION) == WS_CAPTION;
+  }
+  void StatesBeforeMap(Wnd* w, SDL_Window* sw) {
     if (!x11_) return;
     const Uint32 flags = Sdl()->GetWindowFlags(sw);
+    const bool box = BoxOverOwner(w);
     std::vector<const char*> names;
     if (flags & SDL_WINDOW_SKIP_TASKBAR) names = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
     if (flags & SDL_WINDOW_ALWAYS_ON_TOP) names.push_back("_NET_WM_STATE_ABOVE");
+    if (box) names.push_back("_NET_WM_STATE_MODAL");
     if (names.empty()) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -407,6 +417,11 @@ class SdlBackend : public Backend {
     const ::Window xw = info.info.x11.window;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x11_, xw, &attributes) || attributes.map_state != IsUnmapped) return;
+    if (box) {
+      Atom dialog = XInternAtom(x11_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+      XChangeProperty(x11_, xw, XInternAtom(x11_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&dialog), 1);
+    }
     const Atom netState = XInternAtom(x11_, "_NET_WM_STATE", False);
     std::vector<Atom> states = X11ListProperty(x11_, xw, netState, XA_ATOM);
     const size_t before = states.size();
@@ -1408,7 +1423,9 @@ namespace {
 }
 }  // namespace
 
-std::vector<std::string> DisplayStates(HWND hwnd) {
+namespace {
+// The names in a list property of atoms of a top-level window on the display.
+std::vector<std::string> DisplayAtomNames(HWND hwnd, const char* property) {
   std::vector<std::string> names;
   Display* dpy = pv::wm::SdlX11Display();
   const ::Window xw = dpy ? DisplayWindowOf(hwnd) : 0;
@@ -1417,8 +1434,8 @@ std::vector<std::string> DisplayStates(HWND hwnd) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, xw, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy, xw, XInternAtom(dpy, property, False), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
       data) {
     const auto* states = reinterpret_cast<const unsigned long*>(data);
     for (unsigned long i = 0; format == 32 && i < count; ++i)
@@ -1430,6 +1447,10 @@ std::vector<std::string> DisplayStates(HWND hwnd) {
   }
   return names;
 }
+}  // namespace
+
+std::vector<std::string> DisplayStates(HWND hwnd) { return DisplayAtomNames(hwnd, "_NET_WM_STATE"); }
+std::vector<std::string> DisplayWindowTypes(HWND hwnd) { return DisplayAtomNames(hwnd, "_NET_WM_WINDOW_TYPE"); }
 
 void DisplayDropsStates(HWND hwnd) {
   Display* dpy = pv::wm::SdlX11Display();

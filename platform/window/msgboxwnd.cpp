@@ -367,13 +367,23 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
   const HWND owner = OwnerOf(request.owner);
   // Centred over the owner, else on the work area; kept on the work area.
-  RECT work{};
-  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-  RECT over = work;
-  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &over);
-  int left = over.left + ((over.right - over.left) - fw) / 2, top = over.top + ((over.bottom - over.top) - fh) / 2;
-  left = std::clamp<int>(left, work.left, std::max<int>(work.left, work.right - fw));
-  top = std::clamp<int>(top, work.top, std::max<int>(work.top, work.bottom - fh));
+  const auto ownerInSight = [owner] { return owner && IsWindowVisible(owner) && !IsIconic(owner); };
+  const auto placeFor = [&](POINT* at) {
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    RECT over = work;
+    if (ownerInSight()) GetWindowRect(owner, &over);
+    const int left = over.left + ((over.right - over.left) - fw) / 2;
+    const int top = over.top + ((over.bottom - over.top) - fh) / 2;
+    at->x = std::clamp<int>(left, work.left, std::max<int>(work.left, work.right - fw));
+    at->y = std::clamp<int>(top, work.top, std::max<int>(work.top, work.bottom - fh));
+  };
+  POINT placed{};
+  placeFor(&placed);
+  const int left = placed.x, top = placed.y;
+  // A box asked while its owner was out of sight (in the notification area)
+  // stands on the work area until the owner comes back, then over it.
+  bool overOwner = ownerInSight();
 
   HWND box = CreateWindowEx(exStyle, kClassName, request.caption.c_str(), style, left, top, fw, fh, owner, nullptr,
                             nullptr, nullptr);
@@ -474,6 +484,16 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
     TranslateMessage(&m);
     DispatchMessage(&m);
     takeForegroundBack();
+    if (!overOwner && ownerInSight() && IsWindow(box)) {
+      overOwner = true;
+      // Where the user left it, if moved meanwhile; else over its owner.
+      RECT now{};
+      GetWindowRect(box, &now);
+      if (now.left == placed.x && now.top == placed.y) {
+        placeFor(&placed);
+        SetWindowPos(box, nullptr, placed.x, placed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
   }
   if (holdForeground && IsWindow(box)) KillTimer(box, kForegroundTimer);
   const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);

@@ -177,6 +177,9 @@ HWND DisplayOwner(HWND hwnd);
 // drops them when the window is withdrawn (hidden).
 std::vector<std::string> DisplayStates(HWND hwnd);
 void DisplayDropsStates(HWND hwnd);
+// The window types a top-level window names for the window manager
+// (_NET_WM_WINDOW_TYPE), by name.
+std::vector<std::string> DisplayWindowTypes(HWND hwnd);
 // Whether the desktop window shows a pixel of a top-level window (1) or has
 // it cut out of its shape (0); -1 when the window is not shaped.
 int PresentedShape(HWND hwnd, int x, int y);

@@ -175,9 +175,16 @@ bool ActivatedByOwnInput(Wnd* w) {
 
 void DesktopFocused(HWND hwnd) {
   Wnd* w = FromHandleQuiet(hwnd);
-  if (!w || (w->exStyle & WS_EX_NOACTIVATE) || Ui().input.active == hwnd || !IsWindowEnabled(hwnd) ||
-      Ui().input.inMenuMode || ActivatedByOwnInput(w))
+  if (!w || (w->exStyle & WS_EX_NOACTIVATE) || Ui().input.active == hwnd || Ui().input.inMenuMode) return;
+  if (!IsWindowEnabled(hwnd)) {
+    // A window disabled for a box it waits on (clicked, or activated from a
+    // task bar, while another program's window was over the box): the box
+    // is what the user came back to, and the keyboard's.
+    const HWND box = ActivationTarget(hwnd);
+    if (box && box != hwnd && Ui().input.active != box) ActivateWindow(box, WA_ACTIVE, true);
     return;
+  }
+  if (ActivatedByOwnInput(w)) return;
   ActivateWindow(hwnd, WA_ACTIVE, true);
 }
 void DesktopClosed(HWND hwnd) {

@@ -538,6 +538,15 @@ void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat
   if (ev.message == kDesktopCloseInput) {
     // The window manager took a key for itself (F4): Alt was not alone.
     s.input.altAlone = false;
+    // A window disabled for a box it waits on is not asked to close again
+    // (a second close question over the first): the box comes forward, with
+    // the keyboard, to be answered.
+    const HWND box = IsWindowEnabled(msg->hwnd) ? nullptr : ActivationTarget(msg->hwnd);
+    if (box && box != msg->hwnd) {
+      *eat = true;
+      ActivateWindow(box, WA_ACTIVE, true);
+      if (Wnd* b = FromHandleQuiet(box); b && s.input.active == box) ActiveBackend().AskDesktopFocus(b);
+    }
     return;
   }
   if (ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN || IsButtonDown(ev.message))

@@ -664,9 +664,10 @@ std::u16string DecodeSystemText(std::string_view bytes);
 // once, before the focus the desktop gives with it; a minimise posted).
 void DesktopIconicChanged(HWND hwnd, bool iconic);
 // The window manager gave a top-level window the keyboard focus: it becomes
-// the active window unless it takes no activation, is disabled, a menu is
-// open, or it is an owned window of the active application (our own input
-// activates those: showing one, or a click that asks it).
+// the active window unless it takes no activation, a menu is open, or it is
+// an owned window of the active application (our own input activates
+// those: showing one, or a click that asks it); a window disabled for a box
+// it waits on has the box activated instead.
 void DesktopFocused(HWND hwnd);
 // The desktop asked a top-level window to close: it hears WM_SYSCOMMAND
 // SC_CLOSE after the input read before the request, as the Alt+F4 a window

@@ -1646,18 +1646,28 @@ TEST_F(DesktopSession, ARefusalToldAsTheWindowWentToTheTrayComesBackInFrontOfItA
   EXPECT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
   Shot("refusal-back-from-the-tray");
 
-  // What the window shows beside the box: above it, and left of it below
-  // its top.
+  // Centred on its window, not on the screen, once the window is back.
   int fx = 0, fy = 0, fcx = 0, fcy = 0, bx = 0, by = 0, bcx = 0, bcy = 0;
   ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy) && x.Geometry(box, &bx, &by, &bcx, &bcy));
-  ASSERT_GT(by - fy, 300) << "the box is too high on the window";
-  ASSERT_GT(bx - fx, 360) << "the box is too far left on the window";
+  EXPECT_LE(std::abs((bx + bcx / 2) - (fx + fcx / 2)), 2) << "the box at " << bx << "," << by << " is not centred on "
+                                                           << "the window at " << fx << "," << fy;
+  EXPECT_LE(std::abs((by + bcy / 2) - (fy + fcy / 2)), 2) << "the box at " << bx << "," << by << " is not centred on "
+                                                           << "the window at " << fx << "," << fy;
+  // What the window shows beside the box: all of it but the box.
   const auto beside = [&] {
-    std::vector<int> seen = x.GreyLevels(fx, fy, fcx, by - fy);
-    const std::vector<int> left = x.GreyLevels(fx, by, bx - fx, fy + fcy - by);
-    seen.insert(seen.end(), left.begin(), left.end());
+    const std::vector<int> all = x.GreyLevels(fx, fy, fcx, fcy);
+    std::vector<int> seen;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const int px = fx + static_cast<int>(i % static_cast<size_t>(fcx));
+      const int py = fy + static_cast<int>(i / static_cast<size_t>(fcx));
+      if (px < bx || px >= bx + bcx || py < by || py >= by + bcy) seen.push_back(all[i]);
+    }
     return seen;
   };
+  // The places clicked below lie beside the box.
+  for (const auto& [cx, cy] : {std::pair{85, 252}, std::pair{350, 440}})
+    ASSERT_FALSE(fx + cx >= bx && fx + cx < bx + bcx && fy + cy >= by && fy + cy < by + bcy)
+        << cx << "," << cy << " is under the box";
   const std::vector<int> before = beside();
   ASSERT_FALSE(before.empty());
   // "Affairs of Life" in the tree, and the income grid's left end.

@@ -142,6 +142,41 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
   EXPECT_FALSE(TrayIconShown()) << "the icon leaves with the program";
 }
 
+// A close asked while a box is up over the window (the close question
+// itself, or a refusal; the window disabled for it), as the window
+// manager's close of the window behind the box asks it: no second question
+// is asked, the box is brought forward active, and once the box goes
+// (Cancel) the program goes on with its window.
+TEST_F(FrameCloseTest, ACloseAskedWhileABoxIsUpOverTheWindowAsksNothingAndBringsTheBoxForward) {
+  Run();
+  const HWND frame = FrameHwnd();
+  ASSERT_NE(frame, nullptr);
+  // The box up over the window, as a modal box has it: its owner disabled,
+  // the box the active window.
+  const HWND box = ::CreateWindowExW(WS_EX_DLGMODALFRAME, u"Static", u"Prompt", WS_POPUP | WS_CAPTION, 500, 400, 200,
+                                     100, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  ::EnableWindow(frame, FALSE);
+  ::ShowWindow(box, SW_SHOW);
+  ::SetActiveWindow(box);
+  Idle();
+  // Another program's window taken to: nothing of ours is active.
+  pv::test::AppDeactivate();
+  Idle();
+  ASSERT_EQ(::GetActiveWindow(), nullptr);
+  boxes_.Answer(IDYES);
+  ::SendMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Idle();
+  EXPECT_TRUE(boxes_.Shown().empty()) << "the close question was asked again over the box";
+  EXPECT_EQ(::GetActiveWindow(), box) << "the box was not brought forward";
+  // The box cancelled: the window comes back, and stays.
+  ::EnableWindow(frame, TRUE);
+  ::DestroyWindow(box);
+  Idle();
+  ASSERT_EQ(FrameHwnd(), frame) << "the program ended after the box was cancelled";
+  EXPECT_TRUE(::IsWindowVisible(frame));
+}
+
 // A floating tree goes out of sight with the window, into the notification
 // area by No to the close question or by the minimise box, stays out of
 // sight while its content changes there, and comes back with the window

@@ -256,6 +256,147 @@ TEST_F(WmTest, ABoxAskedAsItsWindowWentIntoTheTrayComesBackAboveItActive) {
   DestroyWindow(hider);
 }
 
+// A box up over its window, the application left for another program's
+// window (which lies over the box); then the desktop brings the window
+// behind the box forward: it focuses it (a click on it, or a task bar's
+// activation), or asks it to close (Alt+F4 the window manager keeps for
+// itself, given to the window it focused). The window is disabled: the box
+// becomes active again with the keyboard, the window hears no close (no
+// second close question), and Escape then answers the box Cancel.
+TEST_F(WmTest, TheDesktopBringingTheWindowBehindABoxForwardGivesTheBoxTheKeyboard) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> bringForward;
+  };
+  const Case cases[] = {
+      {"the desktop focuses the window", [](HWND w) { pv::test::DesktopActivates(w); }},
+      {"the desktop asks the window to close", [](HWND w) { pv::test::DesktopCloses(w); }},
+      {"the desktop focuses it, then asks it to close",
+       [](HWND w) {
+         pv::test::DesktopActivates(w);
+         pv::test::DesktopCloses(w);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND frame = Top(100, 100, 500, 400);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), frame);
+    struct Seen {
+      HWND box = nullptr, active = nullptr, focus = nullptr;
+      size_t closes = 0;
+    } seen;
+    int step = 0;
+    Handlers()[frame] = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_CLOSE) {
+        ++seen.closes;  // counted, not carried out
+        *r = 0;
+        return true;
+      }
+      if (m != WM_ENTERIDLE || w != MSGF_DIALOGBOX) return false;
+      *r = 0;
+      const int now = step++;
+      if (now == 0) {
+        seen.box = reinterpret_cast<HWND>(l);
+        pv::test::AppDeactivate();
+        c.bringForward(frame);
+        // Input behind it (the pointer onto the box): the box waits once
+        // more after taking it.
+        RECT b{};
+        GetWindowRect(seen.box, &b);
+        pv::test::MouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+      } else if (now == 1) {
+        seen.active = GetActiveWindow();
+        seen.focus = GetFocus();
+        pv::test::KeyPress(VK_ESCAPE);
+      }
+      return true;
+    };
+    pv::MessageBoxRequest request;
+    request.owner = frame;
+    request.caption = u"Confirm Close";
+    request.text = u"Exit now?";
+    request.type = MB_YESNOCANCEL;
+    const int answer = pv::wm::ShowMessageBoxWindow(request);
+    Handlers().erase(frame);
+    ASSERT_GE(step, 2);
+    EXPECT_EQ(seen.active, seen.box) << "the box is not active";
+    EXPECT_EQ(seen.focus, seen.box) << "the box has not the keyboard";
+    EXPECT_EQ(seen.closes, 0u) << "the window behind the box was asked to close";
+    EXPECT_EQ(answer, IDCANCEL) << "Escape did not reach the box";
+    EXPECT_EQ(GetActiveWindow(), frame);
+    DestroyWindow(frame);
+    pv::test::PumpUntilIdle();
+  }
+}
+
+// A box asked as its window went into the notification area stands on the
+// work area (the window is out of sight); once the window is shown again
+// (restored, not maximised, at 700,400 or 40,380) the box is over it,
+// centred; a box the user moved meanwhile stays where it was put.
+TEST_F(WmTest, ABoxAskedAsItsWindowWentIntoTheTrayIsCentredOnItOnceItIsBack) {
+  struct Case {
+    const char* what;
+    POINT at;
+    bool movedByUser;
+  };
+  const Case cases[] = {
+      {"the window back at 700,400", {700, 400}, false},
+      {"the window back at 40,380", {40, 380}, false},
+      {"the box moved by the user meanwhile", {40, 380}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND frame = Top(c.at.x, c.at.y, 520, 400);
+    HWND hider = CreateWindowEx(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    SetParent(frame, hider);
+    ShowWindow(frame, SW_HIDE);
+    RECT hidden{}, back{}, owner{};
+    int step = 0;
+    Handlers()[frame] = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (m != WM_ENTERIDLE || w != MSGF_DIALOGBOX) return false;
+      const HWND box = reinterpret_cast<HWND>(l);
+      *r = 0;
+      const int now = step++;
+      if (now == 0) {
+        if (c.movedByUser) SetWindowPos(box, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(box, &hidden);
+        SetParent(frame, nullptr);
+        SetWindowPos(frame, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        SetActiveWindow(frame);
+      } else if (now == 1) {
+        GetWindowRect(box, &back);
+        GetWindowRect(frame, &owner);
+        pv::test::KeyPress(VK_RETURN);
+      }
+      return true;
+    };
+    pv::MessageBoxRequest request;
+    request.caption = u"Prompt";
+    request.text = u"The change could not be stored.";
+    request.type = MB_OK | MB_ICONEXCLAMATION;
+    EXPECT_EQ(pv::wm::ShowMessageBoxWindow(request), IDOK);
+    Handlers().erase(frame);
+    ASSERT_GE(step, 2);
+    if (c.movedByUser) {
+      EXPECT_TRUE(EqualRect(&back, &hidden)) << "the box moved from where the user put it to " << back.left << ","
+                                             << back.top;
+    } else {
+      const int boxX = (back.left + back.right) / 2, boxY = (back.top + back.bottom) / 2;
+      const int ownerX = (owner.left + owner.right) / 2, ownerY = (owner.top + owner.bottom) / 2;
+      EXPECT_LE(std::abs(boxX - ownerX), 1) << "the box's centre is at " << boxX << "," << boxY << ", the window's at "
+                                            << ownerX << "," << ownerY;
+      EXPECT_LE(std::abs(boxY - ownerY), 1) << "the box's centre is at " << boxX << "," << boxY << ", the window's at "
+                                            << ownerX << "," << ownerY;
+    }
+    DestroyWindow(frame);
+    DestroyWindow(hider);
+    pv::test::PumpUntilIdle();
+  }
+}
+
 // What the box's painted client shows above its buttons: the pixels of a
 // colour (the icon) and the dark ink of the text, each as a count and the
 // rectangle around them.

@@ -720,6 +720,37 @@ TEST(SdlSmoke, AWindowShownAgainNamesItsStatesAgain) {
   pv::test::UseHeadlessBackend();
 }
 
+// A box up over its window (a captioned window shown while the window that
+// owns it is disabled for it, as the message box and a modal dialog are)
+// is a dialog modal for that window to the window manager, which then gives
+// the box the focus when the window is clicked or activated; an owned
+// window of an enabled window (a floating frame) is neither.
+TEST(SdlSmoke, ABoxUpOverItsDisabledWindowIsAModalDialogToTheWindowManager) {
+  REQUIRE_DISPLAY();
+  for (const bool ownerDisabled : {true, false}) {
+    SCOPED_TRACE(ownerDisabled ? "its owner disabled" : "its owner enabled");
+    HWND owner = SmokeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 60, 60, 400, 300);
+    pv::test::PumpUntilIdle();
+    if (ownerDisabled) EnableWindow(owner, FALSE);
+    HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, u"PvSmokePlain", u"Box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 120,
+                              120, 200, 100, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    ShowWindow(box, SW_SHOW);
+    pv::test::PumpUntilIdle();
+    const std::vector<std::string> states = pv::test::DisplayStates(box);
+    const std::vector<std::string> types = pv::test::DisplayWindowTypes(box);
+    const bool modal = std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL") != states.end();
+    const bool dialog = std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG") != types.end();
+    EXPECT_EQ(modal, ownerDisabled);
+    EXPECT_EQ(dialog, ownerDisabled);
+    EXPECT_EQ(pv::test::DisplayOwner(box), owner);
+    DestroyWindow(box);
+    EnableWindow(owner, TRUE);
+    DestroyWindow(owner);
+  }
+  pv::test::UseHeadlessBackend();
+}
+
 // A drag outline shows on the display as a frame above the windows, with a
 // hole the pointer and the pixels below show through.
 TEST(SdlSmoke, TheScreenOutlineIsAFrameAboveTheWindows) {
