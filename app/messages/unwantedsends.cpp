@@ -111,6 +111,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 
 bool MarkPendingAgain(CDataStore& store, int rid) {
   if (store.IsReadOnly()) return false;
-  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and effect<>0 and submitted<>0",
+  // Also one a list build switched off since, its moment past: the
+  // service holds nothing of it any more.
+  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and submitted<>0",
                              {_variant_t(static_cast<long>(rid))}) != 0;
 }
