@@ -142,6 +142,9 @@ TEST_P(CancelReplyAfter, AHandedOverReminderFiredWhileItsCancelWasOnItsWayIsText
   ASSERT_NO_FATAL_FAILURE(Answer(taken, u"0"));
   ASSERT_EQ(service_.texted.size(), 1u);
   EXPECT_EQ(service_.texted[0].substr(0, 1), "X");
+  EXPECT_EQ(pvtest::RawSqlite(home_.Database()).One("select submitted<>0 from remind where rid=" + std::to_string(rid)),
+            "0")
+      << "the service holds nothing of it any more";
   for (int minute = 7; minute <= 9; ++minute) Tick({2026, 3, 10, 8, minute, 30});
   EXPECT_EQ(service_.texted.size(), 1u);
   EXPECT_EQ(service_.cancels.size(), taken + 1);
