@@ -19,6 +19,7 @@ struct IdCarrier {
   Carrier carrier = Carrier::kNone;
   CString digest;
   bool flagged = false;
+  bool handedOver = false;  // its row says submitted
 };
 
 // The row of `rid`, read whole; false after a database error (shown).
@@ -26,14 +27,14 @@ struct IdCarrier {
 // program's write transaction neither holds up nor stops the withdrawal.
 bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
+  if (!store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
                            u"from remind where rid=?",
                            {_variant_t(static_cast<long>(rid))}, rs))
     return false;
   try {
     if (!rs->GetadoEOF()) {
-      _variant_t v[7];
-      for (long i = 0; i < 7; ++i) v[i] = rs->GetCollect(_variant_t(i));
+      _variant_t v[8];
+      for (long i = 0; i < 8; ++i) v[i] = rs->GetCollect(_variant_t(i));
       out.carrier = Carrier::kUnreadable;
       bool complete = true;
       for (long i = 1; i < 7; ++i) complete = complete && !IsMissing(v[i]);
@@ -46,6 +47,13 @@ bool ReadReminder(CDataStore& store, int rid, IdCarrier& out) {
                                     static_cast<long>(v[3]), static_cast<long>(v[4]))
                 .digest;
         out.flagged = static_cast<bool>(v[5]) && static_cast<bool>(v[6]);
+        // A mark another program made unreadable counts as handed over:
+        // its text then goes rather than being lost.
+        try {
+          out.handedOver = IsMissing(v[7]) || static_cast<bool>(v[7]);
+        } catch (const _com_error&) {
+          out.handedOver = true;
+        }
         out.carrier = Carrier::kRow;
       }
     }
@@ -102,8 +110,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
     if (!madeForAnother(note) && now.flagged) continue;
     auto [at, added] = byRid.emplace(note.rid, unwanted.size());
     if (added)
-      unwanted.push_back(
-          {note.rid, {}, now.carrier == Carrier::kRow && !now.flagged, now.carrier == Carrier::kRow && now.flagged});
+      unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged,
+                          now.carrier == Carrier::kRow && now.flagged && now.handedOver});
     unwanted[at->second].notes.push_back(note);
   }
   return unwanted;
