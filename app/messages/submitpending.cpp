@@ -489,7 +489,9 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                                 ReminderMessageText(r.content, settings.m_houZhui));
                 },
                 reply)) {
-          report.owedLeftAfter = *owedFrom - COleDateTimeSpan(0, 0, 0, 1);
+          // Left owed to the next session, from what the ticks fired.
+          const COleDateTime before = firedFrom - COleDateTimeSpan(0, 0, 0, 1);
+          if (!report.owedLeftAfter || before < *report.owedLeftAfter) report.owedLeftAfter = before;
           return;
         }
         notes.NoteHeld(r.which, *latest);
