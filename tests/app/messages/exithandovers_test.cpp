@@ -164,7 +164,9 @@ TEST_F(ExitHandOvers, ACancelThatTakesARestoredHandOverIsFollowedByItsSends) {
     EXPECT_EQ(One("select submitted<>0 from remind where rid=" + id), c.submitted);
     EXPECT_FALSE(report_.owedLeftAfter.has_value());
     // The next exit makes no request: what went is noted.
-    if (!c.refused) EXPECT_EQ(Exit(fake, At({2026, 3, 10, 20, 0, 59})), V{});
+    if (!c.refused) {
+      EXPECT_EQ(Exit(fake, At({2026, 3, 10, 20, 0, 59})), V{});
+    }
   }
   EXPECT_TRUE(boxes_.Shown().empty());
 }
