@@ -295,7 +295,8 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
   const SubmissionReport report = SubmitPendingMessages(
-      *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
+      *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough(),
+      &m_firedAsHandedOverAfter);
   // The exit took what the ticks owed: the next session starts afresh.
   // What it owed and could not text is left to the next session, as a
   // kill leaves it: one started within hours texts it at once. So is
@@ -476,6 +477,9 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
       continue;
     }
     ++m_unwantedAwaited;
+    // What the ticks fire of it from here on goes as handed over, until a
+    // cancel is taken: one that gets no answer leaves the next its start.
+    if (u.pendingAgain && firedBefore) m_firedAsHandedOverAfter.emplace(u.rid, *firedBefore);
     m_reminderMessenger->CancelTextMessageBehindOthers(
         m_messages.m_userName, m_messages.m_userPwd, u.rid,
         [this, notes, u, firedBefore, through](const CString& reply) {
@@ -488,6 +492,11 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
             m_unwantedAgain = true;  // no answer: not withdrawn yet
             return;
           }
+          std::optional<COleDateTime> firedAfter = firedBefore;
+          if (const auto since = m_firedAsHandedOverAfter.find(u.rid); since != m_firedAsHandedOverAfter.end()) {
+            firedAfter = since->second;
+            m_firedAsHandedOverAfter.erase(since);
+          }
           if (reply != u"0") {
             m_unwantedRefused.insert(u.rid);
             return;
@@ -497,16 +506,17 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
           // pending again, for its tick or the exit. Until its row says so
           // the notes stay, and the next session withdraws and marks again.
           bool marked = true;
-          // Fired since the cancel was queued, as handed over: no text went.
+          // Fired since the first cancel was queued, as handed over: no
+          // text went.
           std::optional<RemindSTR> fired;
+          const COleDateTime firedThrough =
+              m_remindTicked && through < m_remindFiredThrough ? m_remindFiredThrough : through;
           if (u.pendingAgain && owner) {
             marked = MarkPendingAgain(owner->DataStore(), u.rid);
-            const COleDateTime firedThrough =
-                m_remindTicked && through < m_remindFiredThrough ? m_remindFiredThrough : through;
             for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k) {
               RemindSTR& r = owner->RemindList()[k];
               if (r.rid != u.rid || !r.message) continue;
-              if (r.submitted && firedBefore && *firedBefore < r.occurrence && !(firedThrough < r.occurrence) &&
+              if (r.submitted && firedAfter && *firedAfter < r.occurrence && !(firedThrough < r.occurrence) &&
                   (!fired || fired->occurrence < r.occurrence))
                 fired = r;
               r.submitted = false;
@@ -517,12 +527,18 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
             m_withdrawnNotesOf = notes;
             m_withdrawnNotes.insert(m_withdrawnNotes.end(), u.notes.begin(), u.notes.end());
           }
-          // Texted now, as its tick would have.
-          if (fired) {
+          // Texted now, as its tick would have; from the row as it stands,
+          // whatever became of today's list meanwhile (rebuilt, the
+          // reminder switched off as past). One still to come waits for
+          // its moment where no note can be kept.
+          const COleDateTime now = COleDateTime::GetCurrentTime();
+          if (fired && now < fired->occurrence && !CScheduledMessages::CanKeep()) {
             fired->submitted = false;
-            if (COleDateTime::GetCurrentTime() < fired->occurrence && !CScheduledMessages::CanKeep())
-              m_textsToCome.push_back(*fired);
-            else TextReminder(*fired);
+            m_textsToCome.push_back(*fired);
+          } else if (u.pendingAgain && owner && firedAfter) {
+            TextFiredAsHandedOver(owner->DataStore(), *m_reminderMessenger, m_messages, u.rid, *firedAfter,
+                                  CScheduledMessages::CanKeep() || firedThrough < now ? firedThrough : now,
+                                  &m_unansweredTexts);
           }
           if (!u.unflagged || !owner) return;
           // An un-flagged reminder the service held: a plain one now.

@@ -159,6 +159,10 @@ class CReminderTimer {
   bool m_unwantedLooked = false;
   bool m_unwantedAgain = false;
   std::set<int> m_unwantedRefused;
+  // Per flagged reminder whose own hand-over a cancel on its way would
+  // take: from when the ticks fired it as handed over (no text), kept
+  // across cancels that got no answer until one is taken or refused.
+  std::map<int, COleDateTime> m_firedAsHandedOverAfter;
   // The notes of the withdrawals the service accepted, not forgotten yet:
   // a pass of thousands is written once, not once per cancel; and how many
   // of its cancels (and the pass itself while it queues them) are awaited.

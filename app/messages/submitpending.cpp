@@ -101,8 +101,10 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows,
       if (!why.IsEmpty()) {
         long rid = 0;
         const bool named = ReadWhole(v[5], rid);
-        if (unreadable && named) {
-          unreadable->emplace(static_cast<int>(rid), why);
+        // A row whose id itself is unreadable is kept under 0: named by its
+        // column, it still stops no other row.
+        if (unreadable) {
+          unreadable->emplace(named ? static_cast<int>(rid) : 0, why);
           continue;
         }
         CString text;
@@ -198,7 +200,8 @@ SubmissionLimits SubmissionLimits::AtExit(std::uint64_t deadline) {
 
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to, const SubmissionLimits& limits,
-                                       const std::optional<COleDateTime>& timerFiredThrough) {
+                                       const std::optional<COleDateTime>& timerFiredThrough,
+                                       const std::map<int, COleDateTime>* firedAsHandedOverAfter) {
   SubmissionReport report;
   // Switched off, or no account to send with: the password stays home.
   // With sending at exit off, only what this run's ticks owed is texted.
@@ -218,7 +221,12 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   std::optional<pv::ado::LockWaitDeadline> lockWaits;
   if (limits.deadline != 0) lockWaits.emplace(limits.deadline);
   std::vector<Row> rows;
-  if (!ReadRows(store, kExitRows, rows)) {
+  // One row another program made unreadable stops none of the others: it
+  // stays as it is, and what the ticks owed is left to the next session
+  // too, as a kill leaves it (what this pass texts is noted, and not sent
+  // again then).
+  std::map<int, CString> unreadable;
+  if (!ReadRows(store, kExitRows, rows, &unreadable)) {
     // Nothing read, nothing made: what the ticks owed is left to the next
     // session, as a kill leaves it.
     if (timerFiredThrough) report.owedLeftAfter = *timerFiredThrough;
@@ -312,23 +320,6 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (!plan.candidates.empty()) plans.push_back(std::move(plan));  // nothing in the window: still pending
   }
 
-  // What the service may hold under an id that no reminder wants now (a
-  // reminder edited or un-flagged since its sends were handed over, one
-  // deleted, another that took its id): read before any text replaces its
-  // note, and withdrawn before anything of the id is handed over. A row
-  // withdrawn above needs no cancel of its own, nor one handed over again
-  // (its cancel goes first; one that keeps what the service holds of this
-  // minute leaves the rest to a later exit).
-  std::vector<UnwantedSends> unwanted;
-  if (handOver)
-    for (UnwantedSends& u : UnwantedSendsOf(store, notes, minuteEnd, nullptr, limits.deadline)) {
-      const auto same = [&](const Row* r) { return r->rid == u.rid; };
-      if (std::any_of(withdrawals.begin(), withdrawals.end(), same) ||
-          std::any_of(plans.begin(), plans.end(), [&](const Plan& p) { return same(p.row); }))
-        continue;
-      unwanted.push_back(std::move(u));
-    }
-
   // Within the bound: the texts owed now, the withdrawals, then the
   // occurrences soonest first; a row's first send also costs the cancel that
   // goes before it (unless the row keeps what the service holds).
@@ -361,11 +352,6 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!notesKept)
     for (Plan& plan : plans)
       if (plan.chosen < plan.candidates.size()) plan.chosen = 0;
-  // Sends under ids no reminder wants come after what the reminders there
-  // are want handed over: thousands of them (reminders deleted, a file put
-  // back) must not take the pass's requests and time from those. An id
-  // handed over again has its own cancel before its sends (above).
-  const std::size_t unwanting = within(unwanted.size());
 
   const std::uint64_t started = pv::Clock::TickCount64();
   if (limits.deadline != 0) client.SetDeadline(limits.deadline);
@@ -409,7 +395,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // of the exit at any moment texts again at most the request in flight.
   // What is owed and does not go is left owed to the next session, from
   // where the owed texts began.
-  if (!owed.empty()) report.owedLeftAfter = *owedFrom - COleDateTimeSpan(0, 0, 0, 1);
+  if (!owed.empty() || (!unreadable.empty() && owedFrom)) report.owedLeftAfter = *owedFrom - COleDateTimeSpan(0, 0, 0, 1);
 
   // Due now: sent as a tick sends, without a moment or an identifier.
   for (std::size_t i = 0; i < texting; ++i) {
@@ -425,7 +411,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     texted[o.row->rid] = o.when;
     notes.NoteHeld(o.row->which, o.when);
     KeepNotesNow();
-    if (i + 1 == owed.size()) report.owedLeftAfter.reset();
+    if (i + 1 == owed.size() && unreadable.empty()) report.owedLeftAfter.reset();
   }
 
   for (std::size_t i = 0; i < withdrawing; ++i) {  // withdrawn: cancel at the service
@@ -482,6 +468,106 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (stopped) break;
   }
 
+  // What the service may hold under an id that no reminder wants now (a
+  // reminder edited or un-flagged since its sends were handed over, one
+  // deleted, another that took its id), withdrawn after what the reminders
+  // there are want handed over: years of notes, or thousands of them
+  // (reminders deleted, a file put back), must not take the pass's
+  // requests and time from those. A note an owed text above replaced is
+  // kept aside, and found here still. A row withdrawn above needs no
+  // cancel of its own, nor one handed over again (its cancel went first;
+  // one that keeps what the service holds of this minute leaves the rest
+  // to a later exit).
+  std::vector<UnwantedSends> unwanted;
+  if (handOver && !stopped)
+    for (UnwantedSends& u : UnwantedSendsOf(store, notes, minuteEnd, nullptr, limits.deadline)) {
+      const auto same = [&](const Row* r) { return r->rid == u.rid; };
+      if (std::any_of(withdrawals.begin(), withdrawals.end(), same) ||
+          std::any_of(plans.begin(), plans.end(), [&](const Plan& p) { return same(p.row); }))
+        continue;
+      unwanted.push_back(std::move(u));
+    }
+  const std::size_t unwanting = within(unwanted.size());
+
+  // The cancel took a flagged reminder's own hand-over too (no note was
+  // made for it: a backup put back, another program's change): it is
+  // pending again, and what the service no longer sends goes now, as the
+  // row's own: the latest occurrence the ticks fired as handed over or
+  // the tick that did not come owed, texted at once, and the coming days
+  // handed over (its cancel just went).
+  auto replaceWithdrawn = [&](int rid) {
+    // Whatever its mark says: one the database could not mark pending is
+    // handed over all the same, its notes then saying the service holds it.
+    std::vector<Row> own;
+    CString select;
+    select.Format(
+        u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
+        u"from remind where message<>0 and rid=%d",
+        rid);
+    if (!ReadRows(store, select.GetString(), own, &unreadable) || own.empty()) return;
+    const Row& r = own.front();
+    if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid ||
+        !CHttpUrl::AccountLooksValid(settings.m_userName, settings.m_userPwd))
+      return;
+    CString reply;
+    if (timerFiredThrough) {
+      COleDateTime firedFrom = *owedFrom;
+      if (firedAsHandedOverAfter)
+        if (const auto since = firedAsHandedOverAfter->find(rid); since != firedAsHandedOverAfter->end()) {
+          const COleDateTime after = since->second + COleDateTimeSpan(0, 0, 0, 1);
+          if (after < firedFrom) firedFrom = after;
+        }
+      std::optional<COleDateTime> latest;
+      ForEachRemindOccurrence(r.start, r.times, r.separation, firedFrom, minuteEnd,
+                              [&](long long, const COleDateTime& t) {
+                                if (!notes.IsHeld(r.which, t)) latest = t;
+                              });
+      if (latest && within(1) == 1) {
+        if (!ask(
+                [&] {
+                  return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                                ReminderMessageText(r.content, settings.m_houZhui));
+                },
+                reply)) {
+          // Left owed to the next session, from what the ticks fired.
+          const COleDateTime before = firedFrom - COleDateTimeSpan(0, 0, 0, 1);
+          if (!report.owedLeftAfter || before < *report.owedLeftAfter) report.owedLeftAfter = before;
+          return;
+        }
+        notes.NoteHeld(r.which, *latest);
+        KeepNotesNow();
+      }
+    }
+    if (!notesKept && (!marksKept || ContinuesAfter(r, to))) return;
+    std::vector<COleDateTime> coming;
+    ForEachRemindOccurrence(r.start, r.times, r.separation, from, to, [&](long long, const COleDateTime& t) {
+      if (t == from || t == to || (handOverAfter && !(*handOverAfter < t))) return;
+      coming.push_back(t);
+    });
+    const std::size_t going = within(coming.size());
+    if (!notesKept && going < coming.size()) return;
+    const CString text = ReminderMessageText(r.content, settings.m_houZhui);
+    bool allAccepted = true;
+    std::size_t sent = 0;
+    for (; sent < going; ++sent) {
+      if (!ask(
+              [&] {
+                return client.SendTextMessageWithId(settings.m_userName, settings.m_userPwd, settings.m_phoneNo, text,
+                                                    coming[sent], r.rid);
+              },
+              reply))
+        break;
+      if (reply == u"0") {
+        notes.NoteHeld(r.which, coming[sent]);
+        KeepNotesNow();
+      } else {
+        allAccepted = false;
+      }
+    }
+    // Nothing in the window: still pending, as any row.
+    if (!coming.empty() && allAccepted && sent == coming.size() && !ContinuesAfter(r, to)) markSubmitted(r.rid, 1);
+  };
+
   // The notes of what the service withdrew are forgotten together, in one
   // write: a kill before it only has the next session ask again.
   std::vector<CScheduledMessages::HeldUnderId> withdrawn;
@@ -490,15 +576,20 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     CString reply;
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, u.rid); }, reply)) break;
     if (reply != u"0") continue;
-    // The cancel took the flagged reminder's own hand-over too: it is
-    // pending again, for the next session. Until its row says so the
-    // notes stay, and the next session withdraws and marks again.
-    bool marked = !u.pendingAgain;
-    if (!marked && marksKept) {
-      marked = MarkPendingAgain(store, u.rid);
-      if (!marked && store.LastFailureWasHeld()) marksKept = false;
+    if (!u.pendingAgain) {
+      withdrawn.insert(withdrawn.end(), u.notes.begin(), u.notes.end());
+      continue;
     }
-    if (marked) withdrawn.insert(withdrawn.end(), u.notes.begin(), u.notes.end());
+    // Pending again, in the row too. Until the row says so the notes stay,
+    // and the next session withdraws and marks again.
+    bool marked = marksKept && MarkPendingAgain(store, u.rid);
+    if (!marked && marksKept && store.LastFailureWasHeld()) marksKept = false;
+    if (marked) {
+      // Forgotten before its own sends are noted.
+      notes.ForgetAllWithdrawn(u.notes);
+      KeepNotesNow();
+    }
+    replaceWithdrawn(u.rid);
   }
   if (!withdrawn.empty()) {
     notes.ForgetAllWithdrawn(withdrawn);
@@ -509,23 +600,18 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
-int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
-                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
-                      int arrivals, const std::map<int, int>* only, bool* rowsRead,
-                      std::map<int, CString>* unreadable) {
-  if (rowsRead) *rowsRead = false;
-  if (!settings.m_useMessage || !store.IsOpen()) return 0;
-  std::vector<Row> rows;
-  if (!(only ? ReadOwedRowsOf(store, *only, rows, unreadable)
-             : ReadOwedRowsIn(store, firedThrough, now, rows, unreadable)))
-    return 0;
-  if (rowsRead) *rowsRead = true;
+namespace {
+
+// Of each row, the latest occurrence from `from` on and before `now` that
+// the notes do not hold, texted as a tick texts it; a submitted row only
+// with `handedOverToo`.
+int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMessenger& messenger,
+                 const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
+                 CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo) {
   const auto notes = std::make_shared<const CScheduledMessages>(store);
-  const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
-  messenger.BeginBatch();
   for (const Row& r : rows) {
-    if (!r.message || r.submitted) continue;
+    if (!r.message || (r.submitted && !handedOverToo)) continue;
     if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
     std::optional<COleDateTime> latest;
@@ -554,4 +640,41 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     ++texts;
   }
   return texts;
+}
+
+}  // namespace
+
+int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
+                      const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
+                      int arrivals, const std::map<int, int>* only, bool* rowsRead,
+                      std::map<int, CString>* unreadable) {
+  if (rowsRead) *rowsRead = false;
+  if (!settings.m_useMessage || !store.IsOpen()) return 0;
+  std::vector<Row> rows;
+  if (!(only ? ReadOwedRowsOf(store, *only, rows, unreadable)
+             : ReadOwedRowsIn(store, firedThrough, now, rows, unreadable)))
+    return 0;
+  if (rowsRead) *rowsRead = true;
+  messenger.BeginBatch();
+  return TextLatestOf(rows, store, messenger, settings, firedThrough + COleDateTimeSpan(0, 0, 0, 1), now, unanswered,
+                      arrivals, only, false);
+}
+
+bool TextFiredAsHandedOver(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings, int rid,
+                           const COleDateTime& firedAfter, const COleDateTime& firedThrough,
+                           CUnansweredTexts* unanswered) {
+  if (!settings.m_useMessage || !store.IsOpen()) return false;
+  // Whatever its marks say now: a list build may have switched a one-time
+  // reminder off since (its moment past), or the database not have
+  // recorded it pending again.
+  CString select;
+  select.Format(
+      u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
+      u"from remind where message<>0 and rid=%d",
+      rid);
+  std::vector<Row> rows;
+  std::map<int, CString> unreadable;
+  if (!ReadRows(store, select.GetString(), rows, &unreadable)) return false;
+  return TextLatestOf(rows, store, messenger, settings, firedAfter + COleDateTimeSpan(0, 0, 0, 1),
+                      firedThrough + COleDateTimeSpan(0, 0, 0, 1), unanswered, 0, nullptr, true) > 0;
 }

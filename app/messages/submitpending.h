@@ -82,11 +82,20 @@ struct SubmissionLimits {
 // database's write lock does not keep the pass from handing them over; a
 // mark that lock refuses is not tried again in the pass (one wait, no
 // box) and its row stays pending. Rows that cannot be read at all leave
-// what the ticks owed in `owedLeftAfter`.
+// what the ticks owed in `owedLeftAfter`; one unreadable row stops none of
+// the others, and leaves what the ticks owed there too.
+//
+// A cancel of sends no reminder wants that also takes the flagged
+// reminder's own hand-over (no note was made for it) is followed by that
+// reminder's sends: the latest occurrence the ticks fired as handed over
+// (per id in `firedAsHandedOverAfter`, after the moment given, the ticks'
+// own cancels not taken yet) or the next tick would have texted, texted at
+// once, and the coming days handed over.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
-                                       const std::optional<COleDateTime>& timerFiredThrough = std::nullopt);
+                                       const std::optional<COleDateTime>& timerFiredThrough = std::nullopt,
+                                       const std::map<int, COleDateTime>* firedAsHandedOverAfter = nullptr);
 
 // Writes the settings file now, with the notes of what was just texted or
 // handed over (CScheduledMessages) and how far the ticks went: a kill at
@@ -114,3 +123,14 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered = nullptr,
                       int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr,
                       std::map<int, CString>* unreadable = nullptr);
+
+// After a cancel of `rid` the service took that withdrew the flagged
+// reminder's own hand-over (UnwantedSends::pendingAgain), while the ticks
+// fired its occurrences as handed over, without a text: its latest
+// occurrence after `firedAfter` and up to `firedThrough` that the notes do
+// not hold is handed to `messenger` as a tick's text, noted as it is
+// answered and kept in `unanswered` (when given) until then. The row is
+// read by id whatever its marks say now. True when a text was queued.
+bool TextFiredAsHandedOver(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings, int rid,
+                           const COleDateTime& firedAfter, const COleDateTime& firedThrough,
+                           CUnansweredTexts* unanswered = nullptr);

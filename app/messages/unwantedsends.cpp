@@ -20,6 +20,7 @@ struct IdCarrier {
   Carrier carrier = Carrier::kNone;
   CString digest;
   bool flagged = false;
+  bool handedOver = false;  // its row says submitted
 };
 
 // The ids read by one statement: a statement per id would cost years of
@@ -28,7 +29,7 @@ constexpr std::size_t kIdsPerRead = 1000;
 
 // One row as read; a row not whole (or not readable as numbers) is
 // unreadable, and only it.
-IdCarrier CarrierOf(int rid, const _variant_t (&v)[8]) {
+IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   IdCarrier out;
   out.carrier = Carrier::kUnreadable;
   for (long i = 2; i < 8; ++i)
@@ -40,6 +41,13 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[8]) {
                                          static_cast<long>(v[4]), static_cast<long>(v[5]))
                      .digest;
     out.flagged = static_cast<bool>(v[6]) && static_cast<bool>(v[7]);
+    // A mark another program made unreadable counts as handed over: its
+    // text then goes rather than being lost.
+    try {
+      out.handedOver = IsMissing(v[8]) || static_cast<bool>(v[8]);
+    } catch (const _com_error&) {
+      out.handedOver = true;
+    }
     out.carrier = Carrier::kRow;
   } catch (const _com_error&) {
     out = IdCarrier{Carrier::kUnreadable, CString(), false};
@@ -57,7 +65,7 @@ bool ReadReminders(CDataStore& store, const std::vector<int>& rids, std::unorder
   for (std::size_t at = 0; at < rids.size(); at += kIdsPerRead) {
     if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return true;
     const std::size_t end = std::min(rids.size(), at + kIdsPerRead);
-    CString sql(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect "
+    CString sql(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
                 u"from remind where rid in (");
     for (std::size_t i = at; i < end; ++i) {
       CString id;
@@ -70,8 +78,8 @@ bool ReadReminders(CDataStore& store, const std::vector<int>& rids, std::unorder
     for (std::size_t i = at; i < end; ++i) read.emplace(rids[i], IdCarrier{});
     try {
       for (; !rs->GetadoEOF(); rs->MoveNext()) {
-        _variant_t v[8];
-        for (long i = 0; i < 8; ++i) v[i] = rs->GetCollect(_variant_t(i));
+        _variant_t v[9];
+        for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
         if (IsMissing(v[0])) continue;
         const int rid = static_cast<long>(v[0]);
         if (auto found = read.find(rid); found != read.end()) found->second = CarrierOf(rid, v);
@@ -127,8 +135,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
     if (!madeForAnother(note) && now.flagged) continue;
     auto [at, added] = byRid.emplace(note.rid, unwanted.size());
     if (added)
-      unwanted.push_back(
-          {note.rid, {}, now.carrier == Carrier::kRow && !now.flagged, now.carrier == Carrier::kRow && now.flagged});
+      unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged,
+                          now.carrier == Carrier::kRow && now.flagged && now.handedOver});
     unwanted[at->second].notes.push_back(note);
   }
   return unwanted;
@@ -136,6 +144,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 
 bool MarkPendingAgain(CDataStore& store, int rid) {
   if (store.IsReadOnly()) return false;
-  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and effect<>0 and submitted<>0",
+  // Also one a list build switched off since, its moment past: the
+  // service holds nothing of it any more.
+  return store.ExecuteUpdate(u"update remind set submitted=0 where rid=? and message<>0 and submitted<>0",
                              {_variant_t(static_cast<long>(rid))}) != 0;
 }

@@ -28,8 +28,9 @@ struct UnwantedSends {
   // The reminder that has the id is there, flagged no more: once withdrawn
   // it is a plain reminder.
   bool unflagged = false;
-  // The reminder that has the id is there, flagged, and no note was made
-  // for it (a backup put back, another program's change, older settings):
+  // The reminder that has the id is there, flagged, its row says handed
+  // over, and no note was made for it (a backup put back, another
+  // program's change, older settings):
   // a cancel of the id withdraws its own hand-over too, so once withdrawn
   // it is pending again (MarkPendingAgain), to be texted or handed over.
   bool pendingAgain = false;

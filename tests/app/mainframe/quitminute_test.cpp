@@ -1221,7 +1221,9 @@ TEST(RefusedTexts, ATryAgainThatCannotReadTheRowsLeavesTheTextOwed) {
 // (503) at the 08:05:31 tick, is not tried again, and B (08:06:10), which
 // the quit's minute owes, is not texted. Neither is lost: both are left
 // to the next start (a minute later, the rows readable and the service
-// back), which texts each once.
+// back), which texts each once. Where A's row alone is unreadable, the
+// exit texts B all the same (one row stops none of the others), and the
+// next start does not again.
 TEST(RefusedTexts, AnExitThatCannotReadTheRowsLeavesWhatWasOwedToTheNextStart) {
   struct Case {
     RowsUnreadable how;
@@ -1255,13 +1257,14 @@ TEST(RefusedTexts, AnExitThatCannotReadTheRowsLeavesWhatWasOwedToTheNextStart) {
       unreadable.End();
     }
     using Texted = std::map<std::string, int>;
+    const bool oneRow = c.how == RowsUnreadable::kARowMadeUnreadable;
     if (!c.refusedFirst) {
-      EXPECT_EQ(TextedNow(first), (Texted{{"A", 1}}));
+      EXPECT_EQ(TextedNow(first), (oneRow ? Texted{{"A", 1}, {"B", 1}} : Texted{{"A", 1}}));
     }
     smstest::StoreServiceSettings(back.Settings());
     pv::test::AdvanceAndPump(60000);
     RunAgainAndQuit(bench.app, bench.account, bench.store, back.Settings());
-    EXPECT_EQ(TextedNow(back), (c.refusedFirst ? Texted{{"A", 1}, {"B", 1}} : Texted{{"B", 1}}));
+    EXPECT_EQ(TextedNow(back), (c.refusedFirst ? Texted{{"A", 1}, {"B", 1}} : oneRow ? Texted{} : Texted{{"B", 1}}));
     ASSERT_FALSE(HasFailure());
   }
 }

@@ -774,18 +774,24 @@ TEST(TextNotes, AnotherProgramsDatabaseGetsOnlyTheMarksOfWhatItsExitHandedOver) 
 // settings file of before comes back. The first tick of the session after
 // withdraws what the service holds under X's id, rightly, and with it X's
 // own hand-over: X is pending again and its tick texts it, once, as the
-// row now stands.
+// row now stands. A session that quits before its first tick withdraws it
+// at its exit, and hands X over in the same pass.
 TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
   enum class Then { kBackupPutBack, kRowChangedByAnotherProgram, kOlderSettingsBack };
   struct Case {
     const char* what;
     Then then;
     std::map<std::string, int> texted;
+    enum Run last = Run::kTicksThrough0816;
   };
   const Case cases[] = {
       {"a backup put back with cp after a moved hand-over", Then::kBackupPutBack, {{"X 0810", 1}}},
       {"the handed-over row's time changed by another program", Then::kRowChangedByAnotherProgram, {{"X 0812", 1}}},
       {"the settings file of before a moved hand-over put back", Then::kOlderSettingsBack, {{"X 0814", 1}}},
+      {"a backup put back with cp after a moved hand-over, a session too short to tick",
+       Then::kBackupPutBack,
+       {{"X 0810", 1}},
+       Run::kQuitsAt0801},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -836,7 +842,7 @@ TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
         break;
     }
     ASSERT_EQ(pvtest::RawSqlite(database).One("select submitted<>0 from remind"), "1");
-    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kTicksThrough0816));
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, c.last));
     EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), c.texted);
   }
 }

@@ -598,8 +598,9 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedAndTheDatabaseReadOnlyARowWaitsF
 // reminder moved since in a file put back from a backup, changed by
 // another program, or an older settings file come back. The exit's cancel
 // of the id withdraws that send and the reminder's own hand-over with it:
-// once the service took it, the row is pending again, and the next exit
-// hands it over. A cancel the service refused leaves the row as it was.
+// once the service took it, the same pass hands the reminder over again
+// (its cancel just went). A cancel the service refused leaves the row as
+// it was.
 TEST_F(SubmitTest, AHandedOverReminderWhoseSendsTheExitWithdrewIsHandedOverAgain) {
   FakeSmsService fake, refusing({"--reply", "cancelSms.do=-1"});
   SMS_REQUIRE_FAKE(fake);
@@ -613,11 +614,10 @@ TEST_F(SubmitTest, AHandedOverReminderWhoseSendsTheExitWithdrewIsHandedOverAgain
 
   EXPECT_EQ(Submit(refusing, {2026, 3, 10, 20, 0, 0}, 1), V{"cancel " + id});
   EXPECT_EQ(Submitted(rid), "1") << "refused: nothing was withdrawn";
-  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 10, 0}, 1), V{"cancel " + id});
-  EXPECT_EQ(Submitted(rid), "0") << "withdrawn: pending again";
-  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 20, 0}, 1), (V{"cancel " + id, "send 202603110900 " + id}));
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 10, 0}, 1), (V{"cancel " + id, "send 202603110900 " + id}));
   EXPECT_EQ(Submitted(rid), "1");
-  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 30, 0}, 1), V{});
+  EXPECT_TRUE(notes.IsHeld(remindtest::Which(rid, row), At(row.start)));
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 20, 20, 0}, 1), V{});
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
