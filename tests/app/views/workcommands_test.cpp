@@ -2,7 +2,8 @@
 // the tree's edit control, a rename (apostrophes and all), an empty name
 // refused, and a work deleted with every task it has whatever the tree's
 // filter shows, while other works stay; a refused delete changes neither
-// the database nor the trees. Rows are read through a second connection.
+// the database nor the trees; with no database open, a new work is refused
+// in the words the start used. Rows are read through a second connection.
 #include "app/mainframe/mainframe.h"
 
 #include <fstream>
@@ -129,8 +130,7 @@ TEST_F(WorkCommandsTest, ANewWorkWithoutADatabaseSaysWhyAsTheStartDid) {
   Run();
   ASSERT_EQ(boxes_.Shown().size(), 1u) << "the start told once";
   const pv::MessageBoxRequest start = boxes_.Last();
-  EXPECT_NE(pv::Utf16ToUtf8(start.text).find("is not a database"), std::string::npos)
-      << pv::Utf16ToUtf8(start.text);
+  EXPECT_NE(pv::Utf16ToUtf8(start.text).find("is not a database"), std::string::npos) << pv::Utf16ToUtf8(start.text);
   ClickItem(Find(2, 2));
   ASSERT_TRUE(Enabled(ID_WORK_NEW));
   const std::string tree = Joined(Outline(Tree()));
