@@ -400,6 +400,16 @@ void CDataStore::ReportNotOpen() {
   MessageBoxExW(nullptr, kNotOpenText, kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
 }
 
+void CDataStore::TellNotOpen() {
+  if (IsOpen()) return;
+  if (m_openFailureText.IsEmpty()) {
+    MessageBoxExW(nullptr, kNotOpenText, kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
+    return;
+  }
+  MessageBoxExW(nullptr, m_openFailureText.GetString(), m_openFailureCaption.GetString(), m_openFailureType,
+                kButtonLanguage);
+}
+
 void CDataStore::SetEachFailureShownOnce(bool once) {
   m_eachFailureOnce = once;
   m_failuresShown.clear();
@@ -419,6 +429,9 @@ void CDataStore::ShowFailure(const _com_error& e) {
 void CDataStore::ReportOpenFailure(const CString& text, const CString& caption, UINT type) {
   if (m_openFailureShown) return;
   m_openFailureShown = true;
+  m_openFailureText = text;
+  m_openFailureCaption = caption;
+  m_openFailureType = type;
   MessageBoxExW(nullptr, text.GetString(), caption.GetString(), type, kButtonLanguage);
 }
 

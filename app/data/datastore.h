@@ -75,6 +75,10 @@ class CDataStore {
   int CloseDatabase();
   // Whether the connection is open.
   bool IsOpen() const;
+  // For a command the user gave that needs the database while it is not
+  // open: tells why, in the words the failed open used (the not-open text
+  // when it used none), each time. Nothing when it is open.
+  void TellNotOpen();
   // Whether the open connection is read-only for the rest of the session
   // (the start said why): every change will be refused alike.
   bool IsReadOnly() const;
@@ -239,6 +243,9 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
+  // What the last failed open or creation told, for TellNotOpen.
+  CString m_openFailureText, m_openFailureCaption;
+  UINT m_openFailureType = 0;
   int m_folderTrouble = 0;
   bool m_lastFailureHeld = false;
   // The last open failed because another program held the file.

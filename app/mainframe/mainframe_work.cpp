@@ -40,6 +40,12 @@ void CMainFrame::SetWorkLabelsEditable(bool editable) {
 void CMainFrame::OnNewWork() {
   const HTREEITEM kind = WorkTree().GetSelectedItem();
   if (!kind || GetTreeItemLevel(WorkTree(), kind) != kKindLevel) return;
+  // The store tells a database that is not open only once a session; a
+  // command the user gives is answered each time, as the start was.
+  if (!AppDataStore().IsOpen()) {
+    AppDataStore().TellNotOpen();
+    return;
+  }
   const int worktype = static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(kind)));
   const int tid = InsertPlaceholderWork(AppDataStore(), worktype, NowToTheSecond());
   if (tid <= 0) return;  // the store has said why; the tree stays as it was

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -152,11 +153,41 @@ long CpuTicks(pid_t pid) {
   return user < 0 || system < 0 ? -1 : user + system;
 }
 
+// How long the process's threads have waited, runnable, for a processor
+// (the second field of each /proc/PID/task/TID/schedstat), in nanoseconds;
+// -1 when it cannot be read.
+long long WaitedForProcessor(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  long long waited = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ran = 0, queued = 0;
+    if (in >> ran >> queued) {
+      waited += queued;
+      any = true;
+    }
+  }
+  return any ? waited : -1;
+}
+
+// The processes a program's input passes through on its desktop (the X
+// server, the window manager): a key typed is the program's only once they
+// have passed it on.
+std::vector<pid_t>& DesktopProcesses() {
+  static std::vector<pid_t> processes;
+  return processes;
+}
+
 // Whether a process is at rest, from its processor time read every
-// kStepMs: at most a tenth of a processor over the last half second. A
-// program at rest still wakes for its timers (a caret's blink, the pointer
-// resting on a window looked at 20 times a second): under a sanitizer some
-// 2 ticks a half second, while one at work takes most of a processor.
+// kStepMs: at most a tenth of a processor over the last half second, and
+// neither it nor the desktop's processes kept waiting for one meanwhile.
+// A program at rest still wakes for its timers (a caret's blink, the
+// pointer resting on a window looked at 20 times a second): under a
+// sanitizer some 2 ticks a half second, while one at work takes most of a
+// processor. On a busy machine a program at work can get next to no
+// processor time too: it then waits for one, runnable, most of the time.
 class RestWatch {
  public:
   static constexpr int kStepMs = 50;
@@ -165,22 +196,34 @@ class RestWatch {
   // is gone).
   bool Sample() {
     const long now = CpuTicks(pid_);
-    if (now < 0) return false;
-    samples_.push_back(now);
+    long long waited = WaitedForProcessor(pid_);
+    if (now < 0 || waited < 0) return false;
+    for (const pid_t helper : DesktopProcesses()) waited += std::max(0LL, WaitedForProcessor(helper));
+    samples_.push_back({now, waited});
     return true;
   }
   // Whether the samples of the last half second show it at rest.
   bool AtRest() const {
-    return samples_.size() > kSteps && samples_.back() - samples_[samples_.size() - 1 - kSteps] <= kRestTicks;
+    if (samples_.size() <= kSteps) return false;
+    const Sample_& last = samples_.back();
+    const Sample_& first = samples_[samples_.size() - 1 - kSteps];
+    return last.ticks - first.ticks <= kRestTicks && last.waitedNs - first.waitedNs <= kRestWaitNs;
   }
   // Forgets what came before: the half second counts from now.
   void Restart() { samples_.clear(); }
 
  private:
+  struct Sample_ {
+    long ticks;
+    long long waitedNs;
+  };
   static constexpr size_t kSteps = 500 / kStepMs;
   static constexpr long kRestTicks = 5;
+  // A timer's wake-up on a loaded processor waits a few milliseconds; work
+  // held back waits most of the half second.
+  static constexpr long long kRestWaitNs = 100'000'000;
   pid_t pid_;
-  std::vector<long> samples_;
+  std::vector<Sample_> samples_;
 };
 
 }  // namespace
@@ -209,6 +252,7 @@ void Child::Kill(int signal) {
 // ---- XSession ----
 
 XSession::~XSession() {
+  DesktopProcesses().clear();
   if (dpy_) XCloseDisplay(dpy_);
   manager_.Kill(SIGTERM);
   manager_.Wait(5);
@@ -257,6 +301,7 @@ bool XSession::Start(std::string* why) {
     *why = "openbox could not be started";
     return false;
   }
+  DesktopProcesses() = {server_.pid(), manager_.pid()};
   // The window manager names its check window on the root window.
   Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
   bool up = WaitFor([&] {

@@ -39,8 +39,9 @@ class Child {
   void Kill(int signal);
   // Waits up to `seconds` until the process has done with what it was
   // given: it spends next to no processor time (at most a tenth of one) for
-  // half a second. A program under a sanitizer can be far behind keys typed
-  // quickly.
+  // half a second, and neither it nor the desktop's X server and window
+  // manager waited for a processor meanwhile. A program under a sanitizer,
+  // or on a busy machine, can be far behind keys typed quickly.
   bool WaitUntilIdle(double seconds);
 
  private:

@@ -2,8 +2,12 @@
 // the tree's edit control, a rename (apostrophes and all), an empty name
 // refused, and a work deleted with every task it has whatever the tree's
 // filter shows, while other works stay; a refused delete changes neither
-// the database nor the trees. Rows are read through a second connection.
+// the database nor the trees; with no database open, a new work is refused
+// in the words the start used. Rows are read through a second connection.
 #include "app/mainframe/mainframe.h"
+
+#include <fstream>
+#include <iterator>
 
 #include "app/mainframe/ribbonids.h"
 #include "app/resource.h"
@@ -115,6 +119,32 @@ TEST_F(WorkCommandsTest, ANewWorkIsStoredAndNamedThroughTheTreesEditor) {
   RefillWorkTree();
   EXPECT_NE(Joined(Outline(Tree())).find("    Roof repairs=" + tid), std::string::npos) << Joined(Outline(Tree()));
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A text file where the database belongs: the start says it is no
+// database, and Work > New, given twice, says so again each time in the
+// start's words, storing nothing and adding nothing to the tree.
+TEST_F(WorkCommandsTest, ANewWorkWithoutADatabaseSaysWhyAsTheStartDid) {
+  const std::string text = "this is not a database file, only some text that is long enough";
+  std::ofstream(folder_.Database()) << text;
+  Run();
+  ASSERT_EQ(boxes_.Shown().size(), 1u) << "the start told once";
+  const pv::MessageBoxRequest start = boxes_.Last();
+  EXPECT_NE(pv::Utf16ToUtf8(start.text).find("is not a database"), std::string::npos) << pv::Utf16ToUtf8(start.text);
+  ClickItem(Find(2, 2));
+  ASSERT_TRUE(Enabled(ID_WORK_NEW));
+  const std::string tree = Joined(Outline(Tree()));
+  for (size_t given = 1; given <= 2; ++given) {
+    SCOPED_TRACE(given);
+    ClickCommand(ID_WORK_NEW);
+    ASSERT_EQ(boxes_.Shown().size(), 1u + given) << "Work > New said nothing";
+    EXPECT_EQ(boxes_.Last().text, start.text);
+    EXPECT_EQ(boxes_.Last().caption, start.caption);
+    EXPECT_EQ(Tree().GetEditControl(), nullptr);
+    EXPECT_EQ(Joined(Outline(Tree())), tree);
+  }
+  std::ifstream in(folder_.Database());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << "the file was changed";
 }
 
 TEST_F(WorkCommandsTest, RenameStoresTheTypedTextAndRefusesAnEmptyName) {
