@@ -5,6 +5,7 @@
 // stays open, so the desktop saw a stream that never ended and the sound
 // card never idled.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,12 @@ struct State {
   std::uint64_t armedAt = 0;
   std::uint64_t releaseAt = 0;
   bool releaserRunning = false;
+  // The releasing thread, joined before the next one starts and as the
+  // process exits; made in process `releaserProcess` (a forked child has
+  // no such thread). Once the process exits, none starts again.
+  std::thread releaser;
+  pid_t releaserProcess = 0;
+  bool exiting = false;
   std::condition_variable releaseChanged;
   // Counts the sounds queued and the devices closed: a synchronous sound
   // waits only while it is still the one playing.
@@ -152,7 +159,7 @@ void ReleaserLoop() {
   FreeSdlStateWithThread();
   State& s = Sounds();
   std::unique_lock<std::mutex> lock(s.mu);
-  while (!ReleaseWhenPlayed(s)) {
+  while (!s.exiting && !ReleaseWhenPlayed(s)) {
     const std::uint64_t now = pv::Clock::TickCount64();
     const std::uint64_t wait = std::min(s.releaseAt > now ? s.releaseAt - now : 1, kReleaseLookMs);
     s.releaseChanged.wait_for(lock, std::chrono::milliseconds(wait));
@@ -173,6 +180,29 @@ void ReleaseWhenTheClockMoves() {
   (void)listener;
 }
 
+// As the process exits the releasing thread ends, joined, and the device
+// is closed (its sound cut, SDL's thread for it ended): a thread left
+// running while the process ends was reported by the leak checker for the
+// per-thread state it still held. Made at the first start of the thread,
+// so it goes before the statics made earlier (a player that stops its
+// sound at exit still may).
+struct EndReleaserAtExit {
+  ~EndReleaserAtExit() {
+    State& s = Sounds();
+    std::thread ending;
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.exiting = true;
+      StopDevice(s);
+      s.releaseChanged.notify_all();
+      ending = std::move(s.releaser);
+    }
+    if (!ending.joinable()) return;
+    if (s.releaserProcess == ::getpid()) ending.join();
+    else ending.detach();
+  }
+};
+
 // Sets the open device to be closed `bytes` of sound from now, and starts
 // the releasing thread when none runs. Without a thread the device stays
 // open until the next sound or stop, as before.
@@ -180,9 +210,17 @@ void ReleaseAfter(State& s, std::uint64_t bytes) {
   s.armedAt = pv::Clock::TickCount64();
   s.releaseAt = s.armedAt + PlayingMs(s, bytes) + kReleaseAfterMs;
   s.releaseChanged.notify_all();
-  if (s.releaserRunning) return;
+  if (s.releaserRunning || s.exiting) return;
+  // One that ended let go of the lock already; its thread is at its end.
+  if (s.releaser.joinable()) {
+    if (s.releaserProcess == ::getpid()) s.releaser.join();
+    else s.releaser.detach();
+  }
+  static EndReleaserAtExit endAtExit;
+  (void)endAtExit;
   try {
-    std::thread(ReleaserLoop).detach();
+    s.releaser = std::thread(ReleaserLoop);
+    s.releaserProcess = ::getpid();
     s.releaserRunning = true;
   } catch (const std::system_error&) {
   }

@@ -1309,13 +1309,15 @@ class ScriptedService : public CReminderMessenger {
     std::map<char, Answer> answers;  // by first letter; taken when none
     std::vector<char> texted;        // first letters, in order
   };
-  explicit ScriptedService(Log& log) : log_(log) {}
+  // The log is shared: the frame's exit may still text what is owed after
+  // the test's body has ended.
+  explicit ScriptedService(std::shared_ptr<Log> log) : log_(std::move(log)) {}
   void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted accepted,
                        Unanswered unanswered) override {
     const char first = static_cast<char>(text.IsEmpty() ? 0 : text[0]);
-    log_.texted.push_back(first);
-    const auto scripted = log_.answers.find(first);
-    const Answer answer = scripted == log_.answers.end() ? Answer::kTaken : scripted->second;
+    log_->texted.push_back(first);
+    const auto scripted = log_->answers.find(first);
+    const Answer answer = scripted == log_->answers.end() ? Answer::kTaken : scripted->second;
     if (answer == Answer::kTaken) {
       if (accepted) accepted();
     } else if (unanswered) {
@@ -1327,7 +1329,7 @@ class ScriptedService : public CReminderMessenger {
   }
 
  private:
-  Log& log_;
+  std::shared_ptr<Log> log_;
 };
 
 // Two texts of the first tick go unanswered: A's with an error status at
@@ -1343,9 +1345,10 @@ TEST_F(ReminderTimerTest, TextsNotTakenAreTriedAgainAtAGrowingPaceAndOnesThatMay
   const int rb = Put(b);
   Start();
   SetAccount();
-  ScriptedService::Log service;
+  const auto log = std::make_shared<ScriptedService::Log>();
+  ScriptedService::Log& service = *log;
   service.answers = {{'A', ScriptedService::Answer::kErrorStatus}, {'B', ScriptedService::Answer::kMayHaveArrived}};
-  Frame().Reminders().SetMessenger(std::make_unique<ScriptedService>(service));
+  Frame().Reminders().SetMessenger(std::make_unique<ScriptedService>(log));
   std::map<char, std::vector<int>> tried;  // the ticks (the first, at 08:05:30, is 0) that texted each
   for (int tick = 0; tick <= 50; ++tick) {
     if (tick == 40) service.answers.erase('A');
@@ -1371,18 +1374,19 @@ class HeldRepliesMessenger : public CReminderMessenger {
     std::vector<std::string> sent;
     std::vector<std::pair<int, ReplyHandler>> cancels;  // answered when the test says
   };
-  explicit HeldRepliesMessenger(Log& log) : log_(log) {}
+  // Shared, as ScriptedService's: the frame's exit outlives the test's body.
+  explicit HeldRepliesMessenger(std::shared_ptr<Log> log) : log_(std::move(log)) {}
   void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted accepted,
                        Unanswered) override {
-    log_.sent.push_back(Narrow(text));
+    log_->sent.push_back(Narrow(text));
     if (accepted) accepted();
   }
   void CancelTextMessage(const CString&, const CString&, int identifier, ReplyHandler done) override {
-    log_.cancels.emplace_back(identifier, std::move(done));
+    log_->cancels.emplace_back(identifier, std::move(done));
   }
 
  private:
-  Log& log_;
+  std::shared_ptr<Log> log_;
 };
 
 class ReminderTimerCancelReplyTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
@@ -1393,8 +1397,9 @@ TEST_P(ReminderTimerCancelReplyTest, AHandedOverReminderDueInTheCancelsTickIsTex
   const int rid = Put(handedOver);
   Start();
   SetAccount();
-  HeldRepliesMessenger::Log service;
-  if (held) Frame().Reminders().SetMessenger(std::make_unique<HeldRepliesMessenger>(service));
+  const auto log = std::make_shared<HeldRepliesMessenger::Log>();
+  HeldRepliesMessenger::Log& service = *log;
+  if (held) Frame().Reminders().SetMessenger(std::make_unique<HeldRepliesMessenger>(log));
   const std::vector<std::string>& sent = held ? service.sent : messages_.sent;
   const COleDateTime moved = At({2026, 3, 10, 9, 30, 0});
   CScheduledMessages(app_.DataStore()).NoteHeld(ReminderFingerprint::Of(rid, u"X", moved, kRemindOnce, 0), moved);

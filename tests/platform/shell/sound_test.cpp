@@ -434,6 +434,40 @@ struct StopsAtExit {
   std::exit(0);
 }
 
+// The threads of the process: its tasks.
+int Threads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+int g_threadsBeforeTheSound = 0;
+
+// Every thread the sounds started has ended once the process's statics
+// have gone: this runs after them (set before the first sound).
+void CountThreadsAtTheEnd() {
+  if (Threads() > g_threadsBeforeTheSound) std::_Exit(3);
+}
+
+// A sound played on a stopped clock: its device is never let go by the
+// clock, and the thread that lets it go waits while the process exits.
+[[noreturn]] void PlayOnAStoppedClockThenExit(const std::string& wav) {
+  static pv::FakeClockScope clock;
+  std::atexit(CountThreadsAtTheEnd);
+  g_threadsBeforeTheSound = Threads();
+  if (!PlaySoundW(U(wav).c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT)) std::_Exit(2);
+  if (Threads() <= g_threadsBeforeTheSound) std::_Exit(4);
+  std::exit(0);
+}
+
+TEST(SoundDeathTest, NoThreadOfTheSoundsOutlivesTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder();  // the children's folder, made here
+  const std::string wav = WriteFile("threads.wav", Wav(8000, 8000));
+  EXPECT_EXIT(PlayOnAStoppedClockThenExit(wav), ::testing::ExitedWithCode(0), "")
+      << "2: no sound, 3: a thread still ran as the process ended, 4: no thread let the device go";
+}
+
 TEST(SoundDeathTest, ASoundMayBeStoppedWhileTheProcessExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempFolder();  // the children's folder, made here
