@@ -154,8 +154,8 @@ class ScriptedService {
     s.host = u"127.0.0.1";
     s.port = port_;
     // Long enough for a busy machine; a held request costs this much.
-    s.connectTimeoutMs = 2000;
-    s.totalTimeoutMs = 2500;
+    s.connectTimeoutMs = 1500;
+    s.totalTimeoutMs = 2000;
     return s;
   }
 
@@ -469,6 +469,8 @@ struct SessionRecord {
   bool killedInStart = false;  // before the start's own texts were made
   bool exitClean = false;      // the exit ran whole with every request taken
   std::set<int> unreadableAtExit;
+  bool unreadableAtStart = false;  // a row could not be read at its start
+  bool locked = false;             // another program's lock over its start or a tick
 };
 
 std::string LogText(const std::vector<LoggedRequest>& log);
@@ -593,6 +595,30 @@ class Simulation {
   void DropLock();
   void MakeUnreadable();
   void PutRight();
+  // Whether the row is active (the expiry scan switches a past one off).
+  bool RowOn(int rid) {
+    sqlite3* db = nullptr;
+    bool on = false;
+    if (sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      const std::string sql = "select effect from remind where rid=" + std::to_string(rid);
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        on = sqlite3_column_int(st, 0) != 0;
+      sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return on;
+  }
+  // The model's versions whose rows the expiry scan switched off.
+  void FollowTheScan() {
+    for (int n : Living()) {
+      Version v = *Current(n);
+      if (v.on && !RowOn(v.rid)) {
+        v.on = false;
+        Change(v);
+      }
+    }
+  }
   bool ProgramRunning() const { return session_ != nullptr; }
   bool KilledNow() { return service_.Killed(); }
   void KillPointIn(const char* phase);
@@ -632,6 +658,7 @@ class Simulation {
   std::vector<std::pair<COleDateTime, COleDateTime>> settingsLost_;  // notes made then are lost
   std::vector<std::string> boxFaults_;
   int boxWaitMinutes_ = 0;
+  std::vector<std::pair<COleDateTime, COleDateTime>> boxWaits_;
   bool killInBox_ = false;
   bool inExit_ = false;
   bool last_ = false;
@@ -651,7 +678,8 @@ void Simulation::Weather(bool fair) {
         if (roll < 82) return Reaction::kStatus;
         if (roll < 90) return Reaction::kCut;
         if (roll < 95) return Reaction::kRefuse;
-        return roll < 97 ? Reaction::kHold : Reaction::kAccept;
+        // Held past the time-out: rare, it costs the time-out.
+        return roll == 95 && (r() % 4) == 0 ? Reaction::kHold : Reaction::kAccept;
       case 2:  // refusing: mostly 503
         return roll < 80 ? Reaction::kStatus : Reaction::kAccept;
       default:  // cutting
@@ -672,6 +700,7 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     const int minutes = U(1, 8);
     boxWaitMinutes_ = minutes;
     Say("the box waits " + std::to_string(minutes) + " minutes");
+    boxWaits_.push_back({now_, now_ + COleDateTimeSpan(0, 0, minutes, 0)});
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
       session_->Timer().Tick(now_);
@@ -707,6 +736,7 @@ void Simulation::TakeLock(double p) {
     }
   }
   Say("another program: " + lockKind_);
+  if (!sessions_.empty() && !inExit_) sessions_.back().locked = true;
 }
 
 void Simulation::DropLock() {
@@ -780,11 +810,12 @@ void Simulation::StartSession(bool last) {
   Say("start " + std::to_string(sessionNo_) + (serviceDown_ ? " (the service's port refuses)" : ""));
   app_.emplace();
   EXPECT_GE(app_->DataStore().OpenDatabase(), 1);
-  if (!last) TakeLock(0.12);
   SessionRecord record;
   record.start = now_;
   record.lastNoted = now_;
+  record.unreadableAtStart = !unreadable_.empty();
   sessions_.push_back(record);
+  if (!last) TakeLock(0.12);
   sessionStart_ = now_;
   const size_t before = service_.Count();
   if (!last && P(0.1)) KillPointIn("start");
@@ -861,12 +892,13 @@ void Simulation::Tick() {
   TakeLock(0.1);
   boxWaitMinutes_ = 0;
   if (P(0.06)) KillPointIn("tick");
+  const COleDateTime tick = now_;
   session_->Timer().Tick(now_);
   Settle("tick");
   DropLock();
   if (!KilledNow() && !killInBox_) {
     service_.CancelKill();
-    sessions_.back().lastNoted = now_;
+    sessions_.back().lastNoted = tick;
     sessions_.back().ticked = true;
   }
 }
@@ -877,9 +909,11 @@ void Simulation::UserEdit() {
   std::vector<int> living = Living();
   const int what = U(0, 9);
   auto pick = [&]() -> Version* {
+    // The form shows the active reminders: not one the expiry scan
+    // switched off once it was past.
     std::vector<int> editable;
     for (int n : living)
-      if (!unreadable_.count(n)) editable.push_back(n);
+      if (!unreadable_.count(n) && RowOn(Current(n)->rid)) editable.push_back(n);
     if (editable.empty()) return nullptr;
     return Current(editable[static_cast<size_t>(U(0, static_cast<int>(editable.size()) - 1))]);
   };
@@ -1017,6 +1051,7 @@ void Simulation::BetweenSessions() {
     for (auto& [n, spans] : unreadableSpans_)
       if (unreadable_.count(n)) spans.back().second = now_;
     unreadable_.clear();
+    FollowTheScan();
     Say("the backup is put back (cp)");
   }
   if (P(0.15)) {
@@ -1033,7 +1068,7 @@ void Simulation::BetweenSessions() {
     std::vector<int> living = Living();
     if (!living.empty()) {
       const int n = living[static_cast<size_t>(U(0, static_cast<int>(living.size()) - 1))];
-      if (!unreadable_.count(n)) {
+      if (!unreadable_.count(n) && RowOn(Current(n)->rid)) {
         Version edited = NewVersion(n);
         const Version& old = *Current(n);
         edited.rid = old.rid;
@@ -1221,6 +1256,14 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       // Carve-out: edited or withdrawn within two minutes of its moment,
       // before its tick could come (the tick texts as the reminder stands).
       if (!span.open && span.to < o + twoMinutes) return;
+      // Carve-out: a text owed is tried as the reminder now stands: one
+      // withdrawn or moved since its moment (by the user, a backup put
+      // back or another program) goes not at all, or at its new moment.
+      for (const Span& later : spans_)
+        if (later.v.n == v.n && o < later.from &&
+            (!later.v.exists || !later.v.flagged || !later.v.on || later.v.first != v.first ||
+             later.v.times != v.times || later.v.step != v.step))
+          return;
       // Carve-out: the reminder's row could not be read then.
       // Carve-out: the reminder's row could not be read then; the list's
       // build skips such a row, so it is seen again at the next start.
@@ -1245,10 +1288,17 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
             s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
         if (o < covered) {
           if (!owedSurvives(i, s.killed ? s.lastNoted : s.end)) return;
-          why = "in session " + std::to_string(i + 1);
+          why = "in session " + std::to_string(i + 1) + (s.locked ? ", another program's lock over a start or tick" : "");
         } else if (s.killed) {
-          if (!resumed(i)) return;
-          why = "after session " + std::to_string(i + 1) + " was killed";
+          // What falls due while a box waits is texted at its tick or stays
+          // owed across a kill, as a tick's text would.
+          bool duringBox = false;
+          for (const auto& [shown, answered] : boxWaits_)
+            if (!(o < shown) && o < answered + minute && !(s.end < shown) && !(shown < s.start)) duringBox = true;
+          if (duringBox ? !owedSurvives(i, s.lastNoted) : !resumed(i)) return;
+          why = "after session " + std::to_string(i + 1) + " was killed" + (duringBox ? ", due while a box waited" : "");
+          if (i + 1 < sessions_.size() && sessions_[i + 1].unreadableAtStart) why += ", a row unreadable at the next start";
+          if (i + 1 < sessions_.size() && sessions_[i + 1].locked) why += ", a lock over the next session";
         } else {
           // Carve-out: the exit hands over only when it ran whole with the
           // service taking each request (the rest is the next exit's), the
@@ -1256,7 +1306,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
           if (!s.exitClean || s.unreadableAtExit.count(v.n)) return;
           if (!(o < s.end + COleDateTimeSpan(1, 0, 0, 0))) return;
           if (span.from > s.end) return;  // changed after the exit
-          why = "after session " + std::to_string(i + 1) + "'s exit";
+          why = "after session " + std::to_string(i + 1) + "'s exit" +
+                (s.unreadableAtExit.empty() ? "" : ", another row unreadable at that exit");
         }
         break;
       }
