@@ -385,9 +385,13 @@ class Session : public CWnd {
   }
   CReminderTimer& Timer() { return timer_; }
   // The requests queued are made and their replies handed to the timer.
+  // The program's idle time writes the settings changed (CWinApp::OnIdle)
+  // as soon as a step returns to the message loop, while the requests go.
   void Settle() {
+    pv::FlushRegistry();
     if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
     pv::test::PumpUntilIdle();
+    pv::FlushRegistry();
   }
   // The frame's exit: one bound, the lock waits within it.
   void Exit(CDataStore& store) {
@@ -1070,7 +1074,7 @@ void Simulation::BetweenSessions() {
       const int n = living[static_cast<size_t>(U(0, static_cast<int>(living.size()) - 1))];
       if (!unreadable_.count(n) && RowOn(Current(n)->rid)) {
         Version edited = NewVersion(n);
-        const Version& old = *Current(n);
+        const Version old = *Current(n);
         edited.rid = old.rid;
         edited.taid = old.taid;
         edited.flagged = old.flagged;
@@ -1099,7 +1103,11 @@ void Simulation::BetweenSessions() {
 std::vector<std::string> Simulation::Run() {
   const pv::MessageBoxSink previous =
       pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& box) { return OnBox(box); });
-  SetNow(COleDateTime(2026, 3, 10, 8, U(0, 59), U(0, 59)));
+  // One draw a statement: the order in which a call's arguments are
+  // evaluated differs between compilers, and a seed replays the same
+  // schedule in every build.
+  const int startMinute = U(0, 59);
+  SetNow(COleDateTime(2026, 3, 10, 8, startMinute, U(0, 59)));
   StoreInitial();
   const int count = U(2, 6);
   for (int i = 0; i < count; ++i) {
@@ -1140,10 +1148,11 @@ std::vector<std::string> Simulation::Run() {
     if (i + 1 == count) break;
     // The gap to the next start.
     const int kind = U(0, 9);
-    COleDateTimeSpan gap = kind < 5 ? COleDateTimeSpan(0, 0, 0, U(2, 240))
-                           : kind < 7 ? COleDateTimeSpan(0, 0, U(5, 120), U(0, 59))
-                           : kind < 9 ? COleDateTimeSpan(0, U(5, 30), U(0, 59), 0)
-                                      : COleDateTimeSpan(U(1, 3), U(0, 23), U(0, 59), 0);
+    const int days = kind < 9 ? 0 : U(1, 3);
+    const int hours = kind < 7 ? 0 : kind < 9 ? U(5, 30) : U(0, 23);
+    const int minutes = kind < 5 ? 0 : U(kind < 7 ? 5 : 0, kind < 7 ? 120 : 59);
+    const int seconds = kind < 5 ? U(2, 240) : kind < 7 ? U(0, 59) : 0;
+    const COleDateTimeSpan gap(days, hours, minutes, seconds);
     SetNow(now_ + gap);
     Say("after a gap");
     BetweenSessions();
@@ -1288,7 +1297,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
             s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
         if (o < covered) {
           if (!owedSurvives(i, s.killed ? s.lastNoted : s.end)) return;
-          why = "in session " + std::to_string(i + 1) + (s.locked ? ", another program's lock over a start or tick" : "");
+          why = "in session " + std::to_string(i + 1) + (s.locked ? ", another program's lock over a start or tick" : "") +
+                (!s.killed && !s.unreadableAtExit.empty() ? ", a row unreadable at its exit" : "");
         } else if (s.killed) {
           // What falls due while a box waits is texted at its tick or stays
           // owed across a kill, as a tick's text would.
@@ -1416,17 +1426,40 @@ std::vector<SeedRow> SeedsToRun() {
 #else
   constexpr bool kSanitized = false;
 #endif
-  // Under the sanitizers every seed that failed, and a few more.
+  // Under the sanitizers a quarter of the table, every fourth row.
   if (kSanitized) {
     std::vector<SeedRow> some;
-    for (size_t i = 0; i < seeds.size(); ++i)
-      if (std::string(seeds[i].note) != "" || i % 8 == 0) some.push_back(seeds[i]);
+    for (size_t i = 0; i < seeds.size(); i += 4) some.push_back(seeds[i]);
     return some;
   }
   return seeds;
 }
 
+// The schedules' folders in memory where there is such a place: each
+// schedule rewrites its settings file and database durably hundreds of
+// times, which on a disk costs eight times the simulation itself.
+class TemporaryFoldersInMemory {
+ public:
+  TemporaryFoldersInMemory() {
+    if (const char* before = std::getenv("TMPDIR")) before_ = before;
+    std::error_code ec;
+    if (std::getenv("PRAVENOR_TEXTS_ON_DISK") == nullptr && fs::is_directory("/dev/shm", ec) &&
+        access("/dev/shm", W_OK) == 0)
+      setenv("TMPDIR", "/dev/shm", 1);
+  }
+  ~TemporaryFoldersInMemory() {
+    if (before_) setenv("TMPDIR", before_->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+  TemporaryFoldersInMemory(const TemporaryFoldersInMemory&) = delete;
+  TemporaryFoldersInMemory& operator=(const TemporaryFoldersInMemory&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
 TEST(TextsLifetimeSimulation, EveryDueTextReachesTheServiceAndNothingWithdrawnStands) {
+  const TemporaryFoldersInMemory inMemory;
   const bool verbose = std::getenv("PRAVENOR_TEXTS_VERBOSE") != nullptr;
   int failed = 0;
   std::string failedSeeds;
