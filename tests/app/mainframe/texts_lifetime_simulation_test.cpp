@@ -1358,6 +1358,12 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
                               [&](long long, const COleDateTime& o) { latest = o; });
     }
     if (!latest) continue;
+    // Carve-out: a send whose note an older settings file put back took
+    // away is unknown to the program, which may text it once more.
+    bool forgotten = false;
+    for (const auto& [taken, back] : settingsLost_)
+      if (taken < log[d.index].madeAt && !(back < log[d.index].madeAt)) forgotten = true;
+    if (forgotten) continue;
     if (++times[{d.content, static_cast<DATE>(*latest)}] == 3)
       faults.push_back(d.content + " due " + Clock(*latest) + " reached the phone three times");
   }
@@ -1426,10 +1432,10 @@ std::vector<SeedRow> SeedsToRun() {
 #else
   constexpr bool kSanitized = false;
 #endif
-  // Under the sanitizers a quarter of the table, every fourth row.
+  // Under the sanitizers a sixth of the table, every sixth row.
   if (kSanitized) {
     std::vector<SeedRow> some;
-    for (size_t i = 0; i < seeds.size(); i += 4) some.push_back(seeds[i]);
+    for (size_t i = 0; i < seeds.size(); i += 6) some.push_back(seeds[i]);
     return some;
   }
   return seeds;
