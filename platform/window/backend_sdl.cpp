@@ -996,12 +996,13 @@ class SdlBackend : public Backend {
     return it == ids_.end() ? nullptr : it->second;
   }
 
-  void Input(UINT msg, POINT pt, WPARAM wp = 0, LPARAM lp = 0) {
+  void Input(UINT msg, POINT pt, WPARAM wp = 0, LPARAM lp = 0, bool letGoElsewhere = false) {
     InputEvent ev;
     ev.message = msg;
     ev.pt = pt;
     ev.wParam = wp;
     ev.lParam = lp;
+    ev.letGoElsewhere = letGoElsewhere;
     ev.time = static_cast<DWORD>(GetTickCount());
     Ui().input.cursorPos = pt;
     PostInput(ev);
@@ -1027,8 +1028,9 @@ class SdlBackend : public Backend {
                          : 0;
     pressRead_ = read == KeyPress;
     // Keys SDL lets go itself as the focus leaves (right after it read the
-    // focus going) were let go in another window: taken in their turn, ahead
-    // of the focus change, Alt's would be Alt alone for the window left.
+    // focus going) were let go in another window: in their turn, ahead of
+    // the focus change, they only set the keys' state (Alt's release heard
+    // would be Alt alone for the window left).
     const bool focusLeaving = focusLeaving_;
     focusLeaving_ = read == FocusOut || (focusLeaving && e.type == SDL_KEYUP);
     if (e.type == SDL_SYSWMEVENT) return;
@@ -1127,9 +1129,8 @@ class SdlBackend : public Backend {
           heldKeys_.insert(e.key.keysym.scancode);
           break;
         }
-        if (!down && focusLeaving) break;
         Input(down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP), Ui().input.cursorPos, generic,
-              lp);
+              lp, !down && focusLeaving);
         break;
       }
       case SDL_TEXTEDITING:
