@@ -592,7 +592,6 @@ class SdlBackend : public Backend {
     // the change: a key pressed in a later pump was pressed for the window.
     focusArrived_ = false;
     pressRead_ = false;
-    focusLeaving_ = false;
     FollowHeldPointer();
     if (g_sdlHangUpSeen.exchange(false)) pv::BeginSessionEnd();
     // Focus that left our window and went to none of ours by the end of the
@@ -996,13 +995,12 @@ class SdlBackend : public Backend {
     return it == ids_.end() ? nullptr : it->second;
   }
 
-  void Input(UINT msg, POINT pt, WPARAM wp = 0, LPARAM lp = 0, bool letGoElsewhere = false) {
+  void Input(UINT msg, POINT pt, WPARAM wp = 0, LPARAM lp = 0) {
     InputEvent ev;
     ev.message = msg;
     ev.pt = pt;
     ev.wParam = wp;
     ev.lParam = lp;
-    ev.letGoElsewhere = letGoElsewhere;
     ev.time = static_cast<DWORD>(GetTickCount());
     Ui().input.cursorPos = pt;
     PostInput(ev);
@@ -1023,16 +1021,8 @@ class SdlBackend : public Backend {
     // the focus change, were pressed for this window (SDL stamps events as
     // it reads them: their time tells nothing).
     const bool pressRead = pressRead_;
-    const int read = e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11
-                         ? e.syswm.msg->msg.x11.event.type
-                         : 0;
-    pressRead_ = read == KeyPress;
-    // Keys SDL lets go itself as the focus leaves (right after it read the
-    // focus going) were let go in another window: in their turn, ahead of
-    // the focus change, they only set the keys' state (Alt's release heard
-    // would be Alt alone for the window left).
-    const bool focusLeaving = focusLeaving_;
-    focusLeaving_ = read == FocusOut || (focusLeaving && e.type == SDL_KEYUP);
+    pressRead_ = e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                 e.syswm.msg->msg.x11.event.type == KeyPress;
     if (e.type == SDL_SYSWMEVENT) return;
     const bool heldOnArrival = focusArrived_ && e.type == SDL_KEYDOWN && !pressRead;
     if (e.type != SDL_KEYDOWN) focusArrived_ = false;
@@ -1130,7 +1120,7 @@ class SdlBackend : public Backend {
           break;
         }
         Input(down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP), Ui().input.cursorPos, generic,
-              lp, !down && focusLeaving);
+              lp);
         break;
       }
       case SDL_TEXTEDITING:
@@ -1249,7 +1239,6 @@ class SdlBackend : public Backend {
   // SDL reports the keys held as it hands the focus on, in the same breath.
   bool focusArrived_ = false;      // the last event gave one of ours the keyboard focus
   bool pressRead_ = false;         // the last event was a key press read off the display
-  bool focusLeaving_ = false;      // the focus's going was read, with only SDL's releases since
   // Keys found held as the focus arrived, not read pressed since.
   std::set<SDL_Scancode> heldKeys_;
   bool composing_ = false;         // the input method has a composition going

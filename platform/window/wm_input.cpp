@@ -564,11 +564,6 @@ void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat
       if (vk == VK_SHIFT) set((ev.lParam >> 16 & 0xFF) == 0x36 ? VK_RSHIFT : VK_LSHIFT);
       if (vk == VK_CONTROL) set((ev.lParam & (1 << 24)) ? VK_RCONTROL : VK_LCONTROL);
       if (vk == VK_MENU) set((ev.lParam & (1 << 24)) ? VK_RMENU : VK_LMENU);
-      if (ev.letGoElsewhere) {
-        s.input.altAlone = false;
-        *eat = true;
-        return;
-      }
       if (HooksInstalled(WH_KEYBOARD) && CallHooks(WH_KEYBOARD, HC_ACTION, ev.wParam, ev.lParam)) *eat = true;
     }
     return;

@@ -286,10 +286,6 @@ struct InputEvent {
   DWORD time = 0;
   ULONG_PTR extra = 0;
   WPARAM mouseKeys = 0;  // MK_* as they were when the input happened
-  // A key release the back end made up as the keyboard focus left for
-  // another program (the key was let go there): in its turn it sets the
-  // key's state, and no window hears it.
-  bool letGoElsewhere = false;
 };
 
 struct SentItem {

@@ -878,13 +878,11 @@ LRESULT TypedProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // The focus leaving for another program, read together with keys typed
 // before it (a program behind): the keys reach the window, then it is
-// deactivated. A key SDL still counts down as the focus leaves (Alt of
-// Alt+Tab, let go in the other program) is let go by SDL itself, and that
-// release starts nothing in the window left.
-TEST(SdlSmoke, KeysTypedBeforeTheFocusLeavesReachTheWindowAndSdlsReleasesDoNot) {
+// deactivated.
+TEST(SdlSmoke, KeysTypedBeforeTheFocusLeavesReachTheWindow) {
   REQUIRE_DISPLAY();
   using Report = pv::test::SdlKeyReport;
-  const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B, alt = SDL_SCANCODE_LALT;
+  const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B;
   struct Case {
     const char* what;
     std::vector<Report> keys;
@@ -894,7 +892,7 @@ TEST(SdlSmoke, KeysTypedBeforeTheFocusLeavesReachTheWindowAndSdlsReleasesDoNot) 
   };
   const Case cases[] = {
       {"letters typed ahead", {{a, true, true}, {a, false, true}, {b, true, true}, {b, false, true}}, {}, u"ab", 0},
-      {"Alt held as the focus goes", {{alt, true, true}}, {alt}, u"", 0},
+      {"a letter typed ahead", {{a, true, true}, {a, false, true}}, {}, u"a", 0},
   };
   HWND frame = SmokeTopLevel(u"PvSmokeKeysAsFocusLeaves", TypedProc);
   for (const Case& c : cases) {
