@@ -1441,15 +1441,16 @@ std::vector<SeedRow> SeedsToRun() {
   return seeds;
 }
 
-// The schedules' folders in memory where there is such a place: each
-// schedule rewrites its settings file and database durably hundreds of
-// times, which on a disk costs eight times the simulation itself.
+// The schedules' folders in memory where there is such a place and no
+// TMPDIR names one (scripts/test and CI name theirs): each schedule
+// rewrites its settings file and database durably hundreds of times, which
+// on a disk costs eight times the simulation itself.
 class TemporaryFoldersInMemory {
  public:
   TemporaryFoldersInMemory() {
     if (const char* before = std::getenv("TMPDIR")) before_ = before;
     std::error_code ec;
-    if (std::getenv("PRAVENOR_TEXTS_ON_DISK") == nullptr && fs::is_directory("/dev/shm", ec) &&
+    if (!before_ && std::getenv("PRAVENOR_TEXTS_ON_DISK") == nullptr && fs::is_directory("/dev/shm", ec) &&
         access("/dev/shm", W_OK) == 0)
       setenv("TMPDIR", "/dev/shm", 1);
   }
