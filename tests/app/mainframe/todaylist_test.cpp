@@ -76,6 +76,8 @@ class Session : public CWnd {
     timer_.Popups().DeleteAllPopups();
     if (m_hWnd) DestroyWindow();
   }
+  // The pop-ups shown and still open (they stay an hour).
+  INT_PTR Popups() { return timer_.Popups().m_popups.GetCount(); }
   void Settle() {
     if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
   }
@@ -264,6 +266,9 @@ TEST(TodayListUnderALock, WhatFallsDueIsTextedOnce) {
     EXPECT_EQ(TextedNow(service), (Texted{{"A", 1}, {"N", 1}})) << "by the first tick after the lock";
     pv::test::AdvanceAndPump(60000);
     session->Settle();
+    if (c.then == Then::kTick) {
+      EXPECT_EQ(session->Popups(), 2) << "A and N shown once each";
+    }
     session->Quit(bench.store, service.Settings());
     session.reset();
     EXPECT_EQ(TextedNow(service), (Texted{{"A", 1}, {"N", 1}})) << "each once";
