@@ -26,6 +26,7 @@
 #include "app/mainframe/remindtimer.h"
 #include "app/messages/httpurl.h"
 #include "app/messages/servicemessenger.h"
+#include "app/pravenorapp.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"
@@ -273,6 +274,36 @@ TEST(TodayListUnderALock, WhatFallsDueIsTextedOnce) {
     session.reset();
     EXPECT_EQ(TextedNow(service), (Texted{{"A", 1}, {"N", 1}})) << "each once";
     ASSERT_FALSE(HasFailure());
+  }
+}
+
+// The application's start builds the list under another program's
+// BEGIN EXCLUSIVE over its rollback-journal file: what it could not read
+// is built again at the first tick (the list due), not taken as nothing.
+TEST(TodayListUnderALock, AStartThatCannotReadLeavesTheListDue) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "free");
+    pvtest::ResetDesktop();
+    smstest::SettingsHome settings;
+    pv::FakeClockScope clock;
+    std::string path;
+    {
+      CDataStore maker;
+      ASSERT_EQ(maker.OpenDatabase(), 1);
+      path = Narrow(maker.m_databasePath);
+      remindtest::Insert(maker, {u"A", {2026, 3, 10, 8, 3, 0}, kRemindOnce, 0, 1, true});
+    }
+    Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 1, 31);
+    pv::MessageBoxRecorder boxes;
+    CPravenorApp app;
+    ASSERT_EQ(app.m_dataStore.OpenDatabase(), 2);
+    std::optional<storetest::LockingProcess> lock;
+    if (locked) lock.emplace(path, 600000, "BEGIN EXCLUSIVE");
+    app.BuildTodayReminders(COleDateTime::GetCurrentTime());
+    if (lock) lock->End();
+    EXPECT_EQ(app.RemindList().GetSize(), locked ? 0 : 1);
+    EXPECT_EQ(app.RemindDirty(), locked);
   }
 }
 
