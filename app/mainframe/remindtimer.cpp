@@ -380,11 +380,8 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     // What an earlier rebuild could not read is due from where it began.
     if (m_listUnreadFrom && SameDate(*m_listUnreadFrom, buildFrom) && *m_listUnreadFrom < buildFrom)
       buildFrom = *m_listUnreadFrom;
-    if (RebuildTodayList(*app, buildFrom, newDay)) {
-      from = buildFrom;
-    } else if (newDay) {
-      from = buildFrom;
-    }
+    // A list kept on the same day was fired up to `from` already.
+    if (RebuildTodayList(*app, buildFrom, newDay) || newDay) from = buildFrom;
     if (newDay) app->RemindListDate() = now;
   }
   collectDue();
@@ -481,10 +478,12 @@ bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTim
   // what it held today, with what was read added, and stays dirty.
   if (!newDay) {
     std::set<std::pair<int, DATE>> readNow;
-    for (INT_PTR k = 0; k < fresh.GetSize(); ++k) readNow.insert({fresh[k].rid, static_cast<DATE>(fresh[k].occurrence)});
+    for (INT_PTR k = 0; k < fresh.GetSize(); ++k)
+      readNow.insert({fresh[k].rid, static_cast<DATE>(fresh[k].occurrence)});
     for (INT_PTR i = 0; i < app.RemindList().GetSize(); ++i) {
       const RemindSTR& kept = app.RemindList()[i];
-      if (!(kept.occurrence < from) && !readNow.count({kept.rid, static_cast<DATE>(kept.occurrence)})) fresh.Add(kept);
+      if (!(kept.occurrence < from) && !readNow.count({kept.rid, static_cast<DATE>(kept.occurrence)}))
+        fresh.Add(kept);
     }
     std::stable_sort(fresh.GetData(), fresh.GetData() + fresh.GetSize(),
                      [](const RemindSTR& a, const RemindSTR& b) { return CompareRemindSTR(a, b) < 0; });
