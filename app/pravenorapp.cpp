@@ -408,7 +408,9 @@ CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
 }
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {
-  AppendTodayReminders(m_dataStore, now, m_remindList);
+  // Rows that could not be read (another program's lock) are built again
+  // at the next tick, not taken as nothing due.
+  if (!AppendTodayReminders(m_dataStore, now, m_remindList)) m_remindDirty = true;
 }
 
 CReminderListOwner::EditedReminders CPravenorApp::TakeEditedReminders() {

@@ -62,7 +62,8 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   // ---- Reminders and pop-ups (app/reminders) ----
   // Runs the expiry scan, then appends the occurrences due from `now` to
   // the end of its day to m_remindList and sorts the list by time. Callers
-  // empty the list first and keep m_remindListDate and m_remindDirty.
+  // empty the list first and keep m_remindListDate; rows that could not
+  // be read raise m_remindDirty, for the next tick to build again.
   void BuildTodayReminders(const COleDateTime& now) override;
   CArray<RemindSTR>& RemindList() override { return m_remindList; }
   COleDateTime& RemindListDate() override { return m_remindListDate; }

@@ -35,9 +35,11 @@ class CReminderListOwner {
   };
   virtual EditedReminders TakeEditedReminders() { return {}; }
   // Appends the occurrences due from `now` to the end of its day, after
-  // the expiry scan, and sorts the list by time.
+  // the expiry scan, and sorts the list by time: the start's build. The
+  // timer's rebuilds read DataStore() themselves, to keep the list when
+  // the rows cannot be read.
   virtual void BuildTodayReminders(const COleDateTime& now) = 0;
-  // The data store the list was read from.
+  // The data store the list is read from.
   virtual CDataStore& DataStore() = 0;
 };
 

@@ -378,13 +378,26 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (newDay) collectDue();
     COleDateTime buildFrom = from;
     if (!SameDate(buildFrom, now)) buildFrom = COleDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
-    app->RemindList().SetSize(0);
-    app->BuildTodayReminders(buildFrom);
-    app->RemindDirty() = false;
+    // What an earlier rebuild could not read is due from where it began.
+    if (m_listUnreadFrom && SameDate(*m_listUnreadFrom, buildFrom) && *m_listUnreadFrom < buildFrom)
+      buildFrom = *m_listUnreadFrom;
+    // A list kept on the same day was fired up to `from` already.
+    if (RebuildTodayList(*app, buildFrom, newDay) || newDay) from = buildFrom;
     if (newDay) app->RemindListDate() = now;
-    from = buildFrom;
   }
   collectDue();
+  // What the ticks fired from a kept list is not fired again once the rows
+  // are read.
+  if (!m_firedWhileUnread.empty())
+    due.erase(std::remove_if(due.begin(), due.end(),
+                             [&](const RemindSTR& r) {
+                               return m_firedWhileUnread.count({r.rid, static_cast<DATE>(r.occurrence)}) != 0;
+                             }),
+              due.end());
+  if (m_listUnreadFrom)
+    for (const RemindSTR& r : due) m_firedWhileUnread.insert({r.rid, static_cast<DATE>(r.occurrence)});
+  else
+    m_firedWhileUnread.clear();
   FireDueReminders(due, now);
   {
     const QuietReads quiet(app->DataStore());
@@ -437,11 +450,50 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes()) {
       std::optional<COleDateTime> unread;
       if (m_owedAfterKill) unread = m_owedAfterKill->firedThrough + COleDateTimeSpan(0, 0, 0, 1);
-      m_reminderMessenger->AfterQueued([notes, through, unread, texts = m_unansweredTexts] {
-        notes->NoteTicksFiredThrough(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), through);
+      // Nor past what a list that could not be read has not fired yet.
+      const std::optional<COleDateTime> unlisted = m_listUnreadFrom;
+      m_reminderMessenger->AfterQueued([notes, through, unread, unlisted, texts = m_unansweredTexts] {
+        notes->NoteTicksFiredThrough(
+            NotPastOwed(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), unlisted), through);
         KeepNotesNow();
       });
     }
+}
+
+bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTime& from, bool newDay) {
+  CDataStore& store = app.DataStore();
+  CArray<RemindSTR> fresh;
+  bool read = false, held = false;
+  {
+    const QuietReads quiet(store);
+    read = AppendTodayReminders(store, from, fresh);
+    held = !read && store.LastFailureWasHeld();
+  }
+  if (read) {
+    app.RemindList().Copy(fresh);
+    app.RemindDirty() = false;
+    m_listUnreadFrom.reset();
+    return true;
+  }
+  // A read that failed is no proof that nothing is due: the list keeps
+  // what it held today, with what was read added, and stays dirty.
+  if (!newDay) {
+    std::set<std::pair<int, DATE>> readNow;
+    for (INT_PTR k = 0; k < fresh.GetSize(); ++k)
+      readNow.insert({fresh[k].rid, static_cast<DATE>(fresh[k].occurrence)});
+    for (INT_PTR i = 0; i < app.RemindList().GetSize(); ++i) {
+      const RemindSTR& kept = app.RemindList()[i];
+      if (!(kept.occurrence < from) && !readNow.count({kept.rid, static_cast<DATE>(kept.occurrence)}))
+        fresh.Add(kept);
+    }
+    std::stable_sort(fresh.GetData(), fresh.GetData() + fresh.GetSize(),
+                     [](const RemindSTR& a, const RemindSTR& b) { return CompareRemindSTR(a, b) < 0; });
+  }
+  app.RemindList().Copy(fresh);
+  app.RemindDirty() = true;
+  if (!m_listUnreadFrom || from < *m_listUnreadFrom) m_listUnreadFrom = from;
+  TellUnread({}, {}, held);
+  return false;
 }
 
 void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,

@@ -19,6 +19,8 @@
 #include "app/messages/unansweredtexts.h"
 #include "app/reminders/remind.h"
 
+class CReminderListOwner;
+
 class CReminderTimer {
  public:
   // `owner` is the pop-ups' parent; the settings are the frame's, read at
@@ -124,6 +126,10 @@ class CReminderTimer {
   void TellUnread(const std::map<int, CString>& unreadable, const std::set<int>& lockedRids, bool locked);
   void TellWhatWasNotRead();
   void TickOnce(const COleDateTime& now);
+  // Today's list built anew from `from`; when the rows could not all be
+  // read, the list keeps what it held (on the same day) and what was read,
+  // and the next tick tries again. Answers whether it was read whole.
+  bool RebuildTodayList(CReminderListOwner& app, const COleDateTime& from, bool newDay);
   // Messages on and an account to send with: only then is there anything
   // to note of the ticks for a session after a kill.
   bool TextsGo() const;
@@ -186,6 +192,11 @@ class CReminderTimer {
   int m_retryWait = 0;
   bool m_ticking = false;
   std::optional<OwedAfterKill> m_owedAfterKill;
+  // A rebuild of today's list that could not read the rows: the start of
+  // the occurrences it left unseen, and what the ticks fired since from the
+  // list they kept (a later rebuild fires the rest, these not again).
+  std::optional<COleDateTime> m_listUnreadFrom;
+  std::set<std::pair<int, DATE>> m_firedWhileUnread;
   // Boxes waiting to be shown, what was told this session, and whether
   // one is up.
   std::vector<CString> m_toTell;

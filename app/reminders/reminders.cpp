@@ -65,8 +65,10 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
   // left as it is. The list is built from the calendar alone, so a series
   // left switched on there brings no occurrence after its last.
   if (!store.IsOwnFile()) return;
+  // Read outside a transaction: another program's write transaction takes
+  // the write lock a transaction would need, not the rows.
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.OpenRecordset(u"select rid,RemindDate,RemindTime,NumberOfTimes,separation from remind "
+  if (!store.ReadRecordset(u"select rid,RemindDate,RemindTime,NumberOfTimes,separation from remind "
                            u"where effect<>0 and NumberOfTimes<>3",
                            rs))
     return;
@@ -107,7 +109,7 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   bool complete = false;
   CString wrong;  // rows skipped for values of the wrong type
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (store.OpenRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,"
+  if (store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,"
                           u"message,sendnumber,submitted from remind where effect<>0",
                           rs)) {
     const COleDateTime dayEnd(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
