@@ -683,11 +683,13 @@ TEST_F(ReminderTimerTest, TicksArrivingWhileARefusedChangeIsShownDoNothingAndThe
             "2");
 }
 
-// While that box is up the window is closed: by the user ("Confirm
-// Close", Yes) over the shown window, whose box holds it disabled, or by
-// the session's end while the window sits in the notification area, where
-// the box has no owner. The window stays until the tick has ended, then
-// closes as any close does.
+// While that box is up the window is closed: by the window manager's close
+// of the shown window, whose box holds it disabled, or by the session's end
+// while the window sits in the notification area, where the box has no
+// owner. Over the box nothing is asked: the shown window's close brings the
+// box forward and is asked ("Confirm Close", Yes) once the user gives it
+// again; the session's end waits until the tick has ended, then closes as
+// any close does.
 class ReminderTimerCloseTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ReminderTimerCloseTest, ACloseWhileATicksMessageIsShownHappensWhenTheTickEnds) {
@@ -718,10 +720,16 @@ TEST_P(ReminderTimerCloseTest, ACloseWhileATicksMessageIsShownHappensWhenTheTick
         CMainFrame::kCloseTitle, IDYES);
     pv::test::AdvanceAndPump(60000);  // 00:00
     ASSERT_EQ(box.Count("Prompt"), 1) << "the refused change showed no message";
-    EXPECT_EQ(box.Count(remindtest::Narrow(CMainFrame::kCloseTitle)), inTray ? 0 : 1);
+    EXPECT_EQ(box.Count(remindtest::Narrow(CMainFrame::kCloseTitle)), 0) << "the close was asked over the box";
     EXPECT_EQ(enabledInside, inTray);
     EXPECT_TRUE(shownWhileBoxUp);
     PumpUntilIdle();
+    if (!inTray) {
+      EXPECT_TRUE(::IsWindow(frame)) << "a close given while the box was up closed the window";
+      ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // given again once the box is gone
+      PumpUntilIdle();
+      EXPECT_EQ(box.Count(remindtest::Narrow(CMainFrame::kCloseTitle)), 1);
+    }
     EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
   }

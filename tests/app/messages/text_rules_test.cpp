@@ -85,7 +85,14 @@ TEST(WithdrawnNotes, ForgettingThemAllLeavesEveryNoteWrittenSinceTheyWereRead) {
   }
 }
 
-class MarkRefused : public ::testing::Test {
+enum class Database { kWritable, kReadOnly, kLocked };
+struct MarkCase {
+  const char* what;
+  Database database;
+  bool handedOver;  // within the pass's bound
+};
+
+class MarkRefused : public ::testing::TestWithParam<MarkCase> {
  protected:
   MarkRefused() {
     EXPECT_EQ(CDataStore().OpenDatabase(), 1);
@@ -103,71 +110,65 @@ class MarkRefused : public ::testing::Test {
 
 // A flagged reminder handed over whole (its row submitted) was moved since:
 // the service holds its old send, which no reminder wants, and the cancel
-// of its id withdraws its own hand-over with it. The row must say it is
-// pending again before the notes go: where the database cannot record it
-// (read-only, or another program's write lock) the notes stay, and the next
-// session withdraws and marks again; otherwise the row is pending and the
-// notes forgotten.
-TEST_F(MarkRefused, WhereTheExitCannotMarkTheRowPendingAgainTheNotesOfTheWithdrawnSendsStay) {
+// of its id withdraws its own hand-over with it. Whether or not the
+// database can record the row pending again (read-only), the same pass
+// hands the reminder over after that cancel, and the notes then say the
+// service holds its new send, so no later session texts it again. Under
+// another program's write lock the wait for the mark spends the pass's
+// bound: the notes of the withdrawn send stay, and the next session
+// withdraws, marks and hands over again. Nothing is told at the exit.
+TEST_P(MarkRefused, WhetherOrNotTheExitCanMarkTheRowACancelThatTookItsHandOverIsFollowedByItAndNoted) {
+  const MarkCase& c = GetParam();
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
   const int rid = remindtest::Insert(store_, {u"m", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true});
   const COleDateTime wasAt = At({2026, 3, 11, 8, 0, 0});
-  const CScheduledMessages notes(store_);
-  notes.NoteHeld(ReminderFingerprint::Of(rid, u"m", wasAt, kRemindOnce, 0), wasAt);
-  ASSERT_TRUE(pv::FlushRegistry() == ERROR_SUCCESS);
-  enum class Database { kWritable, kReadOnly, kLocked };
-  struct Case {
-    const char* what;
-    Database database;
-    const char* submitted;
-    size_t notesLeft;
-  };
-  const Case cases[] = {
-      {"read-only", Database::kReadOnly, "1", 1},
-      {"under another program's write lock", Database::kLocked, "1", 1},
-      {"writable", Database::kWritable, "0", 0},
-  };
-  const std::string id = std::to_string(rid);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::optional<CDataStore> readOnly;
-    if (c.database == Database::kReadOnly) {
-      ASSERT_TRUE(store_.CloseDatabase());
-      pv::ado::SimulateFullDiskAtNextOpenForTesting();
-      readOnly.emplace();
-      ASSERT_EQ(readOnly->OpenDatabase(), 2);
-      ASSERT_TRUE(readOnly->IsReadOnly());
-    }
-    sqlite3* other = nullptr;
-    if (c.database == Database::kLocked) {
-      ASSERT_EQ(SQLITE_OK,
-                sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
-      ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-    }
-    CDataStore& store = readOnly ? *readOnly : store_;
-    boxes_.Clear();  // the read-only open tells the user
-    const size_t before = fake.RequestCount();
-    CHttpUrl client(fake.Settings());
-    const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
-    // The lock is waited for no later than the pass's end.
-    SubmitPendingMessages(store, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0),
-                          SubmissionLimits::AtExit(pv::Clock::TickCount64() + 1500));
-    if (other) {
-      EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
-      sqlite3_close_v2(other);
-    }
-    V made;
-    for (const smstest::RecordedRequest& r : fake.Requests(before)) made.push_back(Summary(r));
-    EXPECT_EQ(made, V{"cancel " + id});
-    EXPECT_EQ(Submitted(rid), c.submitted);
-    EXPECT_EQ(CScheduledMessages(store).HeldAfter(from).size(), c.notesLeft);
-    for (const pv::MessageBoxRequest& box : boxes_.Shown()) ADD_FAILURE() << pv::Utf16ToUtf8(box.text);
-    if (readOnly) {
-      readOnly.reset();
-      ASSERT_EQ(store_.OpenDatabase(), 2);
-    }
+  {
+    const CScheduledMessages notes(store_);
+    notes.NoteHeld(ReminderFingerprint::Of(rid, u"m", wasAt, kRemindOnce, 0), wasAt);
   }
+  ASSERT_TRUE(pv::FlushRegistry() == ERROR_SUCCESS);
+  std::optional<CDataStore> readOnly;
+  if (c.database == Database::kReadOnly) {
+    ASSERT_TRUE(store_.CloseDatabase());
+    pv::ado::SimulateFullDiskAtNextOpenForTesting();
+    readOnly.emplace();
+    ASSERT_EQ(readOnly->OpenDatabase(), 2);
+    ASSERT_TRUE(readOnly->IsReadOnly());
+  }
+  sqlite3* other = nullptr;
+  if (c.database == Database::kLocked) {
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+  }
+  CDataStore& store = readOnly ? *readOnly : store_;
+  boxes_.Clear();  // the read-only open tells the user
+  CHttpUrl client(fake.Settings());
+  const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
+  // The lock is waited for no later than the pass's end.
+  SubmitPendingMessages(store, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0),
+                        SubmissionLimits::AtExit(pv::Clock::TickCount64() + 1500));
+  if (other) {
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr));
+    sqlite3_close_v2(other);
+  }
+  const std::string id = std::to_string(rid);
+  V made;
+  for (const smstest::RecordedRequest& r : fake.Requests(0)) made.push_back(Summary(r));
+  EXPECT_EQ(made, (c.handedOver ? V{"cancel " + id, "send 202603110900 " + id} : V{"cancel " + id}));
+  EXPECT_EQ(Submitted(rid), "1");
+  const std::vector<CScheduledMessages::HeldUnderId> held = CScheduledMessages(store).HeldAfter(from);
+  ASSERT_EQ(held.size(), 1u) << "the new send is not noted, or the withdrawn one's note was lost";
+  EXPECT_EQ(held.front().digest == ReminderFingerprint::Of(rid, u"m", wasAt, kRemindOnce, 0).digest,
+            !c.handedOver);
+  for (const pv::MessageBoxRequest& box : boxes_.Shown()) ADD_FAILURE() << pv::Utf16ToUtf8(box.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, MarkRefused,
+                         ::testing::Values(MarkCase{"Writable", Database::kWritable, true},
+                                           MarkCase{"ReadOnly", Database::kReadOnly, true},
+                                           MarkCase{"UnderAnotherProgramsWriteLock", Database::kLocked, false}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.what); });
 
 }  // namespace textrulestest

@@ -373,8 +373,9 @@ TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
 }
 
 // The window is closed while the refused edit's message is up (the window
-// manager's close button, "Confirm Close", Yes): the form that showed the
-// message finishes first, then the window closes, with the row as stored.
+// manager's close button): nothing is asked over the message, which comes
+// forward; the form that showed it finishes, and the close given again then
+// ("Confirm Close", Yes) closes the window, with the row as stored.
 TEST_F(PlanInputTest, AWindowClosedWhileARefusedEditIsShownClosesAfterIt) {
   ASSERT_NE(TypeIntoARefusedReminder(), nullptr);
   const HWND frame = Frame().m_hWnd;
@@ -389,8 +390,12 @@ TEST_F(PlanInputTest, AWindowClosedWhileARefusedEditIsShownClosesAfterIt) {
   pv::test::KeyPress(VK_RETURN);
   pv::test::PumpUntilIdle();
   ASSERT_EQ(box.Count("Prompt"), 1);
-  EXPECT_EQ(box.Count(Narrow(CMainFrame::kCloseTitle)), 1);
+  EXPECT_EQ(box.Count(Narrow(CMainFrame::kCloseTitle)), 0) << "the close was asked over the message";
   EXPECT_TRUE(shownWhileBoxUp);
+  EXPECT_TRUE(::IsWindow(frame)) << "a close given while the message was up closed the window";
+  ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // given again once the message is gone
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(box.Count(Narrow(CMainFrame::kCloseTitle)), 1);
   EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
   EXPECT_EQ(Raw().One("select content from remind"), "");
 }
