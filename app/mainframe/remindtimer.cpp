@@ -466,8 +466,12 @@ bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTim
   bool read = false, held = false;
   {
     const QuietReads quiet(store);
-    read = AppendTodayReminders(store, from, fresh);
+    // The rows left out are told after the tick: the ticks go on while
+    // that box waits.
+    CString leftOut;
+    read = AppendTodayReminders(store, from, fresh, &leftOut);
     held = !read && store.LastFailureWasHeld();
+    if (!leftOut.IsEmpty()) m_toTell.push_back(leftOut);
   }
   if (read) {
     app.RemindList().Copy(fresh);

@@ -39,5 +39,8 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now);
 // moment keep the order of their rows. A row with a NULL date, time, code
 // or id, or with codes the series calendar does not know, gives nothing.
 // When reading fails half-way the list keeps what was read, sorted.
-// Answers whether the rows were read to the end.
-bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list);
+// Answers whether the rows were read to the end. Rows left out for values
+// of the wrong type are told in a "Prompt" box, or, with `leftOut`, added
+// to it for the caller to tell (a box inside a tick holds every tick).
+bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list,
+                          CString* leftOut = nullptr);

@@ -96,7 +96,7 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
 
 void CDataStore::ScanRepeatingReminders() { ::ScanRepeatingReminders(*this, COleDateTime::GetCurrentTime()); }
 
-bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list) {
+bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list, CString* leftOut) {
   ScanRepeatingReminders(store, now);
   // Each row with occurrences today is read once; its occurrences are kept
   // as (moment, row) and become list elements after sorting.
@@ -155,7 +155,8 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   if (!wrong.IsEmpty()) {
     const CString text = CString(u"Some reminders were left out: another program stored values of the wrong type "
                                  u"in them.") + wrong;
-    ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+    if (leftOut) *leftOut = text;
+    else ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
   }
   // Sorted also after a failure; equal moments keep the order of the rows.
   while (!found.empty() && found.back().row >= rows.size()) found.pop_back();  // a row cut short by an error

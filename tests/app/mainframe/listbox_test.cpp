@@ -1,0 +1,150 @@
+// The box that tells of rows left out of today's list (another program
+// stored a value of the wrong type in them) when a tick rebuilds the list:
+// shown after the tick, so the ticks of the minutes it waits run and text
+// what falls due meanwhile (a kill with the box up would lose them).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/data/datastore.h"
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/reminderlistowner.h"
+#include "app/mainframe/remindtimer.h"
+#include "app/messages/servicemessenger.h"
+#include "app/reminders/remindcalendar.h"
+#include "fake_sms_service.h"
+#include "platform/base/clock.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "sms_fixture.h"
+#include "tests/support/fixture_reset.h"
+
+namespace listboxtest {
+namespace {
+
+using remindtest::Narrow;
+
+class ListApp : public CWinApp, public CReminderListOwner {
+ public:
+  ListApp() : CWinApp(u"Pravenor") {}
+  CArray<RemindSTR>& RemindList() override { return list_; }
+  COleDateTime& RemindListDate() override { return date_; }
+  bool& RemindDirty() override { return dirty_; }
+  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
+  CDataStore& DataStore() override { return store_; }
+
+ private:
+  CArray<RemindSTR> list_;
+  COleDateTime date_;
+  bool dirty_ = false;
+  CDataStore store_;
+};
+
+// One session on the fake clock's window timer, as the program runs it.
+class Session : public CWnd {
+ public:
+  Session(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
+    timer_.BeginSession(now);
+    app.RemindList().SetSize(0);
+    app.RemindListDate() = now;
+    app.BuildTodayReminders(now);
+    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    timer_.ApplyPopupSettings();
+    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
+  }
+  ~Session() override {
+    KillTimer(CMainFrame::kReminderTimerId);
+    timer_.SetMessenger(nullptr);
+    timer_.Popups().DeleteAllPopups();
+    if (m_hWnd) DestroyWindow();
+  }
+  void Settle() {
+    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
+    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  CPopupSettings popups_;
+  CReminderTimer timer_;
+};
+
+std::string Field(const std::string& body, const std::string& key) {
+  const size_t at = body.find(key + "=");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 1, end = body.find('&', from);
+  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The texts sent now, by the first letter of their content.
+std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
+  std::map<std::string, int> texted;
+  for (const smstest::RecordedRequest& r : service.Requests())
+    if (r.path == "/edeeserver/sendSMS.do" && Field(r.body, "TimeStamp").empty())
+      ++texted[Field(r.body, "MsgContent").substr(0, 1)];
+  return texted;
+}
+
+// An edit makes the 08:05:31 tick rebuild today's list, which leaves out
+// B's row ('two' in its repeat count) and tells so in a box the user
+// leaves up for three minutes. R, due at 08:07:10, is texted by a tick of
+// those minutes; the box is shown once, and not inside the tick.
+TEST(ListRebuiltWithRowsLeftOut, TheBoxHoldsNoTick) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome settings;
+  pv::FakeClockScope clock;
+  ListApp app;
+  ASSERT_GE(app.DataStore().OpenDatabase(), 1);
+  smstest::FakeSmsService service;
+  SMS_REQUIRE_FAKE(service);
+  smstest::StoreServiceSettings(service.Settings());
+  remindtest::Insert(app.DataStore(), {u"R", {2026, 3, 10, 8, 7, 10}, kRemindOnce, 0, 1, true});
+  remindtest::Insert(app.DataStore(), {u"B", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+  const CMessageSettings account = smstest::Account();  // the timer reads it at every use
+  Session session(app, account);
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Narrow(app.DataStore().m_databasePath).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "update remind set NumberOfTimes='two' where content='B'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(other);
+  }
+  app.RemindDirty() = true;
+  int shown = 0;
+  std::string boxText;
+  std::map<std::string, int> textedWhileUp;
+  const pv::MessageBoxSink previous = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
+    if (++shown == 1) {
+      boxText = Narrow(CString(box.text.c_str()));
+      pv::test::AdvanceAndPump(180000);  // 08:08:31, the box up
+      session.Settle();
+      textedWhileUp = TextedNow(service);
+    }
+    return IDOK;
+  });
+  pv::test::AdvanceAndPump(60000);  // 08:05:31: the list rebuilt
+  pv::SetMessageBoxSink(previous);
+  EXPECT_EQ(shown, 1);
+  ASSERT_FALSE(boxText.empty());
+  EXPECT_NE(boxText.find("left out"), std::string::npos) << boxText;
+  EXPECT_EQ(textedWhileUp, (std::map<std::string, int>{{"R", 1}})) << "the ticks ran while the box was up";
+}
+
+}  // namespace
+}  // namespace listboxtest
