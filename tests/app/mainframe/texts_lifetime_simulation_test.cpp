@@ -708,6 +708,11 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
       session_->Timer().Tick(now_);
+      // What those ticks send goes in their minute, as a box's own loop
+      // lets the messenger's thread make it: stamped with that minute.
+      if (session_->Timer().Messenger())
+        session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
+      service_.Stamp(now_, sessionNo_, "tick under a box");
     }
     if (P(0.3)) {
       killInBox_ = true;
