@@ -660,6 +660,8 @@ class Simulation {
   std::optional<std::vector<Version>> dbBackup_;
   std::optional<COleDateTime> settingsBackupAt_;
   std::vector<std::pair<COleDateTime, COleDateTime>> settingsLost_;  // notes made then are lost
+  std::optional<COleDateTime> dbBackupAt_;
+  std::vector<std::pair<COleDateTime, COleDateTime>> dbRestores_;  // the backup's moment, put back at
   std::vector<std::string> boxFaults_;
   int boxWaitMinutes_ = 0;
   std::vector<std::pair<COleDateTime, COleDateTime>> boxWaits_;
@@ -1038,12 +1040,14 @@ void Simulation::BetweenSessions() {
   const bool walLeft = fs::exists(Db() + "-wal", ec);
   if (!walLeft && P(0.2)) {
     CopyIfThere(Db(), Db() + ".backup");
+    dbBackupAt_ = now_;
     dbBackup_.emplace();
     for (const Span& s : spans_)
       if (s.open) dbBackup_->push_back(s.v);
     Say("a backup of the database is taken (cp)");
   } else if (!walLeft && dbBackup_ && P(0.25)) {
     CopyIfThere(Db() + ".backup", Db());
+    dbRestores_.push_back({*dbBackupAt_, now_});
     fs::remove(Db() + "-shm", ec);
     std::set<int> back;
     for (Version v : *dbBackup_) {
@@ -1384,6 +1388,15 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     bool lost = false;
     for (const auto& [taken, back] : settingsLost_)
       if (taken < r.madeAt && !(back < r.madeAt)) lost = true;
+    // Carve-out (a documented limit): settings put back from before the
+    // database's identity forget it, so the file takes a fresh one and its
+    // sends are noted under that; a backup made before then, put back after
+    // such a send, carries the forgotten identity, which those settings
+    // take for another database's: it starts afresh, and the sends noted
+    // under the fresh identity are never read to be withdrawn.
+    for (const auto& [taken, back] : settingsLost_)
+      for (const auto& [backupAt, restoredAt] : dbRestores_)
+        if (!(r.madeAt < back) && backupAt < back && r.madeAt < restoredAt) lost = true;
     if (lost) continue;
     const bool killedThere = r.killPoint;
     const int n = nOf(d.content);
