@@ -39,6 +39,7 @@
 #include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
+#include "list_owner_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
@@ -53,22 +54,7 @@ using remindtest::At;
 using remindtest::Moment;
 using remindtest::Narrow;
 
-// The application's side of today's list, as the program keeps it.
-class ListApp : public CWinApp, public CReminderListOwner {
- public:
-  ListApp() : CWinApp(u"Pravenor") {}
-  CArray<RemindSTR>& RemindList() override { return list_; }
-  COleDateTime& RemindListDate() override { return date_; }
-  bool& RemindDirty() override { return dirty_; }
-  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
-  CDataStore& DataStore() override { return store_; }
-
- private:
-  CArray<RemindSTR> list_;
-  COleDateTime date_;
-  bool dirty_ = false;
-  CDataStore store_;
-};
+using listownertest::ListApp;
 
 // One run of the program's minute timer: the list built at the start, timer
 // 33 set then, each WM_TIMER a tick at the clock's time, the messenger's

@@ -28,6 +28,7 @@
 #include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
+#include "list_owner_fixture.h"
 #include "platform/ado/ado.h"
 #include "platform/base/clock.h"
 #include "platform/base/utf.h"
@@ -43,21 +44,7 @@ namespace {
 
 using remindtest::Narrow;
 
-class ListApp : public CWinApp, public CReminderListOwner {
- public:
-  ListApp() : CWinApp(u"Pravenor") {}
-  CArray<RemindSTR>& RemindList() override { return list_; }
-  COleDateTime& RemindListDate() override { return date_; }
-  bool& RemindDirty() override { return dirty_; }
-  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
-  CDataStore& DataStore() override { return store_; }
-
- private:
-  CArray<RemindSTR> list_;
-  COleDateTime date_;
-  bool dirty_ = false;
-  CDataStore store_;
-};
+using listownertest::ListApp;
 
 // One session: begun at the clock's time, its list built, timer 33 ticking.
 class Session : public CWnd {
