@@ -198,6 +198,7 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   // note stands until they are read, at a later tick or at the exit, and
   // the other rows' texts go meanwhile.
   int owed = 0;
+  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start) {
       COleDateTime reached = *killed;
@@ -207,20 +208,28 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
       else if ((start - reached).GetTotalSeconds() <= kOwedTextHours * 3600.0)
         until = reached + COleDateTimeSpan(0, 0, 0, 1);
       if (until) {
+        // Taken over up to the start: noted as reached before any text
+        // goes, the killed session's FiredThrough kept. A kill while they
+        // go, or rows left unread, then leave a start within minutes of
+        // this one what both owed and what came since, not only what a
+        // start within minutes of the killed session's last tick would.
+        if (*until == start && reached < before) {
+          notes->NoteTicksFiredThrough(*killed, before);
+          KeepNotesNow();
+        }
         m_owedAfterKill = OwedAfterKill{*killed, *until, {}};
         const QuietReads quiet(owner->DataStore());
         owed = TextOwedAfterKillNow(owner->DataStore());
       }
     }
   TellWhatWasNotRead();
-  // Not all read: the killed session's note stays as it is.
+  // Not all read: the killed session's FiredThrough stays as it is.
   if (m_owedAfterKill) return;
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since. With texts owed, only once they have
   // been made, as a tick notes its own: until then the killed session's
-  // note stands, and a kill in the meantime leaves the next start what
-  // both owed (those already answered are noted and do not go again).
-  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
+  // FiredThrough stands, and a kill in the meantime leaves the next start
+  // what both owed (those already answered are noted and do not go again).
   if (owed == 0) {
     notes->NoteTicksFiredThrough(before, before);
     return;

@@ -87,7 +87,8 @@ class CReminderTimer {
   // the same database that never reached its exit (killed, a crash, power
   // lost) less than kResumeMinutes before owed up to `start` is texted at
   // once, and this one is noted as running from there (once those texts
-  // have been made), so that a session started after it does the same. One
+  // have been made; how far it reached at once, when it took over up to
+  // `start`), so that a session started after it does the same. One
   // moment ends what is owed and begins the list: an occurrence between two
   // would belong to neither.
   void BeginSession(const COleDateTime& start);

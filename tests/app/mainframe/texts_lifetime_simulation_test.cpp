@@ -660,6 +660,7 @@ class Simulation {
   std::string killDir_;
   // Backups.
   std::optional<std::vector<Version>> dbBackup_;
+  std::map<int, int> dbBackupUnreadable_;  // the rows unreadable in it, as unreadable_
   std::optional<COleDateTime> settingsBackupAt_;
   std::vector<std::pair<COleDateTime, COleDateTime>> settingsLost_;  // notes made then are lost
   std::optional<COleDateTime> dbBackupAt_;
@@ -1046,6 +1047,7 @@ void Simulation::BetweenSessions() {
     dbBackup_.emplace();
     for (const Span& s : spans_)
       if (s.open) dbBackup_->push_back(s.v);
+    dbBackupUnreadable_ = unreadable_;
     Say("a backup of the database is taken (cp)");
   } else if (!walLeft && dbBackup_ && P(0.25)) {
     CopyIfThere(Db() + ".backup", Db());
@@ -1062,10 +1064,13 @@ void Simulation::BetweenSessions() {
         gone.exists = false;
         Change(gone);
       }
-    // What was unreadable comes back as the backup had it.
+    // What was unreadable comes back as the backup had it: a row the
+    // backup holds unreadable is unreadable again.
     for (auto& [n, spans] : unreadableSpans_)
-      if (unreadable_.count(n)) spans.back().second = now_;
-    unreadable_.clear();
+      if (unreadable_.count(n) && !dbBackupUnreadable_.count(n)) spans.back().second = now_;
+    for (const auto& [n, times] : dbBackupUnreadable_)
+      if (!unreadable_.count(n)) unreadableSpans_[n].push_back({now_, Still()});
+    unreadable_ = dbBackupUnreadable_;
     FollowTheScan();
     Say("the backup is put back (cp)");
   }
@@ -1238,6 +1243,15 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
 
   const COleDateTimeSpan sixHours(0, CReminderTimer::kOwedTextHours, 0, 0);
   const COleDateTimeSpan resume(0, 0, CReminderTimer::kResumeMinutes, 0);
+  // Carve-out: what a session owed is told to the next start by its notes
+  // in the settings file alone (how far its ticks fired and reached); an
+  // older settings file put back after `ended`, before session j started,
+  // forgets them (a documented limit).
+  auto notesPutBack = [&](const COleDateTime& ended, size_t j) {
+    for (const auto& [taken, back] : settingsLost_)
+      if (ended < back && !(sessions_[j].start < back)) return true;
+    return false;
+  };
   // Carve-out: what a session owed (texts the service did not take, or
   // that a kill or an exit left) is kept six hours after that session's
   // end (a kill: its last tick), and owed again by each session after it
@@ -1246,7 +1260,7 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // readable at its start.
   auto owedSurvives = [&](size_t i, COleDateTime ended) {
     for (size_t j = i + 1; j < sessions_.size(); ++j) {
-      if (sessions_[j].start - ended > sixHours) return false;
+      if (sessions_[j].start - ended > sixHours || notesPutBack(ended, j)) return false;
       if (sessions_[j].fair && !sessions_[j].killedInStart) return true;
       ended = sessions_[j].killed ? sessions_[j].lastNoted : sessions_[j].end;
     }
@@ -1257,7 +1271,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // texts went leaves the note to the next).
   auto resumed = [&](size_t i) {
     for (size_t j = i + 1; j < sessions_.size(); ++j) {
-      if (sessions_[j].start - sessions_[i].lastNoted > resume) return false;
+      if (sessions_[j].start - sessions_[i].lastNoted > resume || notesPutBack(sessions_[i].lastNoted, j))
+        return false;
       if (!sessions_[j].killedInStart) return owedSurvives(i, sessions_[i].lastNoted);
     }
     return false;
@@ -1312,10 +1327,13 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
                 (!s.killed && !s.unreadableAtExit.empty() ? ", a row unreadable at its exit" : "");
         } else if (s.killed) {
           // What falls due while a box waits is texted at its tick or stays
-          // owed across a kill, as a tick's text would.
+          // owed across a kill, as a tick's text would: up to the end of the
+          // minute of the last tick under the box (the next is an ordinary
+          // tick, a minute after it).
           bool duringBox = false;
           for (const auto& [shown, answered] : boxWaits_)
-            if (!(o < shown) && o < answered + minute && !(s.end < shown) && !(shown < s.start)) duringBox = true;
+            if (!(o < shown) && o < minuteOf(answered) + minute && !(s.end < shown) && !(shown < s.start))
+              duringBox = true;
           if (duringBox ? !owedSurvives(i, s.lastNoted) : !resumed(i)) return;
           why = "after session " + std::to_string(i + 1) + " was killed" + (duringBox ? ", due while a box waited" : "");
           if (i + 1 < sessions_.size() && sessions_[i + 1].unreadableAtStart) why += ", a row unreadable at the next start";
