@@ -57,6 +57,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -257,6 +258,32 @@ struct Years {
   int edited = 0;           // a reminder edited after its hand-over
 };
 
+// Notes, for each reminder row `where` picks (in rid order), a send the
+// service holds for the reminder as it stands: at its first occurrence, or
+// at `heldAt`. Answers the first one's rid (0: none).
+int NoteHeldSends(sqlite3* db, const CScheduledMessages& notes, const char* where,
+                  const std::optional<COleDateTime>& heldAt) {
+  int first = 0;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     ("select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind where " +
+                      std::string(where) + " order by rid")
+                         .c_str(),
+                     -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const int rid = sqlite3_column_int(s, 0);
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+    const COleDateTime start =
+        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                   heldAt.value_or(start));
+    if (!first) first = rid;
+  }
+  sqlite3_finalize(s);
+  return first;
+}
+
 // Every hundredth flagged reminder fell due within the last hour and its
 // text was refused; every tenth is tomorrow's and was handed over (10^4
 // notes); one of those was edited since.
@@ -296,40 +323,10 @@ Years MakeYears(bool noteEveryRow = false) {
   // Notes of the sends the service holds for tomorrow, each for its
   // reminder as it stands.
   const CScheduledMessages notes{CString(pv::Utf8ToUtf16(y.database))};
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                     "where rid%10=5 order by rid",
-                     -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    const int rid = sqlite3_column_int(s, 0);
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-    const COleDateTime start =
-        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                   start);
-    if (!y.edited) y.edited = rid;
-  }
-  sqlite3_finalize(s);
+  y.edited = NoteHeldSends(db, notes, "rid%10=5", std::nullopt);
   // Years of notes: every flagged row texted or handed over through
   // tomorrow, as it stands.
-  if (noteEveryRow) {
-    sqlite3_prepare_v2(db,
-                       "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                       "where rid%10<>5 order by rid",
-                       -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const int rid = sqlite3_column_int(s, 0);
-      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-      const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-      const COleDateTime start =
-          RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-      notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                     tomorrow);
-    }
-    sqlite3_finalize(s);
-  }
+  if (noteEveryRow) NoteHeldSends(db, notes, "rid%10<>5", tomorrow);
   // The edited one moved by an hour: its note is another reminder's now.
   sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
                nullptr, nullptr, nullptr);
