@@ -53,6 +53,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -110,6 +111,18 @@ void UseSettingsOf(const std::string& home) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   TKSetAppProfileNamesProvider(&ProgramProfileNames);
 }
+
+// A fresh folder named `name` (see FreshFolder) with a Pravenor folder in
+// it, whose settings this process uses from now on.
+std::string FreshSettingsFolder(const char* name) {
+  const std::string folder = FreshFolder(name);
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  return folder;
+}
+
+// The identity the notes benchmarks give their database.
+constexpr std::uint32_t kNotesIdentity = 0x5eed1234;
 
 // Messages on with an account; nothing handed over at exit; the service
 // on a port nobody listens on (a text that goes fails at once).
@@ -515,11 +528,8 @@ BENCHMARK(BM_FirstTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void BM_PathNotesTakenOver(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-path-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-path-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   // The floor reads a copy of the notes kept for another file: the take-over
   // empties the first.
   const CString floorDatabase = CString(pv::Utf8ToUtf16(folder + "/other.tgd"));
@@ -544,7 +554,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
   RunPairs(
       state, "x_floor",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
       },
       [&] {
@@ -574,11 +584,8 @@ BENCHMARK(BM_PathNotesTakenOver)
 
 void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-older-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-older-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   const COleDateTime start(2026, 3, 10, 8, 0, 0), held(2026, 3, 11, 8, 0, 0);
   const auto which = [&](int rid) { return ReminderFingerprint::Of(rid, u"Termin", start, 0, -1); };
   {
@@ -586,7 +593,8 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
     // the database's own.
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     HKEY older = registry.OpenSectionKey(u"ScheduledMessages", KEY_READ | KEY_SET_VALUE);
-    HKEY own = registry.OpenSectionKey(CScheduledMessages::SectionFor(kIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
+    HKEY own =
+        registry.OpenSectionKey(CScheduledMessages::SectionFor(kNotesIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
     for (int rid = 1; rid <= 2 * count; ++rid) {
       const CString text = rid <= count ? Stamp(held) : Stamp(held) + u" " + which(rid).digest;
       CString name;
@@ -604,12 +612,12 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   RunPairs(
       state, "x_own",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOlder = 0;
         for (int rid = 1; rid <= count; ++rid) heldOlder += notes.IsHeld(which(rid), held);
       },
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOwn = 0;
         for (int rid = count + 1; rid <= 2 * count; ++rid) heldOwn += notes.IsHeld(which(rid), held);
       },
