@@ -53,10 +53,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,6 +111,18 @@ void UseSettingsOf(const std::string& home) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   TKSetAppProfileNamesProvider(&ProgramProfileNames);
 }
+
+// A fresh folder named `name` (see FreshFolder) with a Pravenor folder in
+// it, whose settings this process uses from now on.
+std::string FreshSettingsFolder(const char* name) {
+  const std::string folder = FreshFolder(name);
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  return folder;
+}
+
+// The identity the notes benchmarks give their database.
+constexpr std::uint32_t kNotesIdentity = 0x5eed1234;
 
 // Messages on with an account; nothing handed over at exit; the service
 // on a port nobody listens on (a text that goes fails at once).
@@ -257,6 +271,32 @@ struct Years {
   int edited = 0;           // a reminder edited after its hand-over
 };
 
+// Notes, for each reminder row `where` picks (in rid order), a send the
+// service holds for the reminder as it stands: at its first occurrence, or
+// at `heldAt`. Answers the first one's rid (0: none).
+int NoteHeldSends(sqlite3* db, const CScheduledMessages& notes, const char* where,
+                  const std::optional<COleDateTime>& heldAt) {
+  int first = 0;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     ("select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind where " +
+                      std::string(where) + " order by rid")
+                         .c_str(),
+                     -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const int rid = sqlite3_column_int(s, 0);
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+    const COleDateTime start =
+        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                   heldAt.value_or(start));
+    if (!first) first = rid;
+  }
+  sqlite3_finalize(s);
+  return first;
+}
+
 // Every hundredth flagged reminder fell due within the last hour and its
 // text was refused; every tenth is tomorrow's and was handed over (10^4
 // notes); one of those was edited since.
@@ -296,40 +336,10 @@ Years MakeYears(bool noteEveryRow = false) {
   // Notes of the sends the service holds for tomorrow, each for its
   // reminder as it stands.
   const CScheduledMessages notes{CString(pv::Utf8ToUtf16(y.database))};
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                     "where rid%10=5 order by rid",
-                     -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    const int rid = sqlite3_column_int(s, 0);
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-    const COleDateTime start =
-        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                   start);
-    if (!y.edited) y.edited = rid;
-  }
-  sqlite3_finalize(s);
+  y.edited = NoteHeldSends(db, notes, "rid%10=5", std::nullopt);
   // Years of notes: every flagged row texted or handed over through
   // tomorrow, as it stands.
-  if (noteEveryRow) {
-    sqlite3_prepare_v2(db,
-                       "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                       "where rid%10<>5 order by rid",
-                       -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const int rid = sqlite3_column_int(s, 0);
-      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-      const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-      const COleDateTime start =
-          RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-      notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                     tomorrow);
-    }
-    sqlite3_finalize(s);
-  }
+  if (noteEveryRow) NoteHeldSends(db, notes, "rid%10<>5", tomorrow);
   // The edited one moved by an hour: its note is another reminder's now.
   sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
                nullptr, nullptr, nullptr);
@@ -518,11 +528,8 @@ BENCHMARK(BM_FirstTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void BM_PathNotesTakenOver(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-path-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-path-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   // The floor reads a copy of the notes kept for another file: the take-over
   // empties the first.
   const CString floorDatabase = CString(pv::Utf8ToUtf16(folder + "/other.tgd"));
@@ -547,7 +554,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
   RunPairs(
       state, "x_floor",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
       },
       [&] {
@@ -577,11 +584,8 @@ BENCHMARK(BM_PathNotesTakenOver)
 
 void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-older-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-older-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   const COleDateTime start(2026, 3, 10, 8, 0, 0), held(2026, 3, 11, 8, 0, 0);
   const auto which = [&](int rid) { return ReminderFingerprint::Of(rid, u"Termin", start, 0, -1); };
   {
@@ -589,7 +593,8 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
     // the database's own.
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     HKEY older = registry.OpenSectionKey(u"ScheduledMessages", KEY_READ | KEY_SET_VALUE);
-    HKEY own = registry.OpenSectionKey(CScheduledMessages::SectionFor(kIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
+    HKEY own =
+        registry.OpenSectionKey(CScheduledMessages::SectionFor(kNotesIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
     for (int rid = 1; rid <= 2 * count; ++rid) {
       const CString text = rid <= count ? Stamp(held) : Stamp(held) + u" " + which(rid).digest;
       CString name;
@@ -607,12 +612,12 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   RunPairs(
       state, "x_own",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOlder = 0;
         for (int rid = 1; rid <= count; ++rid) heldOlder += notes.IsHeld(which(rid), held);
       },
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOwn = 0;
         for (int rid = count + 1; rid <= 2 * count; ++rid) heldOwn += notes.IsHeld(which(rid), held);
       },
