@@ -131,6 +131,26 @@ TEST_F(StaleHandOvers, OnlyAHandOverOfAnotherReminderWithNothingAheadIsTakenBack
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// Another program wrote text into a handed-over row's repeat count: that
+// row is left as it is, and X beside it is taken back all the same.
+TEST_F(StaleHandOvers, AnUnreadableRowStopsNoneOfTheOthers) {
+  const Row x{u"X", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int spoiled = Put(x, IdNote::kAnotherPast);
+  const int rid = Put(x, IdNote::kAnotherPast);
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+    const std::string sql = "update remind set NumberOfTimes='two' where rid=" + std::to_string(spoiled);
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
+    sqlite3_close_v2(other);
+  }
+  EXPECT_EQ(MarkStaleHandOversPending(store_, CScheduledMessages(store_), At(kStaleQuit)), std::vector<int>{rid});
+  EXPECT_EQ(Submitted(spoiled), "1");
+  EXPECT_EQ(Submitted(rid), "0");
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 // X was handed over as another reminder whose send went this morning,
 // then another program changed it: the exit hands X over where it is still
 // to come, texts it at once where the tick that did not come owed it, or
