@@ -1303,6 +1303,24 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
           }
         if (!(o < when - minute) && o < seen + twoMinutes) return;
       }
+      // Carve-out (a documented limit): a settings file put back from
+      // when the service held this occurrence (an exit's send of it taken
+      // before the copy) says it is held still, though a cancel of the id
+      // taken after the copy withdrew it: nothing the program can read
+      // says otherwise, and the service cannot be asked.
+      for (const auto& [taken, back] : settingsLost_) {
+        if (o < back) continue;
+        bool held = false, withdrawnSince = false;
+        for (const LoggedRequest& r : log) {
+          if (r.kind == LoggedRequest::kLater && r.content == v.content && r.stamp == minuteOf(o) &&
+              r.reaction == Reaction::kAccept && r.madeAt < taken)
+            held = true;
+          if (r.kind == LoggedRequest::kCancel && r.rid == v.rid && Taken(r.reaction) &&
+              r.reaction != Reaction::kRefuse && !(r.madeAt < taken) && r.madeAt < back)
+            withdrawnSince = true;
+        }
+        if (held && withdrawnSince) return;
+      }
       // Where the moment fell.
       std::string why;
       for (size_t i = 0; i < sessions_.size(); ++i) {
