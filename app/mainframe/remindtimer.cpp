@@ -528,6 +528,7 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   const COleDateTime through = LastSecondOfMinute(now);
   // What an earlier pass had withdrawn is not asked for again.
   ForgetWithdrawnNotes();
+  if (whole) TakeBackStaleHandOvers(*app, *notes, through, firedBefore);
   // Held while the cancels are queued: a messenger that answers at once
   // writes the notes once too.
   ++m_unwantedAwaited;
@@ -617,6 +618,36 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
         });
   }
   UnwantedWithdrawalAnswered();
+}
+
+void CReminderTimer::TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes,
+                                            const COleDateTime& through,
+                                            const std::optional<COleDateTime>& firedBefore) {
+  std::vector<int> unmarked;
+  std::vector<int> marked;
+  {
+    const QuietReads quiet(app.DataStore());
+    marked = MarkStaleHandOversPending(app.DataStore(), notes, through, &unmarked);
+  }
+  // Refused (another program's lock): the ticks fire it as handed over
+  // meanwhile, from here; the next tick looks again, and the exit after it.
+  for (const int rid : unmarked)
+    if (firedBefore) m_firedAsHandedOverAfter.emplace(rid, *firedBefore);
+  if (!unmarked.empty()) m_unwantedAgain = true;
+  for (const int rid : marked) {
+    std::optional<COleDateTime> firedAfter = firedBefore;
+    if (const auto since = m_firedAsHandedOverAfter.find(rid); since != m_firedAsHandedOverAfter.end()) {
+      firedAfter = since->second;
+      m_firedAsHandedOverAfter.erase(since);
+    }
+    for (INT_PTR k = 0; k < app.RemindList().GetSize(); ++k)
+      if (app.RemindList()[k].rid == rid) app.RemindList()[k].submitted = false;
+    // What the ticks fired of it as handed over (this one's included) is
+    // texted now, as after a cancel that took a hand-over still wanted.
+    if (firedAfter)
+      TextFiredAsHandedOver(app.DataStore(), *m_reminderMessenger, m_messages, rid, *firedAfter, through,
+                            &m_unansweredTexts);
+  }
 }
 
 void CReminderTimer::UnwantedWithdrawalAnswered() {

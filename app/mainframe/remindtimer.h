@@ -146,6 +146,12 @@ class CReminderTimer {
   // (UnwantedSendsOf): at the session's first tick, after the forms' edits,
   // and again while a cancel got no answer.
   void WithdrawUnwantedSends(const COleDateTime& now, bool edited, const std::optional<COleDateTime>& firedBefore);
+  // Rows that say handed over while their id's notes were made for
+  // another reminder, with nothing of it left to withdraw: pending again,
+  // and what the ticks fired of them as handed over since `firedBefore`
+  // texted (part of the whole search for unwanted sends).
+  void TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes, const COleDateTime& through,
+                              const std::optional<COleDateTime>& firedBefore);
   // One of those withdrawals was answered (or dropped); once none is
   // awaited, what the service withdrew is forgotten.
   void UnwantedWithdrawalAnswered();

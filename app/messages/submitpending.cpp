@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -226,6 +227,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // too, as a kill leaves it (what this pass texts is noted, and not sent
   // again then).
   std::map<int, CString> unreadable;
+  // A row that says handed over while its id's notes were made for another
+  // reminder, with nothing of them still to come (the service sent it, or
+  // a cancel took it), is pending again: read below with the others, its
+  // coming days handed over, what the tick that did not come owed texted.
+  std::set<int> takenBack;
+  {
+    const COleDateTime minuteLast(from.GetYear(), from.GetMonth(), from.GetDay(), from.GetHour(), from.GetMinute(), 59);
+    for (const int rid : MarkStaleHandOversPending(store, CScheduledMessages(store), minuteLast)) takenBack.insert(rid);
+  }
   if (!ReadRows(store, kExitRows, rows, &unreadable)) {
     // Nothing read, nothing made: what the ticks owed is left to the next
     // session, as a kill leaves it.
@@ -292,8 +302,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       // still to come, and nobody texts it once the program has ended
       // unless it goes now (a run started again within the minute texts it
       // a second time; none would lose it).
+      // One taken back: also what the ticks fired of it as handed over.
+      COleDateTime rowOwedFrom = *owedFrom;
+      if (firedAsHandedOverAfter && takenBack.count(r.rid))
+        if (const auto since = firedAsHandedOverAfter->find(r.rid); since != firedAsHandedOverAfter->end()) {
+          const COleDateTime after = since->second + COleDateTimeSpan(0, 0, 0, 1);
+          if (after < rowOwedFrom) rowOwedFrom = after;
+        }
       std::optional<COleDateTime> latest;
-      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
+      ForEachRemindOccurrence(r.start, r.times, r.separation, rowOwedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
                                 if (!notes.IsHeld(r.which, t)) latest = t;
                               });

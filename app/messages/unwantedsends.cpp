@@ -1,6 +1,7 @@
 #include "app/messages/unwantedsends.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -140,6 +141,52 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
     unwanted[at->second].notes.push_back(note);
   }
   return unwanted;
+}
+
+std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after, std::vector<int>* unmarked) {
+  std::vector<int> marked;
+  if (!store.IsOpen() || store.IsReadOnly()) return marked;
+  // Handed over and not past: the list build switches a past row off.
+  _RecordsetPtr rs(u"ADODB.Recordset");
+  if (!store.ReadRecordset(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,"
+                           u"submitted from remind where message<>0 and submitted<>0 and effect<>0 order by rid",
+                           rs))
+    return marked;
+  std::vector<ReminderFingerprint> handedOver;
+  try {
+    for (; !rs->GetadoEOF(); rs->MoveNext()) {
+      _variant_t v[9];
+      for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
+      if (IsMissing(v[0])) continue;
+      const int rid = static_cast<long>(v[0]);
+      // A row that cannot be read whole is left alone.
+      const IdCarrier now = CarrierOf(rid, v);
+      if (now.carrier != Carrier::kRow || !now.flagged) continue;
+      handedOver.push_back({rid, now.digest});
+    }
+    rs->Close();
+  } catch (const _com_error&) {
+    return marked;
+  }
+  const COleDateTime anyMoment(1900, 1, 1, 0, 0, 0);
+  std::optional<bool> notesKept;
+  for (const ReminderFingerprint& row : handedOver) {
+    if (notes.HeldThrough(row).GetStatus() == COleDateTime::valid) continue;
+    bool another = false, ahead = false;
+    for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(anyMoment, {row.rid})) {
+      if (after < note.through) ahead = true;
+      if (!note.aside && !note.digest.IsEmpty() && note.digest != row.digest) another = true;
+    }
+    if (!another || ahead) continue;
+    // Without notes kept, a row handed over whole has none of its own.
+    // Asked only for such a row: the question writes what waits.
+    if (!notesKept) notesKept = CScheduledMessages::CanKeep();
+    if (!*notesKept) return marked;
+    if (MarkPendingAgain(store, row.rid)) marked.push_back(row.rid);
+    else if (unmarked) unmarked->push_back(row.rid);
+  }
+  return marked;
 }
 
 bool MarkPendingAgain(CDataStore& store, int rid) {

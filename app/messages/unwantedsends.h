@@ -47,6 +47,18 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
                                            const COleDateTime& after, const std::set<int>* only = nullptr,
                                            std::uint64_t deadline = 0);
 
+// The flagged rows whose row says handed over while the notes of their id
+// were made for another reminder (another program changed the row, a
+// backup was put back) and hold nothing of the id after `after`: the
+// service sends nothing of what the row is now, and no cancel is left to
+// wait for (one still to come goes through UnwantedSendsOf). Each is
+// marked pending again (MarkPendingAgain), to be texted or handed over;
+// without that, its occurrences would be taken for the service's for
+// ever. The ids marked, and in `unmarked` (when given) those the database
+// refused (another program's lock). Nothing where no note can be kept.
+std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after, std::vector<int>* unmarked = nullptr);
+
 // After a cancel of `rid` the service took: the flagged reminder that has
 // the id, if its row says handed over, is pending again. False when the
 // database could not record it (read-only, or the change refused).
