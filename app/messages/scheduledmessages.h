@@ -82,6 +82,16 @@ class CScheduledMessages {
   // or was texted already.
   bool IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
 
+  // How many tries of the reminder's text of the occurrence at `when` may
+  // have reached the service without an answer, as noted when each went
+  // out ("tries<N>": its note's text and the count), so that a session
+  // after a kill or an exit's cut request counts them; 0 when none is
+  // noted for that occurrence and reminder. Noting the occurrence held
+  // forgets them.
+  int TriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+  // Notes that many (0 forgets the note).
+  void NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when, int tries) const;
+
   // A note of this database whose moment is later than a given one: the
   // service may still hold scheduled sends under its id up to then.
   struct HeldUnderId {
