@@ -687,7 +687,7 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
   }
   CUnansweredTexts::Callbacks queued =
       m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted), tries);
-  CReminderMessenger::Going going = NoteTryAsItGoes(notes, which, reminder.occurrence, tries, queued.unanswered);
+  CReminderMessenger::Going going = NoteTryAsItGoes(notes, which, reminder.occurrence, queued.unanswered);
   m_reminderMessenger->SendTextMessageNotingTry(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
                                                 ReminderMessageText(reminder.content, m_messages.m_houZhui),
                                                 std::move(queued.accepted), std::move(queued.unanswered),

@@ -633,7 +633,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduledMessages>& notes,
-                                          const ReminderFingerprint& which, const COleDateTime& when, int arrivals,
+                                          const ReminderFingerprint& which, const COleDateTime& when,
                                           CReminderMessenger::Unanswered& unanswered) {
   if (!notes) return nullptr;
   // Both run on the thread that makes the request, one after the other.
@@ -649,10 +649,13 @@ CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduled
     }
     if (then) then(mayHaveArrived);
   };
-  return [notes, which, when, arrivals, tried] {
+  // Only the tries made count here, not those a session takes for granted
+  // (a start's for the session before it): a kill before an error status
+  // is read leaves one too many, which must not become two.
+  return [notes, which, when, tried] {
     tried->before = notes->TriesMayHaveArrived(which, when);
     tried->went = true;
-    notes->NoteTriesMayHaveArrived(which, when, std::max(tried->before, arrivals) + 1);
+    notes->NoteTriesMayHaveArrived(which, when, tried->before + 1);
     KeepNotesNow();
   };
 }
@@ -698,7 +701,7 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
       noted = std::move(queued.accepted);
       owed = std::move(queued.unanswered);
     }
-    CReminderMessenger::Going going = NoteTryAsItGoes(notes, r.which, *latest, tries, owed);
+    CReminderMessenger::Going going = NoteTryAsItGoes(notes, r.which, *latest, owed);
     messenger.SendTextMessageNotingTry(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
                                        ReminderMessageText(r.content, settings.m_houZhui), std::move(noted),
                                        std::move(owed), std::move(going));

@@ -109,14 +109,13 @@ void KeepNotesNow();
 // A try of the text of `which`'s occurrence at `when` counts across
 // sessions from the moment its request may reach the service: the
 // returned call, handed to the messenger (SendTextMessageNotingTry), notes
-// one more try than were noted or than `arrivals` (this session's count)
-// as the request's connection is made, so that a kill while it is under
-// way leaves the next session to count it. `unanswered` is wrapped to put
-// the count back when the service certainly never had it (an error
-// status). A text never made, or never connected, is no try. Empty
-// without notes.
+// one more try made (CScheduledMessages::TriesMayHaveArrived) as the
+// request's connection is made, so that a kill while it is under way
+// leaves the next session to count it. `unanswered` is wrapped to put the
+// count back when the service certainly never had it (an error status).
+// A text never made, or never connected, is no try. Empty without notes.
 CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduledMessages>& notes,
-                                          const ReminderFingerprint& which, const COleDateTime& when, int arrivals,
+                                          const ReminderFingerprint& which, const COleDateTime& when,
                                           CReminderMessenger::Unanswered& unanswered);
 
 // What the next tick of a session that ended without its exit (killed, a
