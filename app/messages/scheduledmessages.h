@@ -47,7 +47,9 @@
 // fired ("FiredThrough", never past a text the service has not taken) and
 // how far it reached ("TicksReached"), written at each tick and removed by
 // the exit unless texts it owed did not go: a run that finds them owes
-// what came since.
+// what came since. Beside a reminder's note, "tries<N>" counts the tries
+// of its latest tried text or send that may have reached the service, as
+// each request connects, so that no session sends it a third time.
 #pragma once
 
 #include <cstdint>
