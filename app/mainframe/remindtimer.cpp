@@ -718,10 +718,20 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
     notes->NoteHeld(which, when);
     KeepNotesNow();
   };
-  CUnansweredTexts::Callbacks queued = m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted));
-  m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
-                                       ReminderMessageText(reminder.content, m_messages.m_houZhui),
-                                       std::move(queued.accepted), std::move(queued.unanswered));
+  // Tries an earlier session made count (an exit's request cut, one under
+  // way at a kill): after two the text is given up, as if answered.
+  const int tries = notes ? notes->TriesMayHaveArrived(which, reminder.occurrence) : 0;
+  if (tries >= CUnansweredTexts::kMaxArrivals) {
+    noted();
+    return;
+  }
+  CUnansweredTexts::Callbacks queued =
+      m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted), tries);
+  CReminderMessenger::Going going = NoteTryAsItGoes(notes, which, reminder.occurrence, queued.unanswered);
+  m_reminderMessenger->SendTextMessageNotingTry(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
+                                                ReminderMessageText(reminder.content, m_messages.m_houZhui),
+                                                std::move(queued.accepted), std::move(queued.unanswered),
+                                                std::move(going));
 }
 
 void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough) {

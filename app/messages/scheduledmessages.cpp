@@ -57,6 +57,14 @@ int RidIn(const CString& name, int prefixLength) {
   return rid;
 }
 
+// Tries of a reminder's text that may have reached the service without
+// an answer: "tries<N>", its note's text, a space and the count.
+CString TriesEntry(int rid) {
+  CString name;
+  name.Format(u"tries%d", rid);
+  return name;
+}
+
 constexpr int kStampLength = 14;
 constexpr int kDigestLength = 16;
 
@@ -370,6 +378,15 @@ COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder
 
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
+  // The tries of an occurrence held now no longer count.
+  for (const CString& section : {m_section, m_pathSection}) {
+    const CString tries = Stored(section, TriesEntry(reminder.rid));
+    if (tries.IsEmpty()) continue;
+    const COleDateTime tried = MomentOf(tries.Left(kStampLength));
+    if (tried.GetStatus() != COleDateTime::valid || !(when < tried))
+      CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(section.GetString(), TriesEntry(reminder.rid).GetString(),
+                                                               nullptr);
+  }
   const COleDateTime held = HeldThrough(reminder);
   // A later note of this reminder stands; one made for another reminder of
   // the same id is replaced.
@@ -477,6 +494,45 @@ bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleD
   const COleDateTime held = HeldThrough(reminder);
   return held.GetStatus() == COleDateTime::valid && when.GetStatus() == COleDateTime::valid &&
          (when < held || when == held);
+}
+
+int CScheduledMessages::TriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when) const {
+  if (when.GetStatus() != COleDateTime::valid) return 0;
+  int most = 0;
+  // One left under the database's path too.
+  for (const CString& section : {m_section, m_pathSection}) {
+    const CString text = Stored(section, TriesEntry(reminder.rid));
+    const int space = text.ReverseFind(u' ');
+    if (space <= 0 || space + 1 >= text.GetLength() || space + 3 < text.GetLength()) continue;
+    const Note note = NoteFrom(text.Left(space));
+    if (!CountsFor(note, reminder) || note.digest.IsEmpty() || !(note.moment == when)) continue;
+    int tries = 0;
+    for (int i = space + 1; i < text.GetLength(); ++i) {
+      if (text[i] < u'0' || text[i] > u'9') {
+        tries = 0;  // damaged: none counted
+        break;
+      }
+      tries = tries * 10 + (text[i] - u'0');
+    }
+    if (most < tries) most = tries;
+  }
+  return most;
+}
+
+void CScheduledMessages::NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when,
+                                                 int tries) const {
+  if (when.GetStatus() != COleDateTime::valid) return;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  const CString name = TriesEntry(reminder.rid);
+  if (m_pathSection != m_section && !Stored(m_pathSection, name).IsEmpty())
+    registry.WriteProfileString(m_pathSection.GetString(), name.GetString(), nullptr);
+  if (tries <= 0) {
+    if (!Stored(m_section, name).IsEmpty()) registry.WriteProfileString(m_section.GetString(), name.GetString(), nullptr);
+    return;
+  }
+  CString text;
+  text.Format(u"%s %d", NoteText(reminder, when).GetString(), tries < 99 ? tries : 99);
+  registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
 }
 
 std::optional<COleDateTime> CScheduledMessages::LatestTickNote(const char16_t* name) const {

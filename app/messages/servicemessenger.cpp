@@ -21,6 +21,12 @@ CServiceMessenger::~CServiceMessenger() {
 
 void CServiceMessenger::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                                         const CString& text, Accepted accepted, Unanswered unanswered) {
+  SendTextMessageNotingTry(userName, password, phone, text, std::move(accepted), std::move(unanswered), nullptr);
+}
+
+void CServiceMessenger::SendTextMessageNotingTry(const CString& userName, const CString& password,
+                                                 const CString& phone, const CString& text, Accepted accepted,
+                                                 Unanswered unanswered, Going going) {
   if (!m_enabled || !m_enabled()) {
     if (unanswered) unanswered(false);
     return;
@@ -31,6 +37,7 @@ void CServiceMessenger::SendTextMessage(const CString& userName, const CString& 
   };
   job.accepted = std::move(accepted);
   job.unanswered = std::move(unanswered);
+  job.going = std::move(going);
   Queue(std::move(job));
 }
 
@@ -113,6 +120,7 @@ void CServiceMessenger::Work() {
     if (job.request) {
       CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
       client.SetStopFlag(m_stop);
+      if (job.going) client.SetOnConnected(job.going);
       job.reply = job.request(client);
       failedBatch = client.LastRequestFailed() ? job.batch : 0;
       // Noted before the next request is made.

@@ -37,6 +37,8 @@ class CServiceMessenger : public CReminderMessenger {
 
   void SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text,
                        Accepted accepted, Unanswered unanswered) override;
+  void SendTextMessageNotingTry(const CString& userName, const CString& password, const CString& phone,
+                                const CString& text, Accepted accepted, Unanswered unanswered, Going going) override;
   void AfterQueued(std::function<void()> then) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void CancelTextMessageBehindOthers(const CString& userName, const CString& password, int identifier,
@@ -54,6 +56,7 @@ class CServiceMessenger : public CReminderMessenger {
     std::function<CString(CHttpUrl&)> request;  // runs on the worker; none: only `then`
     Accepted accepted;                          // runs on the worker after an answer
     Unanswered unanswered;                      // runs where it is made or left out, without one
+    Going going;                                // runs on the worker as the request connects
     std::function<void()> then;                 // runs on the worker, after the requests before it
     SmsServiceSettings service;
     HWND replyWindow = nullptr;

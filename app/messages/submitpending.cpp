@@ -394,6 +394,30 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     }
     return true;
   };
+  // A text or a send goes as `ask` makes it, counted as a try of its
+  // occurrence from the moment its connection is made: one cut without an
+  // answer, or under way when the exit is killed, is counted by the
+  // sessions after, which then text it at most once more. One the service
+  // certainly never had (an error status, a send it refused) is no try.
+  auto askCounting = [&](const ReminderFingerprint& which, const COleDateTime& when, auto&& request, CString& reply,
+                         bool later) {
+    int before = 0;
+    bool went = false;
+    if (notesKept)
+      client.SetOnConnected([&] {
+        before = notes.TriesMayHaveArrived(which, when);
+        went = true;
+        notes.NoteTriesMayHaveArrived(which, when, before + 1);
+        KeepNotesNow();
+      });
+    const bool answered = ask(request, reply);
+    client.SetOnConnected(nullptr);
+    if (went && (answered ? later && reply != u"0" : !client.LastRequestMayHaveArrived())) {
+      notes.NoteTriesMayHaveArrived(which, when, before);
+      KeepNotesNow();
+    }
+    return answered;
+  };
   auto markSubmitted = [&](int rid, int value) {
     // A read-only database refuses it with a box, which at exit would wait
     // for the user past the exit's bound; the start said nothing is saved.
@@ -418,12 +442,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   for (std::size_t i = 0; i < texting; ++i) {
     const Owed& o = owed[i];
     CString reply;
-    if (!ask(
+    // Two tries an earlier session made may have reached the service:
+    // given up, noted as texted.
+    if (notes.TriesMayHaveArrived(o.row->which, o.when) < CUnansweredTexts::kMaxArrivals &&
+        !askCounting(
+            o.row->which, o.when,
             [&] {
               return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
                                             ReminderMessageText(o.row->content, settings.m_houZhui));
             },
-            reply))
+            reply, false))
       break;
     texted[o.row->rid] = o.when;
     notes.NoteHeld(o.row->which, o.when);
@@ -464,12 +492,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     std::size_t sent = 0;
     for (; sent < plan.chosen; ++sent) {
       const COleDateTime& when = plan.candidates[sent];
-      if (!ask(
+      if (!askCounting(
+              r.which, when,
               [&] {
                 return client.SendTextMessageWithId(settings.m_userName, settings.m_userPwd, settings.m_phoneNo, text,
                                                     when, r.rid);
               },
-              reply))
+              reply, true))
         break;
       // The service sends it now: the minute timer of a later run must not.
       if (reply == u"0") {
@@ -540,12 +569,14 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                 if (!notes.IsHeld(r.which, t)) latest = t;
                               });
       if (latest && within(1) == 1) {
-        if (!ask(
+        if (notes.TriesMayHaveArrived(r.which, *latest) < CUnansweredTexts::kMaxArrivals &&
+            !askCounting(
+                r.which, *latest,
                 [&] {
                   return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
                                                 ReminderMessageText(r.content, settings.m_houZhui));
                 },
-                reply)) {
+                reply, false)) {
           // Left owed to the next session, from what the ticks fired.
           const COleDateTime before = firedFrom - COleDateTimeSpan(0, 0, 0, 1);
           if (!report.owedLeftAfter || before < *report.owedLeftAfter) report.owedLeftAfter = before;
@@ -567,12 +598,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     bool allAccepted = true;
     std::size_t sent = 0;
     for (; sent < going; ++sent) {
-      if (!ask(
+      if (!askCounting(
+              r.which, coming[sent],
               [&] {
                 return client.SendTextMessageWithId(settings.m_userName, settings.m_userPwd, settings.m_phoneNo, text,
                                                     coming[sent], r.rid);
               },
-              reply))
+              reply, true))
         break;
       if (reply == u"0") {
         notes.NoteHeld(r.which, coming[sent]);
@@ -617,6 +649,34 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
+CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduledMessages>& notes,
+                                          const ReminderFingerprint& which, const COleDateTime& when,
+                                          CReminderMessenger::Unanswered& unanswered) {
+  if (!notes) return nullptr;
+  // Both run on the thread that makes the request, one after the other.
+  struct Try {
+    int before = 0;
+    bool went = false;
+  };
+  auto tried = std::make_shared<Try>();
+  unanswered = [notes, which, when, tried, then = std::move(unanswered)](bool mayHaveArrived) {
+    if (tried->went && !mayHaveArrived) {
+      notes->NoteTriesMayHaveArrived(which, when, tried->before);
+      KeepNotesNow();
+    }
+    if (then) then(mayHaveArrived);
+  };
+  // Only the tries made count here, not those a session takes for granted
+  // (a start's for the session before it): a kill before an error status
+  // is read leaves one too many, which must not become two.
+  return [notes, which, when, tried] {
+    tried->before = notes->TriesMayHaveArrived(which, when);
+    tried->went = true;
+    notes->NoteTriesMayHaveArrived(which, when, tried->before + 1);
+    KeepNotesNow();
+  };
+}
+
 namespace {
 
 // Of each row, the latest occurrence from `from` on and before `now` that
@@ -645,15 +705,23 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
       notes->NoteHeld(which, when);
       KeepNotesNow();
     };
+    // Tries an earlier session made count too (an exit's request cut, one
+    // under way at a kill).
+    const int tries = std::max(only ? only->at(r.rid) : arrivals, notes->TriesMayHaveArrived(r.which, *latest));
+    if (tries >= CUnansweredTexts::kMaxArrivals) {
+      noted();  // given up, as the session that made them would have
+      continue;
+    }
     CReminderMessenger::Unanswered owed;
     if (unanswered) {
-      CUnansweredTexts::Callbacks queued =
-          unanswered->Queued(r.rid, *latest, std::move(noted), only ? only->at(r.rid) : arrivals);
+      CUnansweredTexts::Callbacks queued = unanswered->Queued(r.rid, *latest, std::move(noted), tries);
       noted = std::move(queued.accepted);
       owed = std::move(queued.unanswered);
     }
-    messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted), std::move(owed));
+    CReminderMessenger::Going going = NoteTryAsItGoes(notes, r.which, *latest, owed);
+    messenger.SendTextMessageNotingTry(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                       ReminderMessageText(r.content, settings.m_houZhui), std::move(noted),
+                                       std::move(owed), std::move(going));
     ++texts;
   }
   return texts;
