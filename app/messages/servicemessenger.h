@@ -80,6 +80,11 @@ class CServiceMessenger : public CReminderMessenger {
   bool m_making = false;  // the worker is making a request
   std::condition_variable m_idle;  // the queue emptied and nothing is being made
   unsigned m_batch = 0;        // the batch requests are queued in now (window thread)
+  // Where the service is, as read for the first request of batch
+  // m_serviceBatch (window thread): a tick's thousand texts read it once.
+  // Read again for each batch and for what reply handlers queue.
+  SmsServiceSettings m_batchService;
+  unsigned m_serviceBatch = 0;
   unsigned m_failedBatch = 0;  // the last batch a request of which got no answer
   bool m_stopping = false;
   // Set when the exit's time is up: ends the request being made.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,7 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows,
       r.message = whole[3] != 0;
       r.submitted = whole[4] != 0;
       r.which = ReminderFingerprint::Of(r.rid, r.content, r.start, r.times, r.separation);
-      rows.push_back(r);
+      rows.push_back(std::move(r));
     }
     rs->Close();
   } catch (const _com_error& e) {
@@ -141,15 +142,14 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
   constexpr std::size_t kIdsPerRead = 500;
   auto next = only.begin();
   while (next != only.end()) {
-    CString select(kOwedRows);
+    std::u16string select(kOwedRows);
     select += u" and rid in (";
     for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
-      CString id;
-      id.Format(n == 0 ? u"%d" : u",%d", next->first);
-      select += id;
+      if (n != 0) select += u',';
+      for (const char digit : std::to_string(next->first)) select += static_cast<char16_t>(digit);
     }
     select += u") order by rid";
-    if (!ReadRows(store, select.GetString(), rows, unreadable)) return false;
+    if (!ReadRows(store, select.c_str(), rows, unreadable)) return false;
   }
   return true;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -68,16 +70,15 @@ std::optional<std::size_t> ReadReminders(CDataStore& store, const std::vector<in
   for (std::size_t at = 0; at < rids.size(); at += kIdsPerRead) {
     if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return at;
     const std::size_t end = std::min(rids.size(), at + kIdsPerRead);
-    CString sql(
+    std::u16string sql(
         u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
         u"from remind where rid in (");
     for (std::size_t i = at; i < end; ++i) {
-      CString id;
-      id.Format(i + 1 < end ? u"%d," : u"%d)", rids[i]);
-      sql += id;
+      for (const char digit : std::to_string(rids[i])) sql += static_cast<char16_t>(digit);
+      sql += i + 1 < end ? u',' : u')';
     }
     _RecordsetPtr rs(u"ADODB.Recordset");
-    if (!store.ReadRecordset(sql, rs)) return std::nullopt;
+    if (!store.ReadRecordset(CString(std::move(sql)), rs)) return std::nullopt;
     const auto first = rids.begin() + static_cast<std::ptrdiff_t>(at),
                last = rids.begin() + static_cast<std::ptrdiff_t>(end);
     try {
