@@ -40,7 +40,9 @@
 // tick after a change that names no reminder) makes, with a note through
 // tomorrow for every flagged reminder (10^5 notes; most rows switched off,
 // so most notes stand for unwanted sends), against raw SQLite reading every
-// reminder row's columns in this process (`x_raw`).
+// reminder row's columns in this process (`x_raw`); `first_ms` the
+// session's first search, before the timed rounds, on a store that has
+// read nothing yet; `notes_ms` the notes read alone.
 //
 // BM_OlderNotesAskedInTurn: 10^5 reminders asked about in turn (IsHeld, as
 // the exit asks), each with a note an older version kept per reminder
@@ -523,6 +525,13 @@ void BM_FirstTickSearch(benchmark::State& state) {
                      "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect from remind",
                      -1, &rawRead, nullptr);
   std::size_t found = 0, rows = 0;
+  // The session's first search, on a store and notes that have read
+  // nothing yet, as the first tick makes it.
+  {
+    const double t0 = ThreadSeconds();
+    benchmark::DoNotOptimize(UnwantedSendsOf(store, notes, after).size());
+    state.counters["first_ms"] = (ThreadSeconds() - t0) * 1e3;
+  }
   RunPairs(
       state, "x_raw", [&] { found = UnwantedSendsOf(store, notes, after).size(); },
       [&] {
