@@ -28,8 +28,9 @@ class CServiceMessenger : public CReminderMessenger {
  public:
   // `enabled` tells whether text messages are on at the moment of a
   // request; `replyWindow` names the window told of replies (read when a
-  // request is queued); `service` where the service is (read from the
-  // registry for each request when absent).
+  // request is queued). Where the service is is read from the registry
+  // as requests are queued: once a batch (BeginBatch), and anew for what
+  // reply handlers queue.
   CServiceMessenger(std::function<bool()> enabled, std::function<HWND()> replyWindow);
   // Waits for the request being made (bounded by its time-outs, or ended
   // at once after FinishQueued stopped it); queued ones are dropped.
