@@ -373,6 +373,33 @@ COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder
   return held.moment;
 }
 
+std::vector<COleDateTime> CScheduledMessages::HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const {
+  std::vector<COleDateTime> held;
+  held.reserve(reminders.size());
+  HKEY own = OpenExisting(m_section);
+  std::vector<HKEY> older;
+  for (const CString& section : {m_pathSection, CString(kSection)})
+    if (section != m_section)
+      if (HKEY key = OpenExisting(section)) older.push_back(key);
+  for (const ReminderFingerprint& reminder : reminders) {
+    const CString name = Entry(reminder.rid);
+    bool elsewhere = false;
+    for (HKEY key : older) elsewhere = elsewhere || !StoredIn(key, name).IsEmpty();
+    // A note left under the path or by an older version: taken over as
+    // HeldThrough takes it.
+    if (elsewhere) {
+      held.push_back(HeldThrough(reminder));
+      continue;
+    }
+    Note note = NoteFrom(own ? StoredIn(own, name) : CString());
+    if (!CountsFor(note, reminder)) note.moment.SetStatus(COleDateTime::invalid);
+    held.push_back(note.moment);
+  }
+  for (HKEY key : older) RegCloseKey(key);
+  if (own) RegCloseKey(own);
+  return held;
+}
+
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
   const COleDateTime held = HeldThrough(reminder);

@@ -143,6 +143,7 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
   auto next = only.begin();
   while (next != only.end()) {
     std::u16string select(kOwedRows);
+    select.reserve(select.size() + 12 * kIdsPerRead);
     select += u" and rid in (";
     for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
       if (n != 0) select += u',';
@@ -609,7 +610,11 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
                  const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
                  CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo) {
   const auto notes = std::make_shared<const CScheduledMessages>(store);
-  int texts = 0;
+  // Each row's latest occurrence in the window; the notes only for a row
+  // the window holds something of (years of flagged reminders hold
+  // nothing), asked together.
+  std::vector<std::pair<const Row*, COleDateTime>> due;
+  std::vector<ReminderFingerprint> which;
   for (const Row& r : rows) {
     if (!r.message || (r.submitted && !handedOverToo)) continue;
     if (only && only->find(r.rid) == only->end()) continue;
@@ -618,11 +623,17 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
       if (t < now) latest = t;
     });
-    // The notes only for a row the window holds something of (years of
-    // flagged reminders hold nothing); a note through its latest
-    // occurrence covers the earlier ones too.
     if (!latest) continue;
-    const COleDateTime held = notes->HeldThrough(r.which);
+    due.emplace_back(&r, *latest);
+    which.push_back(r.which);
+  }
+  const std::vector<COleDateTime> heldThrough = notes->HeldThroughEach(which);
+  int texts = 0;
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    const Row& r = *due[i].first;
+    const std::optional<COleDateTime> latest = due[i].second;
+    // A note through its latest occurrence covers the earlier ones too.
+    const COleDateTime& held = heldThrough[i];
     if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
