@@ -514,15 +514,20 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   // Taken at every tick, as the rebuild flag is.
   const CReminderListOwner::EditedReminders changes =
       ReminderListOwner() ? ReminderListOwner()->TakeEditedReminders() : CReminderListOwner::EditedReminders{};
-  if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && !m_unwantedAgain)) return;
+  if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && m_unwantedAgain.empty())) return;
   CReminderListOwner* app = ReminderListOwner();
   std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
   if (!app || !notes) return;
-  // After edits that named their reminders, those ids alone: nothing else
-  // changed since the last search (years of notes cost a row read each).
-  const bool whole = !m_unwantedLooked || m_unwantedAgain || changes.unnamed || changes.rids.empty();
+  // After edits that named their reminders, and after cancels that got no
+  // answer, those ids alone: nothing else changed since the last search
+  // (years of notes cost a row read each). A list left dirty by a rebuild
+  // that could not read its rows names no edit and changed no reminder.
+  const bool whole = !m_unwantedLooked || changes.unnamed;
+  std::set<int> ids = changes.rids;
+  ids.insert(m_unwantedAgain.begin(), m_unwantedAgain.end());
+  if (!whole && ids.empty()) return;
   m_unwantedLooked = true;
-  m_unwantedAgain = false;
+  m_unwantedAgain.clear();
   // What the ticks fire from here on until the reply comes (this tick's
   // own included: they went first) they fire as the rows stand then.
   const COleDateTime through = LastSecondOfMinute(now);
@@ -533,13 +538,23 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   // writes the notes once too.
   ++m_unwantedAwaited;
   // What the service sends within this minute goes whatever a cancel says.
-  for (UnwantedSends& u :
-       UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &changes.rids)) {
+  bool lookedAtAll = false;
+  std::vector<UnwantedSends> found =
+      UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &ids, 0, &lookedAtAll);
+  // Rows that could not be read (another program's lock): looked for
+  // again at the next tick.
+  if (!lookedAtAll) {
+    if (whole)
+      m_unwantedLooked = false;
+    else
+      m_unwantedAgain.insert(ids.begin(), ids.end());
+  }
+  for (UnwantedSends& u : found) {
     if (m_unwantedRefused.count(u.rid)) continue;
     // Already on its way (an un-flagged reminder's withdrawal): looked at
     // again once it has been answered.
     if (!m_withdrawing.insert(u.rid).second) {
-      m_unwantedAgain = true;
+      m_unwantedAgain.insert(u.rid);
       continue;
     }
     ++m_unwantedAwaited;
@@ -555,7 +570,7 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
             ~Answered() { timer.UnwantedWithdrawalAnswered(); }
           } answered{*this};
           if (reply.IsEmpty()) {
-            m_unwantedAgain = true;  // no answer: not withdrawn yet
+            m_unwantedAgain.insert(u.rid);  // no answer: not withdrawn yet
             return;
           }
           std::optional<COleDateTime> firedAfter = firedBefore;

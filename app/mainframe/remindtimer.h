@@ -166,11 +166,12 @@ class CReminderTimer {
   std::unique_ptr<CReminderMessenger> m_reminderMessenger;
   // Reminders whose withdrawal is on its way to the service.
   std::set<int> m_withdrawing;
-  // Unwanted sends: whether they were looked for this session, whether a
-  // cancel got no answer (looked for again at the next tick), and the ids
-  // whose cancel the service refused (the next session asks again).
+  // Unwanted sends: whether they were looked for this session, the ids
+  // whose cancel got no answer or was on its way already, or whose rows
+  // could not be read (looked at again at the next tick, those alone), and
+  // the ids whose cancel the service refused (the next session asks again).
   bool m_unwantedLooked = false;
-  bool m_unwantedAgain = false;
+  std::set<int> m_unwantedAgain;
   std::set<int> m_unwantedRefused;
   // Per flagged reminder whose own hand-over a cancel on its way would
   // take: from when the ticks fired it as handed over (no text), kept

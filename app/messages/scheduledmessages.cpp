@@ -47,10 +47,11 @@ CString Aside(int rid) {
 
 // The reminder id a note's name carries after `prefixLength` characters;
 // 0 when it is no id.
-int RidIn(const CString& name, int prefixLength) {
-  if (name.GetLength() <= prefixLength || name.GetLength() > prefixLength + 9) return 0;
+int RidIn(std::u16string_view name, int prefixLength) {
+  const int length = static_cast<int>(name.size());
+  if (length <= prefixLength || length > prefixLength + 9) return 0;
   int rid = 0;
-  for (int i = prefixLength; i < name.GetLength(); ++i) {
+  for (int i = prefixLength; i < length; ++i) {
     if (name[i] < u'0' || name[i] > u'9') return 0;
     rid = rid * 10 + (name[i] - u'0');
   }
@@ -76,10 +77,10 @@ CString StampOf(const COleDateTime& when) {
 }
 
 // "YYYYMMDDHHMMSS"; invalid when damaged.
-COleDateTime MomentOf(const CString& text) {
+COleDateTime MomentOf(std::u16string_view text) {
   COleDateTime moment;
   moment.SetStatus(COleDateTime::invalid);
-  if (text.GetLength() != kStampLength) return moment;
+  if (text.size() != kStampLength) return moment;
   int part[6] = {};
   const int widths[6] = {4, 2, 2, 2, 2, 2};
   for (int i = 0, at = 0; i < 6; at += widths[i++])
@@ -91,6 +92,8 @@ COleDateTime MomentOf(const CString& text) {
   return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
 }
 
+COleDateTime MomentOf(const CString& text) { return MomentOf(std::u16string_view(text.GetString(), text.GetLength())); }
+
 // A reminder's note: the moment, and the digest of the reminder it was made
 // for (empty in a note written before notes carried it).
 struct Note {
@@ -98,11 +101,13 @@ struct Note {
   CString digest;
 };
 
-Note NoteFrom(const CString& text) {
-  if (text.GetLength() == kStampLength + 1 + kDigestLength && text[kStampLength] == u' ')
-    return {MomentOf(text.Left(kStampLength)), text.Mid(kStampLength + 1)};
+Note NoteFrom(std::u16string_view text) {
+  if (text.size() == kStampLength + 1 + kDigestLength && text[kStampLength] == u' ')
+    return {MomentOf(text.substr(0, kStampLength)), CString(text.substr(kStampLength + 1))};
   return {MomentOf(text), CString()};
 }
+
+Note NoteFrom(const CString& text) { return NoteFrom(std::u16string_view(text.GetString(), text.GetLength())); }
 
 CString NoteText(const ReminderFingerprint& reminder, const COleDateTime& when) {
   return StampOf(when) + u" " + reminder.digest;
@@ -376,6 +381,33 @@ COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder
   return held.moment;
 }
 
+std::vector<COleDateTime> CScheduledMessages::HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const {
+  std::vector<COleDateTime> held;
+  held.reserve(reminders.size());
+  HKEY own = OpenExisting(m_section);
+  std::vector<HKEY> older;
+  for (const CString& section : {m_pathSection, CString(kSection)})
+    if (section != m_section)
+      if (HKEY key = OpenExisting(section)) older.push_back(key);
+  for (const ReminderFingerprint& reminder : reminders) {
+    const CString name = Entry(reminder.rid);
+    bool elsewhere = false;
+    for (HKEY key : older) elsewhere = elsewhere || !StoredIn(key, name).IsEmpty();
+    // A note left under the path or by an older version: taken over as
+    // HeldThrough takes it.
+    if (elsewhere) {
+      held.push_back(HeldThrough(reminder));
+      continue;
+    }
+    Note note = NoteFrom(own ? StoredIn(own, name) : CString());
+    if (!CountsFor(note, reminder)) note.moment.SetStatus(COleDateTime::invalid);
+    held.push_back(note.moment);
+  }
+  for (HKEY key : older) RegCloseKey(key);
+  if (own) RegCloseKey(own);
+  return held;
+}
+
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
   // The tries of an occurrence held now no longer count.
@@ -418,18 +450,41 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    for (const auto& [name, text] : NotesIn(section)) {
-      HeldUnderId note;
-      note.aside = name.Left(kAsidePrefixLength) == kAsidePrefix;
-      note.rid = note.aside ? RidIn(name, kAsidePrefixLength) : RidIn(name, 3);
-      if (note.rid <= 0) continue;
-      const Note read = NoteFrom(text);
+    // One pass over the key's values, as NotesIn reads them, each looked
+    // at where it lies: years of notes make no copy of every name and text.
+    HKEY key = OpenExisting(section);
+    if (!key) continue;
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr) == ERROR_SUCCESS)
+      held.reserve(held.size() + count);
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[64];
+      DWORD nameChars = 64, type = 0;
+      BYTE data[128] = {};
+      DWORD bytes = sizeof data - sizeof(WCHAR);
+      const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status == ERROR_MORE_DATA) continue;
+      if (status != ERROR_SUCCESS) break;
+      if (type != REG_SZ) continue;
+      const std::u16string_view named(name, std::char_traits<char16_t>::length(name));
+      const bool aside = named.substr(0, kAsidePrefixLength) == kAsidePrefix;
+      if (!aside && named.substr(0, 3) != u"rid") continue;
+      const int rid = RidIn(named, aside ? kAsidePrefixLength : 3);
+      if (rid <= 0) continue;
+      const auto* chars = reinterpret_cast<const char16_t*>(data);
+      const std::u16string_view text(chars, std::char_traits<char16_t>::length(chars));
+      Note read = NoteFrom(text);
       if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
+      HeldUnderId& note = held.emplace_back();
+      note.rid = rid;
+      note.aside = aside;
       note.through = read.moment;
-      note.digest = read.digest;
-      note.text = text;
-      held.push_back(note);
+      note.digest = std::move(read.digest);
+      note.text = CString(text);
     }
+    RegCloseKey(key);
   }
   return held;
 }

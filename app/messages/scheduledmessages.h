@@ -76,6 +76,9 @@ class CScheduledMessages {
   // texted; invalid when none (also when the note of its id was made for
   // another reminder).
   COleDateTime HeldThrough(const ReminderFingerprint& reminder) const;
+  // The same for many reminders, in their order, each key opened once: a
+  // retry of a thousand texts asks about a thousand reminders.
+  std::vector<COleDateTime> HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const;
   // The service accepted the occurrence at `when`, or it was texted.
   void NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
   // The service holds nothing more for `rid` (its messages go by the id).

@@ -79,14 +79,20 @@ void CServiceMessenger::QueueBehind(Job job) {
 
 void CServiceMessenger::BeginBatch() {
   if (++m_batch == 0) m_batch = 1;
+  m_serviceBatch = 0;
 }
 
 void CServiceMessenger::Queue(Job job) {
-  // The registry belongs to this thread: where the service is is read here.
-  job.service = SmsServiceSettings::Load();
   // What runs after the requests is no request of a batch: a batch that
   // stops leaves it in its place.
   job.batch = job.request ? m_batch : 0;
+  // The registry belongs to this thread: where the service is is read here,
+  // once a batch.
+  if (job.batch == 0 || job.batch != m_serviceBatch) {
+    m_batchService = SmsServiceSettings::Load();
+    m_serviceBatch = job.batch;
+  }
+  job.service = m_batchService;
   job.replyWindow = m_replyWindow ? m_replyWindow() : nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -189,6 +195,7 @@ void CServiceMessenger::DropQueuedBehindOthers() {
 }
 
 void CServiceMessenger::DeliverRepliesUntil(std::uint64_t deadline) {
+  m_serviceBatch = 0;
   std::deque<Job> answered;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -203,6 +210,8 @@ void CServiceMessenger::DeliverRepliesUntil(std::uint64_t deadline) {
 }
 
 void CServiceMessenger::DeliverReplies() {
+  // What the handlers queue reads where the service is anew.
+  m_serviceBatch = 0;
   std::deque<Job> answered;
   {
     std::lock_guard<std::mutex> hold(m_lock);

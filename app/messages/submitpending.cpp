@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -122,7 +123,7 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows,
       r.message = whole[3] != 0;
       r.submitted = whole[4] != 0;
       r.which = ReminderFingerprint::Of(r.rid, r.content, r.start, r.times, r.separation);
-      rows.push_back(r);
+      rows.push_back(std::move(r));
     }
     rs->Close();
   } catch (const _com_error& e) {
@@ -142,15 +143,15 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
   constexpr std::size_t kIdsPerRead = 500;
   auto next = only.begin();
   while (next != only.end()) {
-    CString select(kOwedRows);
+    std::u16string select(kOwedRows);
+    select.reserve(select.size() + 12 * kIdsPerRead);
     select += u" and rid in (";
     for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
-      CString id;
-      id.Format(n == 0 ? u"%d" : u",%d", next->first);
-      select += id;
+      if (n != 0) select += u',';
+      for (const char digit : std::to_string(next->first)) select += static_cast<char16_t>(digit);
     }
     select += u") order by rid";
-    if (!ReadRows(store, select.GetString(), rows, unreadable)) return false;
+    if (!ReadRows(store, select.c_str(), rows, unreadable)) return false;
   }
   return true;
 }
@@ -686,7 +687,11 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
                  const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
                  CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo) {
   const auto notes = std::make_shared<const CScheduledMessages>(store);
-  int texts = 0;
+  // Each row's latest occurrence in the window; the notes only for a row
+  // the window holds something of (years of flagged reminders hold
+  // nothing), asked together.
+  std::vector<std::pair<const Row*, COleDateTime>> due;
+  std::vector<ReminderFingerprint> which;
   for (const Row& r : rows) {
     if (!r.message || (r.submitted && !handedOverToo)) continue;
     if (only && only->find(r.rid) == only->end()) continue;
@@ -695,11 +700,17 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
       if (t < now) latest = t;
     });
-    // The notes only for a row the window holds something of (years of
-    // flagged reminders hold nothing); a note through its latest
-    // occurrence covers the earlier ones too.
     if (!latest) continue;
-    const COleDateTime held = notes->HeldThrough(r.which);
+    due.emplace_back(&r, *latest);
+    which.push_back(r.which);
+  }
+  const std::vector<COleDateTime> heldThrough = notes->HeldThroughEach(which);
+  int texts = 0;
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    const Row& r = *due[i].first;
+    const std::optional<COleDateTime> latest = due[i].second;
+    // A note through its latest occurrence covers the earlier ones too.
+    const COleDateTime& held = heldThrough[i];
     if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);

@@ -42,10 +42,11 @@ struct UnwantedSends {
 // `only`, the ids of `only` alone (those an edit touched): for them the
 // same as the whole search, which reads a row per note. With a `deadline`
 // (a pv::Clock tick count), the ids whose rows were not read by then are
-// left for a later pass.
+// left for a later pass. `*whole` (when given) says whether every id was
+// looked at: false after a database error or with ids left out.
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
                                            const COleDateTime& after, const std::set<int>* only = nullptr,
-                                           std::uint64_t deadline = 0);
+                                           std::uint64_t deadline = 0, bool* whole = nullptr);
 
 // The flagged rows whose row says handed over while the notes of their id
 // were made for another reminder (another program changed the row, a

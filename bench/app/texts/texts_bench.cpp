@@ -22,9 +22,14 @@
 // by its timer) and raw SQLite in this process doing the same read with one
 // prepared statement (`x_raw`); `/service_messenger:1` hands the texts to the
 // program's own messenger (CServiceMessenger: its worker thread makes the
-// requests, on a port nobody listens on) instead of one that keeps them. `first_ms` is the first round, on a store
+// requests over HTTP to the local fake service, which takes them, and notes
+// each as the program does; the notes are forgotten again between rounds)
+// instead of one that keeps them; `/service_messenger:2` the same on a port
+// nobody listens on. `first_ms` is the first round, on a store
 // that has read nothing yet; `read_ms` the same rows read with nothing owed
-// in the window (the read alone, without the notes and the queue).
+// in the window (the read alone, without the notes and the queue);
+// `wall_ms` the tick's own time on the clock (it may wait for the settings
+// the messenger's worker writes meanwhile).
 //
 // BM_EditTickSearch: the search for sends no reminder wants at the tick
 // after one reminder was edited, with 10^4 notes of sends the service
@@ -35,7 +40,9 @@
 // tick after a change that names no reminder) makes, with a note through
 // tomorrow for every flagged reminder (10^5 notes; most rows switched off,
 // so most notes stand for unwanted sends), against raw SQLite reading every
-// reminder row's columns in this process (`x_raw`).
+// reminder row's columns in this process (`x_raw`); `first_ms` the
+// session's first search, before the timed rounds, on a store that has
+// read nothing yet; `notes_ms` the notes read alone.
 //
 // BM_OlderNotesAskedInTurn: 10^5 reminders asked about in turn (IsHeld, as
 // the exit asks), each with a note an older version kept per reminder
@@ -80,6 +87,9 @@
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
 #include "toolkit/common/registrymanager.h"
+#ifdef PRAVENOR_BENCH_FAKE_SERVICE
+#include "tests/app/messages/fake_sms_service.h"
+#endif
 
 namespace {
 
@@ -360,13 +370,34 @@ std::string OwedRowsQuery(const std::map<int, int>& owed) {
 void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   Years y = MakeYears();
   const CMessageSettings settings = MessagesOn();
-  // With the program's own messenger (1): the requests made by its worker
-  // thread, on a port nobody listens on, drained after each timed tick.
+  // With the program's own messenger: the requests made by its worker
+  // thread, to the fake service (1) or on a port nobody listens on (2),
+  // drained after each timed tick.
   const bool service = state.range(0) != 0;
+  int port = 9;
+#ifdef PRAVENOR_BENCH_FAKE_SERVICE
+  setenv("PRAVENOR_TEST_SOURCE_DIR", PRAVENOR_SOURCE_DIR, 0);
+  std::unique_ptr<smstest::FakeSmsService> fake;
+  if (state.range(0) == 1) {
+    fake = std::make_unique<smstest::FakeSmsService>();
+    if (!fake->Running()) {
+      state.SkipWithError("the fake service did not start");
+      RemoveFolder(y.folder);
+      return;
+    }
+    port = fake->port();
+  }
+#else
+  if (state.range(0) == 1) {
+    state.SkipWithError("built without the fake service (PRAVENOR_TESTS off)");
+    RemoveFolder(y.folder);
+    return;
+  }
+#endif
   {
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     registry.WriteProfileString(u"SmsService", u"m_host", u"127.0.0.1");
-    registry.WriteProfileInt(u"SmsService", u"m_port", 9);
+    registry.WriteProfileInt(u"SmsService", u"m_port", port);
   }
   CServiceMessenger serviceMessenger([] { return true; }, [] { return static_cast<HWND>(nullptr); });
   CDataStore store;
@@ -379,7 +410,8 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   sqlite3* raw = RawOpen(y.database);
   sqlite3_stmt* rawRead = nullptr;
   sqlite3_prepare_v2(raw, sql.c_str(), -1, &rawRead, nullptr);
-  std::vector<double> shellRatios, statementRatios, rawRatios, ours, readOnly;
+  std::vector<double> shellRatios, statementRatios, rawRatios, ours, readOnly, wall;
+  const CScheduledMessages owedNotes(store);
   double first = -1;
   std::size_t texted = 0;
   bool oursFirst = true;
@@ -392,14 +424,19 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
       CReminderMessenger& messenger = service ? static_cast<CReminderMessenger&>(serviceMessenger) : keeping;
       CUnansweredTexts unanswered;
       messenger.BeginBatch();
+      const auto w0 = BenchClock::now();
       const double t0 = ThreadSeconds();
       TextOwedAfterKill(store, messenger, settings, from - COleDateTimeSpan(0, 0, 0, 1),
                         through + COleDateTimeSpan(0, 0, 0, 1), &unanswered, 0, &y.owed);
       o = ThreadSeconds() - t0;
+      wall.push_back(Seconds(w0, BenchClock::now()));
       if (service) {
         texted = static_cast<std::size_t>(serviceMessenger.Outstanding());
-        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 60000);
+        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 600000);
         serviceMessenger.DeliverReplies();
+        // The texts the service took are noted: owed again next round.
+        for (const auto& [rid, arrivals] : y.owed) owedNotes.Forget(rid);
+        pv::FlushRegistry();
       } else {
         texted = keeping.texts.size();
       }
@@ -450,6 +487,7 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   state.counters["first_ms"] = first * 1e3;
   state.counters["ours_ms"] = Median(ours) * 1e3;
   state.counters["read_ms"] = Median(readOnly) * 1e3;
+  state.counters["wall_ms"] = Median(wall) * 1e3;
   sqlite3_finalize(rawRead);
   sqlite3_close_v2(raw);
   store.CloseDatabase();
@@ -459,6 +497,7 @@ BENCHMARK(BM_RetryTickVsSqliteShell)
     ->ArgName("service_messenger")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 void BM_EditTickSearch(benchmark::State& state) {
@@ -496,6 +535,13 @@ void BM_FirstTickSearch(benchmark::State& state) {
                      "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect from remind",
                      -1, &rawRead, nullptr);
   std::size_t found = 0, rows = 0;
+  // The session's first search, on a store and notes that have read
+  // nothing yet, as the first tick makes it.
+  {
+    const double t0 = ThreadSeconds();
+    benchmark::DoNotOptimize(UnwantedSendsOf(store, notes, after).size());
+    state.counters["first_ms"] = (ThreadSeconds() - t0) * 1e3;
+  }
   RunPairs(
       state, "x_raw", [&] { found = UnwantedSendsOf(store, notes, after).size(); },
       [&] {

@@ -4,6 +4,7 @@
 // windows on the test desktop.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -38,6 +39,7 @@
 #include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/modal_box.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/controls/popupitem.h"
@@ -929,6 +931,46 @@ TEST_F(ReminderTimerTest, TheTickAfterEditsTheFormNamedWithdrawsTheirUnwantedSen
   const std::vector<CScheduledMessages::HeldUnderId> left = notes.HeldAfter(At({2026, 3, 10, 8, 3, 59}));
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].rid, kept);
+}
+
+// The session's first search for sends no reminder wants could not read
+// the rows (another program's BEGIN EXCLUSIVE on its rollback-journal
+// file): it looked at nothing and withdrew nothing, so the next tick
+// searches again, once the rows can be read, and withdraws the send once.
+TEST_F(ReminderTimerTest, AFirstSearchThatCouldNotReadTheRowsIsMadeAgainAtTheNextTick) {
+  const Row handedOver{u"later", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int kept = Put(handedOver), gone = kept + 1;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(db);
+  }
+  Start();
+  SetAccount();
+  const CScheduledMessages notes(app_.DataStore());
+  notes.NoteHeld(Which(kept, handedOver), At(handedOver.start));
+  // Sends the service holds under an id no reminder has.
+  notes.NoteHeld(ReminderFingerprint::Of(gone, u"gone", At({2026, 3, 9, 8, 0, 0}), kRemindOnce, 0),
+                 At({2026, 3, 11, 8, 0, 0}));
+  {
+    const pvtest::NoLockWait noWait;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Close {
+      sqlite3* db;
+      ~Close() { sqlite3_close_v2(db); }
+    } close{other};
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Tick({2026, 3, 10, 8, 1, 0});
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_TRUE(messages_.cancelled.empty()) << "nothing read, nothing withdrawn";
+  Tick({2026, 3, 10, 8, 2, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{gone});
+  Tick({2026, 3, 10, 8, 3, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{gone}) << "withdrawn once";
 }
 
 // The service took the withdrawal but the database cannot record it: a
