@@ -533,7 +533,9 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   const COleDateTime through = LastSecondOfMinute(now);
   // What an earlier pass had withdrawn is not asked for again.
   ForgetWithdrawnNotes();
-  if (whole) TakeBackStaleHandOvers(*app, *notes, through, firedBefore);
+  // A cancel unanswered until the send it was for went leaves its id's
+  // row as stale as another program's change does: those ids looked at too.
+  TakeBackStaleHandOvers(*app, *notes, through, firedBefore, whole ? nullptr : &ids);
   // Held while the cancels are queued: a messenger that answers at once
   // writes the notes once too.
   ++m_unwantedAwaited;
@@ -637,18 +639,19 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
 
 void CReminderTimer::TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes,
                                             const COleDateTime& through,
-                                            const std::optional<COleDateTime>& firedBefore) {
+                                            const std::optional<COleDateTime>& firedBefore,
+                                            const std::set<int>* only) {
   std::vector<int> unmarked;
   std::vector<int> marked;
   {
     const QuietReads quiet(app.DataStore());
-    marked = MarkStaleHandOversPending(app.DataStore(), notes, through, &unmarked);
+    marked = MarkStaleHandOversPending(app.DataStore(), notes, through, &unmarked, only);
   }
   // Refused (another program's lock): the ticks fire it as handed over
   // meanwhile, from here; the next tick looks again, and the exit after it.
   for (const int rid : unmarked)
     if (firedBefore) m_firedAsHandedOverAfter.emplace(rid, *firedBefore);
-  if (!unmarked.empty()) m_unwantedAgain = true;
+  if (!unmarked.empty()) m_unwantedLooked = false;  // the next search is whole again
   for (const int rid : marked) {
     std::optional<COleDateTime> firedAfter = firedBefore;
     if (const auto since = m_firedAsHandedOverAfter.find(rid); since != m_firedAsHandedOverAfter.end()) {

@@ -149,9 +149,10 @@ class CReminderTimer {
   // Rows that say handed over while their id's notes were made for
   // another reminder, with nothing of it left to withdraw: pending again,
   // and what the ticks fired of them as handed over since `firedBefore`
-  // texted (part of the whole search for unwanted sends).
+  // texted (part of each search for unwanted sends; with `only`, the rows
+  // of those ids alone).
   void TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes, const COleDateTime& through,
-                              const std::optional<COleDateTime>& firedBefore);
+                              const std::optional<COleDateTime>& firedBefore, const std::set<int>* only = nullptr);
   // One of those withdrawals was answered (or dropped); once none is
   // awaited, what the service withdrew is forgotten.
   void UnwantedWithdrawalAnswered();

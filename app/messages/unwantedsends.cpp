@@ -164,7 +164,8 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 }
 
 std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after, std::vector<int>* unmarked) {
+                                           const COleDateTime& after, std::vector<int>* unmarked,
+                                           const std::set<int>* only) {
   std::vector<int> marked;
   if (!store.IsOpen() || store.IsReadOnly()) return marked;
   // Handed over and not past: the list build switches a past row off.
@@ -180,6 +181,7 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
       for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
       if (IsMissing(v[0])) continue;
       const int rid = static_cast<long>(v[0]);
+      if (only && !only->count(rid)) continue;
       // A row that cannot be read whole is left alone.
       const IdCarrier now = CarrierOf(rid, v);
       if (now.carrier != Carrier::kRow || !now.flagged) continue;

@@ -57,8 +57,10 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 // without that, its occurrences would be taken for the service's for
 // ever. The ids marked, and in `unmarked` (when given) those the database
 // refused (another program's lock). Nothing where no note can be kept.
+// With `only`, the rows of those ids alone.
 std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after, std::vector<int>* unmarked = nullptr);
+                                           const COleDateTime& after, std::vector<int>* unmarked = nullptr,
+                                           const std::set<int>* only = nullptr);
 
 // After a cancel of `rid` the service took: the flagged reminder that has
 // the id, if its row says handed over, is pending again. False when the
