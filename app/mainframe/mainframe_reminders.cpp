@@ -43,6 +43,12 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
   CloseWhenFree();  // a close that came while the tick ran
 }
 
+LRESULT CMainFrame::OnTellStart(WPARAM, LPARAM) {
+  m_reminders.TellWhatWasNotRead();
+  CloseWhenFree();  // a close that came while a box was up
+  return 0;
+}
+
 LRESULT CMainFrame::OnTextMessageReply(WPARAM, LPARAM) {
   if (CReminderMessenger* pMessenger = m_reminders.Messenger()) pMessenger->DeliverReplies();
   return 0;
