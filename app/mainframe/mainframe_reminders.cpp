@@ -1,10 +1,11 @@
 // The main frame's side of the reminders: its pop-up and text-message
 // settings in the registry profile (read at construction, the pop-up ones
 // written at destruction, the text-message ones by the settings dialog,
-// command 307), the minute timer's ticks, what the reminder pop-ups tell
-// the frame (a click on a reminder's text opens its task, a closed pop-up
-// is deleted, a dragged pop-up sets where the next ones open), and the
-// submission of the coming days' text messages at exit.
+// command 307), the minute timer's ticks and the start's boxes told once
+// it runs, what the reminder pop-ups tell the frame (a click on a
+// reminder's text opens its task, a closed pop-up is deleted, a dragged
+// pop-up sets where the next ones open), and the submission of the coming
+// days' text messages at exit.
 #include "app/messages/httpurl.h"
 #include "app/mainframe/mainframe.h"
 #include "app/messages/phoneset.h"
