@@ -217,6 +217,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   LRESULT OnPopupNotify(WPARAM wParam, LPARAM lParam);
   // Replies of the text-message service have come in.
   LRESULT OnTextMessageReply(WPARAM wParam, LPARAM lParam);
+  // The start's boxes (kTellStartMessage).
   LRESULT OnTellStart(WPARAM wParam, LPARAM lParam);
 
  private:
