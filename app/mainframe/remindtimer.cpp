@@ -222,7 +222,8 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
         owed = TextOwedAfterKillNow(owner->DataStore());
       }
     }
-  TellWhatWasNotRead();
+  // What could not be read is told once the timer runs (the start calls
+  // TellWhatWasNotRead then): a box now would hold the ticks it waits.
   // Not all read: the killed session's FiredThrough stays as it is.
   if (m_owedAfterKill) return;
   // This session runs from here on; a kill before its first tick leaves

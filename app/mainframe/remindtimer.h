@@ -92,6 +92,14 @@ class CReminderTimer {
   // moment ends what is owed and begins the list: an occurrence between two
   // would belong to neither.
   void BeginSession(const COleDateTime& start);
+  // What the start could not read (the texts owed BeginSession could not
+  // read, the rows today's list left out) is kept and told by
+  // TellWhatWasNotRead, which the start calls once the minute timer runs:
+  // a box up holds no tick, and what falls due while it waits is texted.
+  void TellLater(const CString& text) { m_toTell.push_back(text); }
+  // Shows the boxes kept, one after the other, outside a tick; while one
+  // is up, the ticks run and what they keep is told after it.
+  void TellWhatWasNotRead();
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
@@ -125,7 +133,6 @@ class CReminderTimer {
   // What could not be read and why, told once a session each, outside a
   // tick (a box inside one would hold every tick until it is answered).
   void TellUnread(const std::map<int, CString>& unreadable, const std::set<int>& lockedRids, bool locked);
-  void TellWhatWasNotRead();
   void TickOnce(const COleDateTime& now);
   // Today's list built anew from `from`; when the rows could not all be
   // read, the list keeps what it held (on the same day) and what was read,

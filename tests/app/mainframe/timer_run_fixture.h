@@ -1,7 +1,8 @@
 // One run of the program's minute timer, for tests that run it without the
-// frame: the list built at the start, timer 33 set then, each WM_TIMER a
-// tick at the clock's time, the messenger's replies delivered when it says
-// so; the exit is the timer's (the frame's destructor calls the same).
+// frame: the list built at the start, timer 33 set then (the start's boxes
+// shown from the loop after it), each WM_TIMER a tick at the clock's time,
+// the messenger's replies delivered when it says so; the exit is the
+// timer's (the frame's destructor calls the same).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ class TimerRun : public CWnd {
     EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     timer_.ApplyPopupSettings();
     SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
+    // What the start could not read is told from the loop, as the frame
+    // tells it.
+    PostMessage(CMainFrame::kTellStartMessage);
   }
   ~TimerRun() override {
     KillTimer(CMainFrame::kReminderTimerId);
@@ -82,6 +86,7 @@ class TimerRun : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
     if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
+    if (message == CMainFrame::kTellStartMessage) timer_.TellWhatWasNotRead();
     return CWnd::WindowProc(message, wParam, lParam);
   }
 
