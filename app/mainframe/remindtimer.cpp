@@ -213,7 +213,10 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
         // go, or rows left unread, then leave a start within minutes of
         // this one what both owed and what came since, not only what a
         // start within minutes of the killed session's last tick would.
-        if (*until == start && reached < before) {
+        // Also after a gap too long to be owed: the killed session's own
+        // texts owed then, this one's span would be forgotten by a kill
+        // before its first tick (what fell in the gap goes too, once).
+        if (reached < before) {
           notes->NoteTicksFiredThrough(*killed, before);
           KeepNotesNow();
         }

@@ -28,6 +28,9 @@ constexpr const char16_t* kUsedFrom = u"UsedFrom";
 constexpr const char16_t* kUsedFile = u"UsedFile";
 // Under a path's key: the identity last seen in the file there.
 constexpr const char16_t* kLastIdentity = u"LastIdentity";
+// Under an identity's key: the identity the file carried before it took
+// this one of its own, so that a backup of it from before is known again.
+constexpr const char16_t* kReplaced = u"ReplacedIdentity";
 
 CString Entry(int rid) {
   CString name;
@@ -327,8 +330,10 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     const CString seenHereUsedFrom = Stored(seenHereSection, kUsedFrom);
     facts.seenHereUsedHere = !seenHereUsedFrom.IsEmpty() && SamePlace(ToUtf8(seenHereUsedFrom), here);
     facts.seenHereFile = FileIdFromText(Stored(seenHereSection, kUsedFile));
+    facts.seenHereReplaced = IdentityIn(Stored(seenHereSection, kReplaced));
   }
 
+  std::uint32_t replaced = 0;
   switch (WhoseNotes(facts)) {
     case NotesOwner::kItsIdentity:
       break;
@@ -342,12 +347,14 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     case NotesOwner::kNewIdentity:
       // A copy, or a file that cannot be told from one: a database of its
       // own from now on, with notes of its own.
+      replaced = identity;
       identity = store.TakeIdentityOfItsOwn();
       if (!identity) return;  // it cannot take one now: keyed by its path
       break;
   }
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString ownSection = SectionFor(identity), identityText = IdentityText(identity);
+  if (replaced) registry.WriteProfileString(ownSection.GetString(), kReplaced, IdentityText(replaced).GetString());
   if (Stored(ownSection, kUsedFrom) != hereText)
     registry.WriteProfileString(ownSection.GetString(), kUsedFrom, hereText.GetString());
   const CString fileText = facts.file ? FileIdText(*facts.file) : CString();

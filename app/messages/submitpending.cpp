@@ -39,6 +39,16 @@ struct Row {
 
 bool IsNull(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
 
+// A cancel of the row's id that got no answer may have reached the
+// service, and withdrawn what the notes say it holds of the row's own
+// reminder: those notes go, so that its ticks text those occurrences as
+// they fall due (twice at worst, should the service still send them). A
+// note of another reminder of the id stays, to be withdrawn again.
+void ForgetOwnHeldNotes(const CScheduledMessages& notes, const Row& r) {
+  for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(COleDateTime(1900, 1, 1, 0, 0, 0), {r.rid}))
+    if (!note.aside && (note.digest.IsEmpty() || note.digest == r.which.digest)) notes.ForgetWithdrawn(note);
+}
+
 // The rows the exit acts on: pending and withdrawn.
 constexpr const char16_t* kExitRows =
     u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
@@ -480,7 +490,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // the service holds each occurrence once.
     CString reply;
     if (!plan.keepHeld) {
-      if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
+      if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) {
+        if (report.unreachable && client.LastRequestMayHaveArrived()) {
+          ForgetOwnHeldNotes(notes, r);
+          KeepNotesNow();
+        }
+        break;
+      }
       if (reply == u"0") {
         // What was texted of this minute stays done; one write for both.
         notes.Forget(r.rid);

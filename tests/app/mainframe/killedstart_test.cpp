@@ -177,5 +177,53 @@ TEST(AStartAfterAKill, KilledInItsTurnLeavesTheNextStartWhatBothOwedAndWhatCameS
   }
 }
 
+// Session 1 ticks once (08:05:31) and is killed. Session 2 starts at
+// 08:40:00, too long after it for what fell due between to be owed, with
+// Z's row unreadable: the killed session's note stands. It is killed before
+// its first tick; C falls due at 08:41:00, in its span. Session 3 starts at
+// 08:43:00, three minutes after session 2's start, and texts C at once.
+TEST(AStartAfterAKill, AfterALongGapWithARowUnreadableKeepsItsOwnSpanOwed) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome settings;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  smstest::FakeSmsService fair;
+  SMS_REQUIRE_FAKE(fair);
+  listownertest::ListApp app;
+  CDataStore& store = app.DataStore();
+  ASSERT_GE(store.OpenDatabase(), 1);
+  const std::string db = Narrow(store.m_databasePath);
+  const CMessageSettings account = smstest::Account();
+  remindtest::Insert(store, {u"C", {2026, 3, 10, 8, 41, 0}, kRemindOnce, 0, 1, true});
+  remindtest::Insert(store, {u"Z", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  smstest::StoreServiceSettings(fair.Settings());
+
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+  {
+    Session first(app, account);
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 5, 31);
+    first.Timer().Tick(COleDateTime::GetCurrentTime());
+    first.Settle();
+  }
+  pv::ResetRegistryForTests();
+
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 40, 0);
+  Exec(db, "update remind set NumberOfTimes='two' where content='Z'");
+  {
+    Session started(app, account);
+    started.Settle();
+  }
+  pv::ResetRegistryForTests();
+  Exec(db, "update remind set NumberOfTimes=0 where content='Z'");
+
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 43, 0);
+  {
+    Session again(app, account);
+    again.Settle();
+  }
+  EXPECT_EQ(TextedNow(fair), (std::map<std::string, int>{{"C", 1}}));
+}
+
 }  // namespace
 }  // namespace killedstarttest

@@ -644,6 +644,15 @@ TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
         {Op::kRestoreMove, "X"},
         {Op::kNotHeld, "X", nullptr, u"NEW"},
         {Op::kHeld, "X"}}},
+      // X's file came with an identity these settings never saw, and took
+      // one of its own at its first use; the backup is from before.
+      {"a backup from before it took an identity of its own put back with cp",
+       {{Op::kMakeApart, "X"},
+        {Op::kBackUp, "X"},
+        {Op::kHandOver, "X"},
+        {Op::kRestoreCopy, "X"},
+        {Op::kNotHeld, "X", nullptr, u"NEW"},
+        {Op::kHeld, "X"}}},
       {"deleted and made anew on the freed inode",
        {{Op::kHandOver, "X"}, {Op::kRemake, "X"}, {Op::kNotHeld, "X"}, {Op::kNotHeld, "X", nullptr, u"NEW"}}},
       // B's BONE takes id 2 too.
