@@ -480,11 +480,17 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // the service holds each occurrence once.
     CString reply;
     if (!plan.keepHeld) {
+      // A note up to this minute tells of a text already made (by a tick,
+      // a start, or given up after two tries) or of a send the service made:
+      // a cancel takes back none of them, and a session owing from before
+      // them must not text them again.
+      const COleDateTime done = notes.HeldThrough(r.which);
       if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
       if (reply == u"0") {
         // What was texted of this minute stays done; one write for both.
         notes.Forget(r.rid);
-        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.which, done->second);
+        if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) notes.NoteHeld(r.which, done);
+        if (const auto texting = texted.find(r.rid); texting != texted.end()) notes.NoteHeld(r.which, texting->second);
         KeepNotesNow();
       }
     }
