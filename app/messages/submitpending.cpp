@@ -718,6 +718,9 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
     // A note through its latest occurrence covers the earlier ones too.
     const COleDateTime& held = heldThrough[i];
     if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
+    // A text of it a tick queued still waits: its answer or its giving up
+    // settles it, and the one owed with it.
+    if (unanswered && unanswered->Pending(r.rid, *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();

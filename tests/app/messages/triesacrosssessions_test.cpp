@@ -269,4 +269,39 @@ TEST_F(TriesAcrossSessionsTest, AnExitsCancelBeforeAHandOverKeepsTheNoteOfWhatWa
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// A retry of a tick's text that got no answer finds another text of the
+// same occurrence still queued (a tick fired it again): that one's answer
+// notes it, and its giving up would forget the tries the retry's own text
+// then counts from. The retry makes no request of it; the queued text is
+// the one that goes.
+TEST_F(TriesAcrossSessionsTest, ARetryMakesNoTextOfAnOccurrenceWhoseTextStillWaits) {
+  const Row row{u"due", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true};
+  const int rid = remindtest::Insert(store_, row);
+  const ReminderFingerprint which = remindtest::Which(rid, row);
+  const CScheduledMessages notes(store_);
+  notes.NoteTriesMayHaveArrived(which, At(row.start), 1);  // its first try was cut
+  CUnansweredTexts unanswered;
+  bool queuedAnswered = false;
+  // Queued as a tick queues it, its request not made yet.
+  CUnansweredTexts::Callbacks queued =
+      unanswered.Queued(rid, At(row.start), [&] { queuedAnswered = true; }, 1);
+  EXPECT_TRUE(unanswered.Pending(rid, At(row.start)));
+  pvtest::HttpTestServer cutting;
+  cutting.Script({pvtest::HttpStep::kCloseWithoutReply});
+  UseServer(cutting);
+  {
+    CServiceMessenger messenger([] { return true; }, [] { return HWND(nullptr); });
+    const std::map<int, int> only{{rid, 1}};
+    TextOwedAfterKill(store_, messenger, smstest::Account(), At({2026, 3, 10, 8, 9, 59}),
+                      At({2026, 3, 10, 8, 11, 0}), &unanswered, 0, &only);
+    messenger.FinishQueued(pv::Clock::TickCount64() + 30000);
+  }
+  EXPECT_EQ(Texts(cutting), 0);
+  EXPECT_EQ(notes.TriesMayHaveArrived(which, At(row.start)), 1);
+  queued.accepted();  // the queued text answered
+  EXPECT_TRUE(queuedAnswered);
+  EXPECT_FALSE(unanswered.Pending(rid, At(row.start)));
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 }  // namespace
