@@ -490,9 +490,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // the service holds each occurrence once.
     CString reply;
     if (!plan.keepHeld) {
+      // A note up to this minute tells of a text already made (by a tick,
+      // a start, or given up after two tries) or of a send the service made:
+      // a cancel takes back none of them, and a session owing from before
+      // them must not text them again.
+      const COleDateTime done = notes.HeldThrough(r.which);
       if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) {
         if (report.unreachable && client.LastRequestMayHaveArrived()) {
           ForgetOwnHeldNotes(notes, r);
+          if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) notes.NoteHeld(r.which, done);
           KeepNotesNow();
         }
         break;
@@ -500,7 +506,8 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       if (reply == u"0") {
         // What was texted of this minute stays done; one write for both.
         notes.Forget(r.rid);
-        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.which, done->second);
+        if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) notes.NoteHeld(r.which, done);
+        if (const auto texting = texted.find(r.rid); texting != texted.end()) notes.NoteHeld(r.which, texting->second);
         KeepNotesNow();
       }
     }
@@ -728,6 +735,9 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
     // A note through its latest occurrence covers the earlier ones too.
     const COleDateTime& held = heldThrough[i];
     if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
+    // A text of it a tick queued still waits: its answer or its giving up
+    // settles it, and the one owed with it.
+    if (unanswered && unanswered->Pending(r.rid, *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();

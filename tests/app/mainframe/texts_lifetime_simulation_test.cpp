@@ -1408,10 +1408,12 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     }
     if (!latest) continue;
     // Carve-out: a send whose note an older settings file put back took
-    // away is unknown to the program, which may text it once more.
+    // away is unknown to the program, which may text it once more. The
+    // copy is taken between sessions, so a send of its very second is the
+    // next session's, after it.
     bool forgotten = false;
     for (const auto& [taken, back] : settingsLost_)
-      if (taken < log[d.index].madeAt && !(back < log[d.index].madeAt)) forgotten = true;
+      if (!(log[d.index].madeAt < taken) && !(back < log[d.index].madeAt)) forgotten = true;
     if (forgotten) continue;
     if (++times[{d.content, static_cast<DATE>(*latest)}] == 3)
       faults.push_back(d.content + " due " + Clock(*latest) + " reached the phone three times");

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,6 +211,96 @@ TEST_F(TriesAcrossSessionsTest, AnExitsRequestCountsAsATryOnlyWhenTheServiceMayH
     EXPECT_TRUE(notes.IsHeld(which, At(c.due)));
     EXPECT_EQ(reached, c.reached);
   }
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// The exit hands a reminder's coming occurrences over after a cancel of
+// its id, while what the ticks owed is left to the next session (their
+// note from before an occurrence a start texted since). The cancel
+// withdraws the sends the service holds for later; a note up to the
+// quit's minute tells of a text already made, which the next start, owing
+// from before it, must not send again. A note of a send after the quit's
+// minute goes with the cancel. The sends handed over are refused, so that
+// no note of theirs covers the noted occurrence.
+TEST_F(TriesAcrossSessionsTest, AnExitsCancelBeforeAHandOverKeepsTheNoteOfWhatWasTexted) {
+  using Step = pvtest::HttpStep;
+  const Step taken{Step::kReply, 200, "0"};
+  const Step refused{Step::kReply, 200, "-1"};
+  struct Case {
+    const char* what;
+    Moment noted;       // the occurrence noted held before the exit
+    bool heldAfter;     // the noted occurrence is held after the exit
+    int textsAfter;     // the next start's texts; -1: not looked at
+  };
+  const Case cases[] = {
+      {"texted before the quit", {2026, 3, 10, 8, 5, 0}, true, 0},
+      {"handed over for later", {2026, 3, 10, 9, 5, 0}, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store_.ExecuteSql(u"delete from remind", {}));
+    // Hourly, three times: 08:05, 09:05, 10:05.
+    const Row row{u"hourly", {2026, 3, 10, 8, 5, 0}, kRemindThrice, 3, 1, true};
+    const int rid = remindtest::Insert(store_, row);
+    const ReminderFingerprint which = remindtest::Which(rid, row);
+    const CScheduledMessages notes(store_);
+    for (int earlier = 1; earlier <= rid; ++earlier) notes.Forget(earlier);  // the cases before, gone
+    notes.NoteHeld(which, At(c.noted));
+    {
+      pvtest::HttpTestServer service;
+      for (const Step& step : {taken, refused, refused}) service.Script(step);  // the cancel, the two sends
+      UseServer(service);
+      CHttpUrl client(SmsServiceSettings::Load());
+      // The quit at 08:08:42, the ticks' note standing at 08:00:00.
+      const COleDateTime quit = At({2026, 3, 10, 8, 8, 42});
+      SubmitPendingMessages(store_, client, smstest::Account(), quit, quit + COleDateTimeSpan(1, 0, 0, 0),
+                            SubmissionLimits::Unbounded(), At({2026, 3, 10, 8, 0, 0}));
+      ASSERT_EQ(service.Requests().size(), 3u);
+      EXPECT_NE(service.Requests()[0].path.find("cancelSms.do"), std::string::npos);
+    }
+    EXPECT_EQ(notes.IsHeld(which, At(c.noted)), c.heldAfter);
+    if (c.textsAfter < 0) continue;
+    pvtest::HttpTestServer answering;
+    answering.Reply(200, "0");
+    UseServer(answering);
+    Start({2026, 3, 10, 8, 20, 0}, 0);
+    EXPECT_EQ(Texts(answering), c.textsAfter) << "the next start owes from 08:00:00";
+  }
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A retry of a tick's text that got no answer finds another text of the
+// same occurrence still queued (a tick fired it again): that one's answer
+// notes it, and its giving up would forget the tries the retry's own text
+// then counts from. The retry makes no request of it; the queued text is
+// the one that goes.
+TEST_F(TriesAcrossSessionsTest, ARetryMakesNoTextOfAnOccurrenceWhoseTextStillWaits) {
+  const Row row{u"due", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true};
+  const int rid = remindtest::Insert(store_, row);
+  const ReminderFingerprint which = remindtest::Which(rid, row);
+  const CScheduledMessages notes(store_);
+  notes.NoteTriesMayHaveArrived(which, At(row.start), 1);  // its first try was cut
+  CUnansweredTexts unanswered;
+  bool queuedAnswered = false;
+  // Queued as a tick queues it, its request not made yet.
+  CUnansweredTexts::Callbacks queued =
+      unanswered.Queued(rid, At(row.start), [&] { queuedAnswered = true; }, 1);
+  EXPECT_TRUE(unanswered.Pending(rid, At(row.start)));
+  pvtest::HttpTestServer cutting;
+  cutting.Script({pvtest::HttpStep::kCloseWithoutReply});
+  UseServer(cutting);
+  {
+    CServiceMessenger messenger([] { return true; }, [] { return HWND(nullptr); });
+    const std::map<int, int> only{{rid, 1}};
+    TextOwedAfterKill(store_, messenger, smstest::Account(), At({2026, 3, 10, 8, 9, 59}),
+                      At({2026, 3, 10, 8, 11, 0}), &unanswered, 0, &only);
+    messenger.FinishQueued(pv::Clock::TickCount64() + 30000);
+  }
+  EXPECT_EQ(Texts(cutting), 0);
+  EXPECT_EQ(notes.TriesMayHaveArrived(which, At(row.start)), 1);
+  queued.accepted();  // the queued text answered
+  EXPECT_TRUE(queuedAnswered);
+  EXPECT_FALSE(unanswered.Pending(rid, At(row.start)));
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
