@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/submitpending.h"
@@ -23,6 +21,7 @@
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/other_program.h"
 #include "tests/support/raw_sqlite.h"
 #include "toolkit/common/registrymanager.h"
 
@@ -59,13 +58,7 @@ class ExitHandOvers : public ::testing::Test {
     return out;
   }
   // Another program's connection changes the row.
-  void OtherProgram(const std::string& sql) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(SQLITE_OK,
-              sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
-    sqlite3_close_v2(other);
-  }
+  void OtherProgram(const std::string& sql) { pvtest::OtherProgramExec(settings_.home().File("qty.tgd"), sql); }
   void ForgetNotes() {
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/submitpending.h"
@@ -23,6 +21,7 @@
 #include "platform/system/msgbox.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "tests/support/other_program.h"
 #include "tests/support/raw_sqlite.h"
 #include "toolkit/common/registrymanager.h"
 
@@ -31,9 +30,6 @@ namespace {
 using remindtest::At;
 using remindtest::Moment;
 using remindtest::Row;
-using smstest::Account;
-using smstest::FakeSmsService;
-using smstest::Summary;
 using V = std::vector<std::string>;
 
 // The quit: 2026-03-10 20:00:00, two days handed over.
@@ -137,14 +133,8 @@ TEST_F(StaleHandOvers, AnUnreadableRowStopsNoneOfTheOthers) {
   const Row x{u"X", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
   const int spoiled = Put(x, IdNote::kAnotherPast);
   const int rid = Put(x, IdNote::kAnotherPast);
-  {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(SQLITE_OK,
-              sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
-    const std::string sql = "update remind set NumberOfTimes='two' where rid=" + std::to_string(spoiled);
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
-    sqlite3_close_v2(other);
-  }
+  ASSERT_NO_FATAL_FAILURE(pvtest::OtherProgramExec(
+      settings_.home().File("qty.tgd"), "update remind set NumberOfTimes='two' where rid=" + std::to_string(spoiled)));
   EXPECT_EQ(MarkStaleHandOversPending(store_, CScheduledMessages(store_), At(kStaleQuit)), std::vector<int>{rid});
   EXPECT_EQ(Submitted(spoiled), "1");
   EXPECT_EQ(Submitted(rid), "0");
@@ -157,7 +147,7 @@ TEST_F(StaleHandOvers, AnUnreadableRowStopsNoneOfTheOthers) {
 // where the ticks fired it as handed over. Before, its row said handed
 // over and it never went.
 TEST_F(StaleHandOvers, TheExitHandsOverOrTextsAReminderTakenBack) {
-  FakeSmsService fake;
+  smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
   const struct Case {
     const char* what;
@@ -184,10 +174,10 @@ TEST_F(StaleHandOvers, TheExitHandsOverOrTextsAReminderTakenBack) {
     const COleDateTime from = At(kStaleQuit);
     const size_t before = fake.RequestCount();
     const SubmissionReport report =
-        SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(2, 0, 0, 0), {},
+        SubmitPendingMessages(store_, client, smstest::Account(), from, from + COleDateTimeSpan(2, 0, 0, 0), {},
                               At({2026, 3, 10, 19, 59, 59}), &fired);
     V made;
-    for (const auto& r : fake.Requests(before)) made.push_back(Summary(r));
+    for (const auto& r : fake.Requests(before)) made.push_back(smstest::Summary(r));
     V expected;
     for (const std::string& r : c.requests) {
       const size_t id = r.find("ID");
