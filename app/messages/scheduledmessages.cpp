@@ -177,11 +177,19 @@ bool IsNote(const CString& name) {
          (name.GetLength() > kAsidePrefixLength && name.Left(kAsidePrefixLength) == kAsidePrefix);
 }
 
-// The notes kept in `section`, by name.
-std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
-  std::vector<std::pair<CString, CString>> notes;
+// Each text value kept in `section`, its name and text looked at where
+// they lie, in one pass over the key (years of notes make no copy of every
+// name and text). A name or text too long for a note is passed over; any
+// other failure (the key gone meanwhile) answers the same for every index.
+// `reserve` is told how many values the key holds first.
+template <typename Visit, typename Reserve>
+void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
   HKEY key = OpenExisting(section);
-  if (!key) return notes;
+  if (!key) return;
+  DWORD count = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                       nullptr) == ERROR_SUCCESS)
+    reserve(count);
   for (DWORD i = 0;; ++i) {
     WCHAR name[64];
     DWORD nameChars = 64, type = 0;
@@ -189,14 +197,25 @@ std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
     DWORD bytes = sizeof data - sizeof(WCHAR);
     const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
     if (status == ERROR_NO_MORE_ITEMS) break;
-    // A name or text too long for a note is passed over; any other
-    // failure (the key gone meanwhile) answers the same for every index.
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
-    if (type != REG_SZ || !IsNote(CString(name))) continue;
-    notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
+    if (type != REG_SZ) continue;
+    const auto* chars = reinterpret_cast<const char16_t*>(data);
+    visit(std::u16string_view(name, std::char_traits<char16_t>::length(name)),
+          std::u16string_view(chars, std::char_traits<char16_t>::length(chars)));
   }
   RegCloseKey(key);
+}
+
+// The notes kept in `section`, by name.
+std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
+  std::vector<std::pair<CString, CString>> notes;
+  ForEachTextValue(
+      section, [](DWORD) {},
+      [&](std::u16string_view name, std::u16string_view text) {
+        CString named(name);
+        if (IsNote(named)) notes.emplace_back(std::move(named), CString(text));
+      });
   return notes;
 }
 
@@ -457,41 +476,22 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    // One pass over the key's values, as NotesIn reads them, each looked
-    // at where it lies: years of notes make no copy of every name and text.
-    HKEY key = OpenExisting(section);
-    if (!key) continue;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                         nullptr) == ERROR_SUCCESS)
-      held.reserve(held.size() + count);
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[64];
-      DWORD nameChars = 64, type = 0;
-      BYTE data[128] = {};
-      DWORD bytes = sizeof data - sizeof(WCHAR);
-      const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status == ERROR_MORE_DATA) continue;
-      if (status != ERROR_SUCCESS) break;
-      if (type != REG_SZ) continue;
-      const std::u16string_view named(name, std::char_traits<char16_t>::length(name));
-      const bool aside = named.substr(0, kAsidePrefixLength) == kAsidePrefix;
-      if (!aside && named.substr(0, 3) != u"rid") continue;
-      const int rid = RidIn(named, aside ? kAsidePrefixLength : 3);
-      if (rid <= 0) continue;
-      const auto* chars = reinterpret_cast<const char16_t*>(data);
-      const std::u16string_view text(chars, std::char_traits<char16_t>::length(chars));
-      Note read = NoteFrom(text);
-      if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
-      HeldUnderId& note = held.emplace_back();
-      note.rid = rid;
-      note.aside = aside;
-      note.through = read.moment;
-      note.digest = std::move(read.digest);
-      note.text = CString(text);
-    }
-    RegCloseKey(key);
+    ForEachTextValue(
+        section, [&](DWORD count) { held.reserve(held.size() + count); },
+        [&](std::u16string_view named, std::u16string_view text) {
+          const bool aside = named.substr(0, kAsidePrefixLength) == kAsidePrefix;
+          if (!aside && named.substr(0, 3) != u"rid") return;
+          const int rid = RidIn(named, aside ? kAsidePrefixLength : 3);
+          if (rid <= 0) return;
+          Note read = NoteFrom(text);
+          if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) return;
+          HeldUnderId& note = held.emplace_back();
+          note.rid = rid;
+          note.aside = aside;
+          note.through = read.moment;
+          note.digest = std::move(read.digest);
+          note.text = CString(text);
+        });
   }
   return held;
 }
