@@ -58,6 +58,16 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   return out;
 }
 
+// The recordset's current row of the columns CarrierOf reads: its id and
+// what it carries; none when the row has no id.
+std::optional<std::pair<int, IdCarrier>> CarrierRow(const _RecordsetPtr& rs) {
+  _variant_t v[9];
+  for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
+  if (IsMissing(v[0])) return std::nullopt;
+  const int rid = static_cast<long>(v[0]);
+  return std::make_pair(rid, CarrierOf(rid, v));
+}
+
 // The rows of `rids` (ascending, unique), read whole a thousand ids a
 // statement, into `out` beside them: an id without a row has none.
 // Returns how many ids (from the first) were read, or nothing after a
@@ -83,12 +93,10 @@ std::optional<std::size_t> ReadReminders(CDataStore& store, const std::vector<in
                last = rids.begin() + static_cast<std::ptrdiff_t>(end);
     try {
       for (; !rs->GetadoEOF(); rs->MoveNext()) {
-        _variant_t v[9];
-        for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
-        if (IsMissing(v[0])) continue;
-        const int rid = static_cast<long>(v[0]);
-        if (const auto found = std::lower_bound(first, last, rid); found != last && *found == rid)
-          out[static_cast<std::size_t>(found - rids.begin())] = CarrierOf(rid, v);
+        auto row = CarrierRow(rs);
+        if (!row) continue;
+        if (const auto found = std::lower_bound(first, last, row->first); found != last && *found == row->first)
+          out[static_cast<std::size_t>(found - rids.begin())] = std::move(row->second);
       }
       rs->Close();
     } catch (const _com_error&) {
@@ -177,15 +185,12 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
   std::vector<ReminderFingerprint> handedOver;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
-      _variant_t v[9];
-      for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
-      if (IsMissing(v[0])) continue;
-      const int rid = static_cast<long>(v[0]);
-      if (only && !only->count(rid)) continue;
+      const auto row = CarrierRow(rs);
+      if (!row || (only && !only->count(row->first))) continue;
       // A row that cannot be read whole is left alone.
-      const IdCarrier now = CarrierOf(rid, v);
+      const IdCarrier& now = row->second;
       if (now.carrier != Carrier::kRow || !now.flagged) continue;
-      handedOver.push_back({rid, now.digest});
+      handedOver.push_back({row->first, now.digest});
     }
     rs->Close();
   } catch (const _com_error&) {
