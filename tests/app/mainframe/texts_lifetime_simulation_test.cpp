@@ -711,6 +711,7 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     boxWaitMinutes_ = minutes;
     Say("the box waits " + std::to_string(minutes) + " minutes");
     boxWaits_.push_back({now_, now_ + COleDateTimeSpan(0, 0, minutes, 0)});
+    int killedInTick = 0;  // the tick under the box whose request the kill came at
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
       session_->Timer().Tick(now_);
@@ -719,7 +720,14 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
       if (session_->Timer().Messenger())
         session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
       service_.Stamp(now_, sessionNo_, "tick under a box");
+      if (!killedInTick && KilledNow()) killedInTick = m + 1;
     }
+    // A kill point reached under the box took the files in that tick, and
+    // the ticks after it reached a dead service: unless the kill with the
+    // box up below takes the files later, the program was gone from that
+    // tick on, and the box waited only through the tick before it (the
+    // first one also makes the texts of the box's own tick: a kill there
+    // leaves no tick under the box).
     if (P(0.3)) {
       killInBox_ = true;
       killDir_ = home_.Database() + ".killed";
@@ -727,6 +735,10 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
       // Nothing the program does from here on reaches the service.
       service_.KillNow();
       Say("killed with the box up");
+    } else if (killedInTick == 1) {
+      boxWaits_.pop_back();
+    } else if (killedInTick > 1) {
+      boxWaits_.back().second = boxWaits_.back().first + COleDateTimeSpan(0, 0, killedInTick - 1, 0);
     }
   }
   return pv::MessageBoxDefaultAnswer(box.type);
