@@ -607,7 +607,9 @@ COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& rem
   latest.SetStatus(COleDateTime::invalid);
   if (reminder.digest.IsEmpty()) return latest;
   const CString name = CancelledEntry(reminder.rid, reminder.digest);
-  for (const CString& section : {m_section, m_pathSection}) {
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections) {
     const COleDateTime moment = MomentOf(Stored(section, name));
     if (moment.GetStatus() == COleDateTime::valid && (latest.GetStatus() != COleDateTime::valid || latest < moment))
       latest = moment;
