@@ -49,15 +49,16 @@ CString Aside(int rid) {
 }
 
 // After a cancel the service took: the sends of one reminder it withdrew,
-// through their latest moment ("cancelled<N>-<digest>": the moment). Beside
-// no note of the reminder's own (or an earlier one), a row that still says
-// handed over (a backup put back) holds nothing at the service.
-constexpr const char16_t* kCancelledPrefix = u"cancelled";
-constexpr int kCancelledPrefixLength = 9;
+// through their latest moment ("<N>-<digest>": the moment). Beside no note
+// of the reminder's own (or an earlier one), a row that still says handed
+// over (a backup put back) holds nothing at the service. Kept in a key of
+// their own beside the notes' ("<notes' key>-cancelled"): dropping the
+// passed ones reads the marks alone, not years of notes.
+CString CancelsSection(const CString& notesSection) { return notesSection + u"-cancelled"; }
 
 CString CancelledEntry(int rid, const CString& digest) {
   CString name;
-  name.Format(u"%s%d-%s", kCancelledPrefix, rid, digest.GetString());
+  name.Format(u"%d-%s", rid, digest.GetString());
   return name;
 }
 
@@ -184,7 +185,7 @@ CString StoredIn(HKEY key, const CString& name) {
 }
 
 // Marks what the notes `withdrawn` (each an id and a note's text) were made
-// for as withdrawn by a cancel the service took, under `section`; the later
+// for as withdrawn by a cancel the service took, beside `section`; the later
 // of two moments counts. A note that does not say which reminder it was
 // made for, or whose moment is past, leaves no mark: a row put back has
 // nothing of it still to come.
@@ -197,7 +198,8 @@ void NoteCancelled(const CString& section, const std::vector<std::pair<int, CStr
       marks.emplace_back(CancelledEntry(rid, note.digest), note.moment);
   }
   if (marks.empty()) return;
-  HKEY key = CTKRegistryManager(HKEY_CURRENT_USER).OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
+  HKEY key = CTKRegistryManager(HKEY_CURRENT_USER)
+                 .OpenSectionKey(CancelsSection(section).GetString(), KEY_READ | KEY_SET_VALUE);
   if (!key) return;
   for (const auto& [name, moment] : marks) {
     const COleDateTime kept = MomentOf(StoredIn(key, name));
@@ -610,7 +612,7 @@ COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& rem
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    const COleDateTime moment = MomentOf(Stored(section, name));
+    const COleDateTime moment = MomentOf(Stored(CancelsSection(section), name));
     if (moment.GetStatus() == COleDateTime::valid && (latest.GetStatus() != COleDateTime::valid || latest < moment))
       latest = moment;
   }
@@ -620,17 +622,24 @@ COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& rem
 void CScheduledMessages::DropPassedCancels(const COleDateTime& after) const {
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
-  for (const CString& section : sections) {
+  for (const CString& notesSection : sections) {
+    const CString section = CancelsSection(notesSection);
     std::vector<std::u16string> passed;
+    DWORD marks = 0;
     ForEachTextValue(
-        section, [](DWORD) {},
+        section, [&](DWORD count) { marks = count; },
         [&](std::u16string_view named, std::u16string_view text) {
-          if (named.substr(0, kCancelledPrefixLength) != kCancelledPrefix) return;
           const COleDateTime moment = MomentOf(text);
           if (moment.GetStatus() != COleDateTime::valid || !(after < moment)) passed.emplace_back(named);
         });
     if (passed.empty()) continue;
-    HKEY key = CTKRegistryManager(HKEY_CURRENT_USER).OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    // None left: the key goes with them.
+    if (passed.size() == marks) {
+      registry.WriteProfileString(section.GetString(), nullptr, nullptr);
+      continue;
+    }
+    HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
     if (!key) continue;
     pv::RegDeleteValues(key, passed);
     RegCloseKey(key);

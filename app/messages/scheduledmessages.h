@@ -20,7 +20,8 @@
 // is named by a digest of its path ("ScheduledMessages\<16 hex digits>").
 // A cancel of the reminder's messages that the service accepted forgets it,
 // and leaves beside it, until that moment has passed, a mark of the
-// reminder whose sends it withdrew ("cancelled<N>-<digest>").
+// reminder whose sends it withdrew (in a key of their own beside the
+// notes', "<key>-cancelled": "<N>-<digest>", the moment).
 // A note of another reminder that a later one replaces while the service
 // may still send what it was made for (its moment is later) is kept aside
 // ("withdraw<N>", the same text) until a cancel of the id is accepted: the
@@ -122,7 +123,7 @@ class CScheduledMessages {
 
   // A cancel the service took (Forget, ForgetWithdrawn, ForgetAllWithdrawn)
   // leaves a mark of what each note it forgot was made for, while that
-  // note's moment is to come ("cancelled<N>-<digest>"): the latest moment
+  // note's moment is to come ("<key>-cancelled", "<N>-<digest>"): the latest moment
   // of the reminder's sends withdrawn so; invalid when none. A backup put
   // back brings the row back marked handed over, and only this tells that
   // nothing of it stands at the service.
