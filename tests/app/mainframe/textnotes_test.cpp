@@ -850,8 +850,8 @@ TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
 // A one-time reminder X at 08:10, flagged, handed over by a session that
 // quits at 08:01 (a scheduled send, the row submitted), a backup of the
 // file made then. The user switches X off, un-flags it or deletes it, and
-// the next session's exit withdraws the send (the service takes the
-// cancel), forgetting its note. The backup is put back with cp: the row
+// the next session's exit, or its first tick, withdraws the send (the
+// service takes the cancel), forgetting its note. The backup is put back with cp: the row
 // says handed over again, and no note of X is left. X is texted once at
 // its tick, or handed over again by a session too short to tick.
 TEST(TextNotes, ARowABackupBringsBackHandedOverAfterItsSendWasWithdrawnGoesOnce) {
@@ -860,11 +860,13 @@ TEST(TextNotes, ARowABackupBringsBackHandedOverAfterItsSendWasWithdrawnGoesOnce)
     const char* what;
     Then then;
     enum Run last = Run::kTicksThrough0816;
+    enum Run withdrawing = Run::kQuitsAt0801;
   };
   const Case cases[] = {
       {"switched off", Then::kSwitchedOff},
       {"un-flagged", Then::kUnflagged},
       {"deleted", Then::kDeleted},
+      {"switched off, withdrawn by a tick", Then::kSwitchedOff, Run::kTicksThrough0816, Run::kTicksThrough0816},
       {"switched off, a session too short to tick after the backup", Then::kSwitchedOff, Run::kQuitsAt0801},
   };
   for (const Case& c : cases) {
@@ -897,7 +899,7 @@ TEST(TextNotes, ARowABackupBringsBackHandedOverAfterItsSendWasWithdrawnGoesOnce)
       }
     }
     const size_t before = fake.Requests().size();
-    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, c.withdrawing));
     const std::vector<smstest::RecordedRequest> requests = fake.Requests();
     ASSERT_EQ(requests.size(), before + 1);
     ASSERT_EQ(requests.back().path, "/edeeserver/cancelSms.do");
