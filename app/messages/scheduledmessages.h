@@ -123,10 +123,10 @@ class CScheduledMessages {
 
   // A cancel the service took (Forget, ForgetWithdrawn, ForgetAllWithdrawn)
   // leaves a mark of what each note it forgot was made for, while that
-  // note's moment is to come ("<key>-cancelled", "<N>-<digest>"): the latest moment
-  // of the reminder's sends withdrawn so; invalid when none. A backup put
-  // back brings the row back marked handed over, and only this tells that
-  // nothing of it stands at the service.
+  // note's moment is to come ("<key>-cancelled", "<N>-<digest>"): the
+  // latest moment of the reminder's sends withdrawn so; invalid when none.
+  // A backup put back brings the row back marked handed over, and only
+  // this tells that nothing of it stands at the service.
   COleDateTime CancelledThrough(const ReminderFingerprint& reminder) const;
   // The marks whose moment is not after `after` go: a row put back has
   // nothing left of those sends to text. One pass over the key.
