@@ -204,8 +204,8 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
     // any note of its own says: the row came back with a backup put back,
     // and nothing of it stands at the service.
     const COleDateTime cancelled = notes.CancelledThrough(row);
-    const bool withdrawn = cancelled.GetStatus() == COleDateTime::valid &&
-                           (held.GetStatus() != COleDateTime::valid || held < cancelled);
+    const bool withdrawn =
+        cancelled.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < cancelled);
     if (held.GetStatus() == COleDateTime::valid && !withdrawn) continue;
     bool another = false, ahead = false;
     for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(anyMoment, {row.rid})) {
