@@ -540,6 +540,9 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   // A cancel unanswered until the send it was for went leaves its id's
   // row as stale as another program's change does: those ids looked at too.
   TakeBackStaleHandOvers(*app, *notes, through, firedBefore, whole ? nullptr : &ids);
+  // The marks of withdrawn sends this minute has passed tell nothing more;
+  // kept while a row refused its mark (looked at again, whole).
+  if (whole && m_unwantedLooked) notes->DropPassedCancels(through);
   // Held while the cancels are queued: a messenger that answers at once
   // writes the notes once too.
   ++m_unwantedAwaited;

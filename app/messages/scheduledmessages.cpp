@@ -48,6 +48,20 @@ CString Aside(int rid) {
   return name;
 }
 
+// After a cancel the service took: the sends of one reminder it withdrew,
+// through their latest moment ("<N>-<digest>": the moment). Beside no note
+// of the reminder's own (or an earlier one), a row that still says handed
+// over (a backup put back) holds nothing at the service. Kept in a key of
+// their own beside the notes' ("<notes' key>-cancelled"): dropping the
+// passed ones reads the marks alone, not years of notes.
+CString CancelsSection(const CString& notesSection) { return notesSection + u"-cancelled"; }
+
+CString CancelledEntry(int rid, const CString& digest) {
+  CString name;
+  name.Format(u"%d-%s", rid, digest.GetString());
+  return name;
+}
+
 // The reminder id a note's name carries after `prefixLength` characters;
 // 0 when it is no id.
 int RidIn(std::u16string_view name, int prefixLength) {
@@ -168,6 +182,33 @@ CString StoredIn(HKEY key, const CString& name) {
     return CString();
   text.resize(std::char_traits<char16_t>::length(text.c_str()));
   return CString(std::move(text));
+}
+
+// Marks what the notes `withdrawn` (each an id and a note's text) were made
+// for as withdrawn by a cancel the service took, beside `section`; the later
+// of two moments counts. A note that does not say which reminder it was
+// made for, or whose moment is past, leaves no mark: a row put back has
+// nothing of it still to come.
+void NoteCancelled(const CString& section, const std::vector<std::pair<int, CString>>& withdrawn) {
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  std::vector<std::pair<CString, COleDateTime>> marks;
+  for (const auto& [rid, text] : withdrawn) {
+    const Note note = NoteFrom(text);
+    if (rid > 0 && !note.digest.IsEmpty() && note.moment.GetStatus() == COleDateTime::valid && now < note.moment)
+      marks.emplace_back(CancelledEntry(rid, note.digest), note.moment);
+  }
+  if (marks.empty()) return;
+  HKEY key = CTKRegistryManager(HKEY_CURRENT_USER)
+                 .OpenSectionKey(CancelsSection(section).GetString(), KEY_READ | KEY_SET_VALUE);
+  if (!key) return;
+  for (const auto& [name, moment] : marks) {
+    const COleDateTime kept = MomentOf(StoredIn(key, name));
+    if (kept.GetStatus() == COleDateTime::valid && !(kept < moment)) continue;
+    const CString stamp = StampOf(moment);
+    RegSetValueExW(key, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp.GetString()),
+                   static_cast<DWORD>((stamp.GetLength() + 1) * sizeof(char16_t)));
+  }
+  RegCloseKey(key);
 }
 
 // A note, not a record of where a database was: "rid<N>", "withdraw<N>",
@@ -465,9 +506,14 @@ void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COl
 
 void CScheduledMessages::Forget(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
+  std::vector<std::pair<int, CString>> withdrawn;
   for (const CString& name : {Entry(rid), Aside(rid)})
     for (const CString& section : {m_section, m_pathSection, CString(kSection)})
-      if (!Stored(section, name).IsEmpty()) registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+      if (CString text = Stored(section, name); !text.IsEmpty()) {
+        registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+        withdrawn.emplace_back(rid, std::move(text));
+      }
+  NoteCancelled(m_section, withdrawn);
 }
 
 std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after) const {
@@ -528,6 +574,7 @@ void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const {
     for (const CString& section : {m_section, m_pathSection})
       if (Stored(section, name) == note.text)
         registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+  NoteCancelled(m_section, {{note.rid, note.text}});
 }
 
 void CScheduledMessages::ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const {
@@ -550,6 +597,53 @@ void CScheduledMessages::ForgetAllWithdrawn(const std::vector<HeldUnderId>& note
     RegCloseKey(key);
   }
   RegCloseKey(app);
+  // The cancel withdrew each of them, forgotten here or replaced since.
+  std::vector<std::pair<int, CString>> withdrawn;
+  withdrawn.reserve(notes.size());
+  for (const HeldUnderId& note : notes) withdrawn.emplace_back(note.rid, note.text);
+  NoteCancelled(m_section, withdrawn);
+}
+
+COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& reminder) const {
+  COleDateTime latest;
+  latest.SetStatus(COleDateTime::invalid);
+  if (reminder.digest.IsEmpty()) return latest;
+  const CString name = CancelledEntry(reminder.rid, reminder.digest);
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections) {
+    const COleDateTime moment = MomentOf(Stored(CancelsSection(section), name));
+    if (moment.GetStatus() == COleDateTime::valid && (latest.GetStatus() != COleDateTime::valid || latest < moment))
+      latest = moment;
+  }
+  return latest;
+}
+
+void CScheduledMessages::DropPassedCancels(const COleDateTime& after) const {
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& notesSection : sections) {
+    const CString section = CancelsSection(notesSection);
+    std::vector<std::u16string> passed;
+    DWORD marks = 0;
+    ForEachTextValue(
+        section, [&](DWORD count) { marks = count; },
+        [&](std::u16string_view named, std::u16string_view text) {
+          const COleDateTime moment = MomentOf(text);
+          if (moment.GetStatus() != COleDateTime::valid || !(after < moment)) passed.emplace_back(named);
+        });
+    if (passed.empty()) continue;
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    // None left: the key goes with them.
+    if (passed.size() == marks) {
+      registry.WriteProfileString(section.GetString(), nullptr, nullptr);
+      continue;
+    }
+    HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
+    if (!key) continue;
+    pv::RegDeleteValues(key, passed);
+    RegCloseKey(key);
+  }
 }
 
 bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {

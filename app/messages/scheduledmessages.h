@@ -18,7 +18,10 @@
 // so the notes follow the file when its folder is moved or renamed; another
 // program's file, and one of ours without an identity (opened read-only),
 // is named by a digest of its path ("ScheduledMessages\<16 hex digits>").
-// A cancel of the reminder's messages that the service accepted forgets it.
+// A cancel of the reminder's messages that the service accepted forgets it,
+// and leaves beside it, until that moment has passed, a mark of the
+// reminder whose sends it withdrew (in a key of their own beside the
+// notes', "<key>-cancelled": "<N>-<digest>", the moment).
 // A note of another reminder that a later one replaces while the service
 // may still send what it was made for (its moment is later) is kept aside
 // ("withdraw<N>", the same text) until a cancel of the id is accepted: the
@@ -117,6 +120,17 @@ class CScheduledMessages {
   // notes forgotten one by one would renumber the key's values at each.
   // Written with the next flush (KeepNotesNow), once for them all.
   void ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const;
+
+  // A cancel the service took (Forget, ForgetWithdrawn, ForgetAllWithdrawn)
+  // leaves a mark of what each note it forgot was made for, while that
+  // note's moment is to come ("<key>-cancelled", "<N>-<digest>"): the
+  // latest moment of the reminder's sends withdrawn so; invalid when none.
+  // A backup put back brings the row back marked handed over, and only
+  // this tells that nothing of it stands at the service.
+  COleDateTime CancelledThrough(const ReminderFingerprint& reminder) const;
+  // The marks whose moment is not after `after` go: a row put back has
+  // nothing left of those sends to text. One pass over the key.
+  void DropPassedCancels(const COleDateTime& after) const;
 
   // How far the ticks of a session that has not reached its exit fired:
   // never past the earliest text the service has not taken.

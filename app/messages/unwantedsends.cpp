@@ -199,13 +199,20 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
   const COleDateTime anyMoment(1900, 1, 1, 0, 0, 0);
   std::optional<bool> notesKept;
   for (const ReminderFingerprint& row : handedOver) {
-    if (notes.HeldThrough(row).GetStatus() == COleDateTime::valid) continue;
+    const COleDateTime held = notes.HeldThrough(row);
+    // A cancel the service took withdrew the row's own sends, later than
+    // any note of its own says: the row came back with a backup put back,
+    // and nothing of it stands at the service.
+    const COleDateTime cancelled = notes.CancelledThrough(row);
+    const bool withdrawn =
+        cancelled.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < cancelled);
+    if (held.GetStatus() == COleDateTime::valid && !withdrawn) continue;
     bool another = false, ahead = false;
     for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(anyMoment, {row.rid})) {
       if (after < note.through) ahead = true;
       if (!note.aside && !note.digest.IsEmpty() && note.digest != row.digest) another = true;
     }
-    if (!another || ahead) continue;
+    if (!(another || withdrawn) || ahead) continue;
     // Without notes kept, a row handed over whole has none of its own.
     // Asked only for such a row: the question writes what waits.
     if (!notesKept) notesKept = CScheduledMessages::CanKeep();

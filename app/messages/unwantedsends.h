@@ -50,7 +50,9 @@ std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMe
 
 // The flagged rows whose row says handed over while the notes of their id
 // were made for another reminder (another program changed the row, a
-// backup was put back) and hold nothing of the id after `after`: the
+// backup was put back), or say a cancel the service took withdrew the
+// row's own sends since its last note (a backup put back:
+// CancelledThrough), and hold nothing of the id after `after`: the
 // service sends nothing of what the row is now, and no cancel is left to
 // wait for (one still to come goes through UnwantedSendsOf). Each is
 // marked pending again (MarkPendingAgain), to be texted or handed over;

@@ -847,4 +847,67 @@ TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
   }
 }
 
+// A one-time reminder X at 08:10, flagged, handed over by a session that
+// quits at 08:01 (a scheduled send, the row submitted), a backup of the
+// file made then. The user switches X off, un-flags it or deletes it, and
+// the next session's exit, or its first tick, withdraws the send (the
+// service takes the cancel), forgetting its note. The backup is put back with cp: the row
+// says handed over again, and no note of X is left. X is texted once at
+// its tick, or handed over again by a session too short to tick.
+TEST(TextNotes, ARowABackupBringsBackHandedOverAfterItsSendWasWithdrawnGoesOnce) {
+  enum class Then { kSwitchedOff, kUnflagged, kDeleted };
+  struct Case {
+    const char* what;
+    Then then;
+    enum Run last = Run::kTicksThrough0816;
+    enum Run withdrawing = Run::kQuitsAt0801;
+  };
+  const Case cases[] = {
+      {"switched off", Then::kSwitchedOff},
+      {"un-flagged", Then::kUnflagged},
+      {"deleted", Then::kDeleted},
+      {"switched off, withdrawn by a tick", Then::kSwitchedOff, Run::kTicksThrough0816, Run::kTicksThrough0816},
+      {"switched off, a session too short to tick after the backup", Then::kSwitchedOff, Run::kQuitsAt0801},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder kept("pv-notes-withdrawn");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"X1", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1, true}}, &rids));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
+    const std::string database = program.home.Database();
+    ASSERT_EQ(pvtest::RawSqlite(database).One("select submitted<>0 from remind"), "1");
+    std::filesystem::copy_file(database, kept.File("qty.tgd"));
+    {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      const _variant_t rid(static_cast<long>(rids[0]));
+      switch (c.then) {
+        case Then::kSwitchedOff:
+          ASSERT_TRUE(store.ExecuteUpdate(u"update remind set effect=0 where rid=?", {rid}));
+          break;
+        case Then::kUnflagged:
+          ASSERT_TRUE(UpdateReminderMessage(store, rids[0], false));
+          break;
+        case Then::kDeleted:
+          ASSERT_TRUE(DeleteReminder(store, rids[0]));
+          break;
+      }
+    }
+    const size_t before = fake.Requests().size();
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, c.withdrawing));
+    const std::vector<smstest::RecordedRequest> requests = fake.Requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    ASSERT_EQ(requests.back().path, "/edeeserver/cancelSms.do");
+    EXPECT_TRUE(texts.Count(At({2026, 3, 11, 9, 0, 0})).empty()) << "the send withdrawn";
+    std::filesystem::copy_file(kept.File("qty.tgd"), database, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, c.last));
+    EXPECT_EQ(texts.Count(At({2026, 3, 11, 9, 0, 0})), (std::map<std::string, int>{{"X 0810", 1}}));
+  }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/data/notesowner.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
+#include "platform/base/clock.h"
 #include "platform/base/utf.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
@@ -132,6 +133,58 @@ TEST(ScheduledMessageNotes, AReplacedNoteWhoseSendsMayStillComeIsKeptAsideUntilW
   notes.NoteHeld(Reminder(2, u"NEW"), ten + COleDateTimeSpan(0, 0, 1, 0));
   notes.Forget(2);
   EXPECT_EQ(told(eight), std::vector<std::string>{expected[1]});
+}
+
+// A cancel the service took leaves, beside the notes it forgets, a mark of
+// the reminder whose sends it withdrew and through when, the later of two
+// counting; not for another reminder of the id, nor a note that does not
+// say its reminder or whose moment is past. A mark is no note (the notes
+// of the id say nothing held), and goes once its moment has passed.
+TEST(ScheduledMessageNotes, AnAcceptedCancelLeavesAMarkOfWhatItWithdrewUntilItsMomentHasPassed) {
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-cancelled");
+  pv::FakeClockScope clock;
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 1, 0);
+  const CScheduledMessages notes(DatabaseIn(folder), 0x5eed4321);
+  const COleDateTime seven(2026, 3, 10, 7, 0, 0), ten(2026, 3, 10, 8, 10, 0), twenty(2026, 3, 10, 8, 20, 0);
+  const auto cancelled = [&](const ReminderFingerprint& r) {
+    const COleDateTime through = notes.CancelledThrough(r);
+    return through.GetStatus() == COleDateTime::valid ? pv::Utf16ToUtf8(through.Format(u"%H:%M").GetString())
+                                                      : std::string("none");
+  };
+  // Each way a cancel forgets: the exit's of one id, the ticks' of many,
+  // one note.
+  notes.NoteHeld(Reminder(2), ten);
+  notes.NoteHeld(Reminder(3), twenty);
+  notes.NoteHeld(Reminder(4), ten);
+  notes.NoteHeld(Reminder(5), seven);  // texted at seven
+  notes.Forget(2);
+  notes.ForgetAllWithdrawn(notes.HeldAfter(COleDateTime(2026, 3, 10, 8, 1, 59), {3}));
+  notes.ForgetWithdrawn(notes.HeldAfter(COleDateTime(2026, 3, 10, 8, 1, 59), {4}).at(0));
+  notes.Forget(5);
+  EXPECT_TRUE(notes.HeldAfter(seven - COleDateTimeSpan(1, 0, 0, 0)).empty());
+  EXPECT_FALSE(notes.IsHeld(Reminder(2), ten));
+  EXPECT_EQ(cancelled(Reminder(2)), "08:10");
+  EXPECT_EQ(cancelled(Reminder(3)), "08:20");
+  EXPECT_EQ(cancelled(Reminder(4)), "08:10");
+  EXPECT_EQ(cancelled(Reminder(5)), "none");  // past when withdrawn
+  EXPECT_EQ(cancelled(Reminder(2, u"NEW")), "none");
+  // An earlier send withdrawn later keeps the later mark; a note that
+  // does not say its reminder leaves none.
+  notes.NoteHeld(Reminder(3), ten);
+  notes.Forget(3);
+  EXPECT_EQ(cancelled(Reminder(3)), "08:20");
+  CTKRegistryManager(HKEY_CURRENT_USER)
+      .WriteProfileString(CScheduledMessages::SectionFor(0x5eed4321).GetString(), u"rid6", u"20260310081000");
+  notes.Forget(6);
+  EXPECT_EQ(cancelled(Reminder(6)), "none");
+
+  notes.DropPassedCancels(COleDateTime(2026, 3, 10, 8, 9, 59));
+  EXPECT_EQ(cancelled(Reminder(2)), "08:10");
+  notes.DropPassedCancels(COleDateTime(2026, 3, 10, 8, 10, 59));
+  EXPECT_EQ(cancelled(Reminder(2)), "none");
+  EXPECT_EQ(cancelled(Reminder(4)), "none");
+  EXPECT_EQ(cancelled(Reminder(3)), "08:20");
 }
 
 TEST(ScheduledMessageNotes, OneDatabasesNotesNeverSilenceAnothersReminderOfTheSameId) {
