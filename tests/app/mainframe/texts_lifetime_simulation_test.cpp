@@ -590,6 +590,7 @@ class Simulation {
   void EndSession(bool kill, const char* how);
   void Tick();
   void Settle(const std::string& phase) {
+    step_ = phase;
     if (session_) session_->Settle();
     service_.Stamp(now_, sessionNo_, phase);
   }
@@ -668,6 +669,7 @@ class Simulation {
   std::vector<std::pair<COleDateTime, COleDateTime>> dbRestores_;  // the backup's moment, put back at
   std::vector<std::string> boxFaults_;
   int boxWaitMinutes_ = 0;
+  std::string step_;  // the step running, whose requests a box's loop makes
   std::vector<std::pair<COleDateTime, COleDateTime>> boxWaits_;
   bool killInBox_ = false;
   bool inExit_ = false;
@@ -711,6 +713,11 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     boxWaitMinutes_ = minutes;
     Say("the box waits " + std::to_string(minutes) + " minutes");
     boxWaits_.push_back({now_, now_ + COleDateTimeSpan(0, 0, minutes, 0)});
+    // What the step that showed it queued goes as the box comes up, in
+    // that step's minute, not in the first minute the box waits.
+    if (session_->Timer().Messenger())
+      session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
+    service_.Stamp(now_, sessionNo_, step_);
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
       session_->Timer().Tick(now_);
@@ -909,6 +916,7 @@ void Simulation::Tick() {
   boxWaitMinutes_ = 0;
   if (P(0.06)) KillPointIn("tick");
   const COleDateTime tick = now_;
+  step_ = "tick";
   session_->Timer().Tick(now_);
   Settle("tick");
   DropLock();
@@ -1388,7 +1396,9 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   }
 
   // None three times: each delivery counts for the occurrence it stands
-  // for (a text for the latest one up to a minute after it).
+  // for (a text for the latest one up to the end of its minute, the last a
+  // tick there fires: a text owed of an earlier occurrence made in the
+  // minute before the next one is due is not that one's).
   std::map<std::pair<std::string, double>, int> times;
   std::map<std::string, Version> byContent;
   for (const Span& s : spans_) byContent[s.v.content] = s.v;
@@ -1403,7 +1413,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         if (!latest) latest = o;
       });
     } else {
-      ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0), d.at + minute,
+      ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0),
+                              minuteOf(d.at) + COleDateTimeSpan(0, 0, 0, 59),
                               [&](long long, const COleDateTime& o) { latest = o; });
     }
     if (!latest) continue;
