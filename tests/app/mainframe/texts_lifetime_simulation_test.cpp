@@ -718,6 +718,7 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     if (session_->Timer().Messenger())
       session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
     service_.Stamp(now_, sessionNo_, step_);
+    int killedInTick = 0;  // the tick under the box whose request the kill came at
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
       session_->Timer().Tick(now_);
@@ -726,7 +727,15 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
       if (session_->Timer().Messenger())
         session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
       service_.Stamp(now_, sessionNo_, "tick under a box");
+      if (!killedInTick && KilledNow()) killedInTick = m + 1;
     }
+    // A kill point reached under the box took the files in that tick, and
+    // the ticks after it reached a dead service: unless the kill with the
+    // box up below takes the files later, the program was gone from that
+    // tick on, and the box waited only through the tick before it (a kill
+    // in the box's own tick, whose texts go as the box comes up, is seen at
+    // the first: then, as with a kill in the first, no tick under the box
+    // counts).
     if (P(0.3)) {
       killInBox_ = true;
       killDir_ = home_.Database() + ".killed";
@@ -734,6 +743,10 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
       // Nothing the program does from here on reaches the service.
       service_.KillNow();
       Say("killed with the box up");
+    } else if (killedInTick == 1) {
+      boxWaits_.pop_back();
+    } else if (killedInTick > 1) {
+      boxWaits_.back().second = boxWaits_.back().first + COleDateTimeSpan(0, 0, killedInTick - 1, 0);
     }
   }
   return pv::MessageBoxDefaultAnswer(box.type);
