@@ -590,6 +590,7 @@ class Simulation {
   void EndSession(bool kill, const char* how);
   void Tick();
   void Settle(const std::string& phase) {
+    step_ = phase;
     if (session_) session_->Settle();
     service_.Stamp(now_, sessionNo_, phase);
   }
@@ -668,6 +669,7 @@ class Simulation {
   std::vector<std::pair<COleDateTime, COleDateTime>> dbRestores_;  // the backup's moment, put back at
   std::vector<std::string> boxFaults_;
   int boxWaitMinutes_ = 0;
+  std::string step_;  // the step running, whose requests a box's loop makes
   std::vector<std::pair<COleDateTime, COleDateTime>> boxWaits_;
   bool killInBox_ = false;
   bool inExit_ = false;
@@ -711,6 +713,11 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     boxWaitMinutes_ = minutes;
     Say("the box waits " + std::to_string(minutes) + " minutes");
     boxWaits_.push_back({now_, now_ + COleDateTimeSpan(0, 0, minutes, 0)});
+    // What the step that showed it queued goes as the box comes up, in
+    // that step's minute, not in the first minute the box waits.
+    if (session_->Timer().Messenger())
+      session_->Timer().Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
+    service_.Stamp(now_, sessionNo_, step_);
     int killedInTick = 0;  // the tick under the box whose request the kill came at
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
@@ -725,9 +732,10 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     // A kill point reached under the box took the files in that tick, and
     // the ticks after it reached a dead service: unless the kill with the
     // box up below takes the files later, the program was gone from that
-    // tick on, and the box waited only through the tick before it (the
-    // first one also makes the texts of the box's own tick: a kill there
-    // leaves no tick under the box).
+    // tick on, and the box waited only through the tick before it (a kill
+    // in the box's own tick, whose texts go as the box comes up, is seen at
+    // the first: then, as with a kill in the first, no tick under the box
+    // counts).
     if (P(0.3)) {
       killInBox_ = true;
       killDir_ = home_.Database() + ".killed";
@@ -921,6 +929,7 @@ void Simulation::Tick() {
   boxWaitMinutes_ = 0;
   if (P(0.06)) KillPointIn("tick");
   const COleDateTime tick = now_;
+  step_ = "tick";
   session_->Timer().Tick(now_);
   Settle("tick");
   DropLock();
@@ -1400,7 +1409,9 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   }
 
   // None three times: each delivery counts for the occurrence it stands
-  // for (a text for the latest one up to a minute after it).
+  // for (a text for the latest one up to the end of its minute, the last a
+  // tick there fires: a text owed of an earlier occurrence made in the
+  // minute before the next one is due is not that one's).
   std::map<std::pair<std::string, double>, int> times;
   std::map<std::string, Version> byContent;
   for (const Span& s : spans_) byContent[s.v.content] = s.v;
@@ -1415,7 +1426,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         if (!latest) latest = o;
       });
     } else {
-      ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0), d.at + minute,
+      ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0),
+                              minuteOf(d.at) + COleDateTimeSpan(0, 0, 0, 59),
                               [&](long long, const COleDateTime& o) { latest = o; });
     }
     if (!latest) continue;
