@@ -320,9 +320,8 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
 }
 
 // A session killed at 08:30, its ticks having fired through 08:29:59, is
-// started again at 08:30:12, and its start-up waits a minute for the user
-// (the box about a damaged settings file) before the window is shown and
-// the trees filled. What the killed session owed before the start is
+// started again at 08:30:12, and its box about a damaged settings file
+// waits a minute for the user. What the killed session owed before the start is
 // texted at once; what falls due while the start-up waits is shown and
 // texted by the first tick. Each goes once.
 TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
@@ -351,7 +350,8 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
 // The same with each box the start-up can wait on, from the lock check
 // to the first list: the database opened read-only (its file, its folder,
 // a full disk), held by another program until the user retries, a change
-// of the list's build refused, the settings damaged.
+// of the list's build refused; and the settings damaged, told once the
+// timer runs.
 enum class StartUpBox { kReadOnlyFile, kReadOnlyFolder, kLockedFile, kFullDisk, kListChangeRefused, kDamagedSettings };
 
 struct StartUpBoxCase {
