@@ -427,8 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
 // program put it there), which today's list leaves out, and after a kill
 // (its ticks through 08:02:59) B's text owed for 08:03:30 cannot be read.
 // With the settings file damaged, their box; with C's message flag holding
-// 'maybe', today's list stops at C's row, before R's (another program
-// puts C right while the first box is up, so the ticks can build it). The
+// 'maybe', today's list stops at C's row, before R's, at the start and at
+// the first tick (another program puts C right after that tick, while the
+// first box is up, so the next tick can build it). The
 // program starts at 08:04:31 and the first of those boxes stays up three
 // minutes. R, due at 08:07:10, is texted by a tick of those minutes (a kill
 // with the box up would otherwise lose it); each box is shown once, in the
@@ -474,8 +475,9 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
   recorder = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
     if (waited++ == 0) {
       windowShown = app_.m_pMainWnd && app_.m_pMainWnd->IsWindowVisible();
+      pv::test::AdvanceAndPump(60000);  // 08:05:31, the box up
       if (c.listUnreadable) otherProgram("update remind set message=1 where content='C'");
-      pv::test::AdvanceAndPump(180000);  // 08:07:31, the box up
+      pv::test::AdvanceAndPump(120000);  // 08:07:31
       WaitForReplies();
       textedWhileUp = textedrequeststest::TextedNow(fake);
     }
