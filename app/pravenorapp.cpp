@@ -39,13 +39,14 @@ void SayWhereItWent(CString& text, const std::string& copy, const char16_t* move
   text += after;
 }
 
-// Tells the user once when the settings file was damaged, could not be
-// read, or had no folder to go in: the settings that could be read were
-// kept, the rest start from their defaults, and a copy of the file as it
-// was (or the file itself, moved aside) is kept for whoever wants to mend it.
-void TellDamagedSettings(CWnd* owner) {
+// What to tell the user once when the settings file was damaged, could
+// not be read, or had no folder to go in: the settings that could be read
+// were kept, the rest start from their defaults, and a copy of the file as
+// it was (or the file itself, moved aside) is kept for whoever wants to
+// mend it. Empty when there is nothing to tell.
+CString DamagedSettingsText() {
   pv::RegistryDamage damage;
-  if (!pv::TakeRegistryDamage(&damage)) return;
+  if (!pv::TakeRegistryDamage(&damage)) return CString();
   if (damage.trouble != pv::RegistryTrouble::kDamaged) {
     // Nothing stored was used: say what stood in the way, where, and where
     // it went, so the user can mend or fetch it.
@@ -62,8 +63,7 @@ void TellDamagedSettings(CWnd* owner) {
     text += u"\nThe settings start from their defaults.\n";
     SayWhereItWent(text, damage.copy, u"It was moved aside unchanged as ", u"; settings are saved again.",
                    u"It could not be moved aside; it is kept as it is and settings are not saved.");
-    ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
-    return;
+    return text;
   }
   CString text = u"Some settings could not be read: the settings file is damaged (";
   text += damage.reason.c_str();
@@ -85,7 +85,7 @@ void TellDamagedSettings(CWnd* owner) {
     SayWhereItWent(text, damage.copy, u"A copy of the damaged file was saved as ", u".",
                    u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.");
   }
-  ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+  return text;
 }
 
 // Tells the user once a session that the settings cannot be saved, where
@@ -302,11 +302,13 @@ BOOL CPravenorApp::InitInstance() {
   }
   m_pMainWnd = mainFrame;
   EndLockWaitsOnTermination();
+  // The frame has read its settings by now (size, pop-up and message
+  // settings): their damage is told first of the start's boxes, from the
+  // loop once the timer runs, as the others are.
+  if (const CString damaged = DamagedSettingsText(); !damaged.IsEmpty()) mainFrame->Reminders().TellLater(damaged);
   mainFrame->Reminders().BeginSession(m_remindListDate);
   mainFrame->ShowWindow(m_nCmdShow);
   mainFrame->UpdateWindow();
-  // The frame has read its settings by now (size, pop-up and message settings).
-  TellDamagedSettings(mainFrame);
   // Settings that cannot be saved are found now, not at the first change,
   // and told when the program first goes idle, the reminders running.
   pv::RegistryCanSave();
@@ -316,8 +318,9 @@ BOOL CPravenorApp::InitInstance() {
 
   BuildTodayReminders(m_remindListDate);
   mainFrame->SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
-  // What the session's start and today's list could not read is told from
-  // the loop, the timer set: the ticks run while those boxes wait.
+  // The settings' damage and what the session's start and today's list
+  // could not read are told from the loop, the timer set: the ticks run
+  // while those boxes wait.
   mainFrame->PostMessage(CMainFrame::kTellStartMessage);
   return TRUE;
 }
@@ -411,14 +414,22 @@ CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
 }
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {
-  // Rows that could not be read (another program's lock) are built again
-  // at the next tick, not taken as nothing due. The rows left out are
-  // told by the frame's timer once it runs, a box here would hold it.
-  CString leftOut;
-  if (!AppendTodayReminders(m_dataStore, now, m_remindList, &leftOut)) m_remindDirty = true;
-  if (leftOut.IsEmpty()) return;
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->Reminders().TellLater(leftOut);
-  else ::MessageBoxExW(nullptr, leftOut.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  // Rows that could not be read (another program's lock, an error half-way)
+  // are built again at the next tick, not taken as nothing due. Why they
+  // could not, and the rows left out, are told by the frame's timer once
+  // it runs, in that order: a box here would hold it. A list not read
+  // whole leaves the rows left out to that build, which reads and tells
+  // them again.
+  CString leftOut, unread;
+  const bool whole = AppendTodayReminders(m_dataStore, now, m_remindList, &leftOut, &unread);
+  if (!whole) m_remindDirty = true;
+  auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  if (frame && !whole) leftOut.Empty();
+  for (const CString* text : {&unread, &leftOut}) {
+    if (text->IsEmpty()) continue;
+    if (frame) frame->Reminders().TellLater(*text);
+    else ::MessageBoxExW(nullptr, text->GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  }
 }
 
 CReminderListOwner::EditedReminders CPravenorApp::TakeEditedReminders() {

@@ -479,12 +479,14 @@ bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTim
   bool read = false, held = false;
   {
     const QuietReads quiet(store);
-    // The rows left out are told after the tick: the ticks go on while
-    // that box waits.
-    CString leftOut;
-    read = AppendTodayReminders(store, from, fresh, &leftOut);
+    // Why the rows could not be read and the rows left out are told after
+    // the tick (the ticks go on while that box waits), each once: a list
+    // that cannot be read is built again at every tick.
+    CString leftOut, unread;
+    read = AppendTodayReminders(store, from, fresh, &leftOut, &unread);
     held = !read && store.LastFailureWasHeld();
-    if (!leftOut.IsEmpty()) m_toTell.push_back(leftOut);
+    TellLater(unread);
+    TellLater(leftOut);
   }
   if (read) {
     app.RemindList().Copy(fresh);

@@ -96,7 +96,10 @@ class CReminderTimer {
   // read, the rows today's list left out) is kept and told by
   // TellWhatWasNotRead, which the start calls once the minute timer runs:
   // a box up holds no tick, and what falls due while it waits is texted.
-  void TellLater(const CString& text) { m_toTell.push_back(text); }
+  // Each text is told once a session.
+  void TellLater(const CString& text) {
+    if (!text.IsEmpty() && m_told.insert(text).second) m_toTell.push_back(text);
+  }
   // Shows the boxes kept, one after the other, outside a tick; while one
   // is up, the ticks run and what they keep is told after it.
   void TellWhatWasNotRead();

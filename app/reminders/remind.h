@@ -41,6 +41,7 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now);
 // When reading fails half-way the list keeps what was read, sorted.
 // Answers whether the rows were read to the end. Rows left out for values
 // of the wrong type are told in a "Prompt" box, or, with `leftOut`, added
-// to it for the caller to tell (a box inside a tick holds every tick).
+// to it for the caller to tell (a box inside a tick holds every tick); so
+// is the error that stopped the reading, with `unread`.
 bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list,
-                          CString* leftOut = nullptr);
+                          CString* leftOut = nullptr, CString* unread = nullptr);

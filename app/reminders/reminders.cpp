@@ -45,9 +45,17 @@ CString ReadText(const _variant_t& v) {
   return CString(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
 }
 
-void ShowComError(const _com_error& e) {
+// Shown at once, or with `unread` added to it for the caller to tell
+// (a failure said once, each other one on a line of its own).
+void ShowComError(const _com_error& e, CString* unread = nullptr) {
   const CString text = CString(u"Today's reminders could not be read: ") + ComErrorText(e);
-  ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  if (!unread) {
+    ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+    return;
+  }
+  if (unread->Find(text.GetString()) >= 0) return;
+  if (!unread->IsEmpty()) *unread += u"\n";
+  *unread += text;
 }
 
 _variant_t Column(_RecordsetPtr& rs, long index) { return rs->GetCollect(_variant_t(index)); }
@@ -60,7 +68,9 @@ int CompareRemindSTR(const RemindSTR& a, const RemindSTR& b) {
   return 0;
 }
 
-void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
+namespace {
+
+void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now, CString* unread) {
   // Upkeep nobody asked for: another program's file with these tables is
   // left as it is. The list is built from the calendar alone, so a series
   // left switched on there brings no occurrence after its last.
@@ -88,16 +98,23 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
     }
     rs->Close();
   } catch (const _com_error& e) {
-    ShowComError(e);
+    ShowComError(e, unread);
     return;
   }
   if (!switchOff.empty()) store.ExecuteTogether(switchOff);
 }
 
+}  // namespace
+
+void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
+  ScanRepeatingReminders(store, now, nullptr);
+}
+
 void CDataStore::ScanRepeatingReminders() { ::ScanRepeatingReminders(*this, COleDateTime::GetCurrentTime()); }
 
-bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list, CString* leftOut) {
-  ScanRepeatingReminders(store, now);
+bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list, CString* leftOut,
+                          CString* unread) {
+  ScanRepeatingReminders(store, now, unread);
   // Each row with occurrences today is read once; its occurrences are kept
   // as (moment, row) and become list elements after sorting.
   struct Occurrence {
@@ -149,7 +166,7 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
       rs->Close();
       complete = true;
     } catch (const _com_error& e) {
-      ShowComError(e);
+      ShowComError(e, unread);
     }
   }
   if (!wrong.IsEmpty()) {

@@ -13,6 +13,7 @@
 #include "app/pravenorapp.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
+#include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/registrymanager.h"
@@ -108,6 +109,7 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(app.InitInstance());
   const std::string err = testing::internal::GetCapturedStderr();
+  pv::test::PumpUntilIdle();  // the box comes from the loop, the timer set
   auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
   ASSERT_TRUE(frame);
   EXPECT_EQ(CString(u"account-7"), frame->MessageSettings().m_userName);
@@ -161,6 +163,7 @@ TEST(AppSettings, AFileWhereTheSettingsFolderBelongsIsMovedAsideAndToldOnce) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(app.InitInstance());
   testing::internal::GetCapturedStderr();
+  pv::test::PumpUntilIdle();  // the box comes from the loop, the timer set
 
   const std::string aside = TheOneAside(std::filesystem::path(blocker).parent_path(), "Pravenor.corrupt-", kept);
   ASSERT_FALSE(aside.empty());

@@ -320,9 +320,8 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
 }
 
 // A session killed at 08:30, its ticks having fired through 08:29:59, is
-// started again at 08:30:12, and its start-up waits a minute for the user
-// (the box about a damaged settings file) before the window is shown and
-// the trees filled. What the killed session owed before the start is
+// started again at 08:30:12, and its box about a damaged settings file
+// waits a minute for the user. What the killed session owed before the start is
 // texted at once; what falls due while the start-up waits is shown and
 // texted by the first tick. Each goes once.
 TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
@@ -351,7 +350,8 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
 // The same with each box the start-up can wait on, from the lock check
 // to the first list: the database opened read-only (its file, its folder,
 // a full disk), held by another program until the user retries, a change
-// of the list's build refused, the settings damaged.
+// of the list's build refused; and the settings damaged, told once the
+// timer runs.
 enum class StartUpBox { kReadOnlyFile, kReadOnlyFolder, kLockedFile, kFullDisk, kListChangeRefused, kDamagedSettings };
 
 struct StartUpBoxCase {
@@ -426,13 +426,19 @@ INSTANTIATE_TEST_SUITE_P(
 // The start's own boxes: B's row holds 'two' in its repeat count (another
 // program put it there), which today's list leaves out, and after a kill
 // (its ticks through 08:02:59) B's text owed for 08:03:30 cannot be read.
-// The program starts at 08:04:31 and the first of those boxes stays up
-// three minutes. R, due at 08:07:10, is texted by a tick of those minutes
-// (a kill with the box up would otherwise lose it); each box is shown
-// once, once the window is shown.
+// With the settings file damaged, their box; with C's message flag holding
+// 'maybe', today's list stops at C's row, before R's, at the start and at
+// the first tick (another program puts C right after that tick, while the
+// first box is up, so the next tick can build it). The
+// program starts at 08:04:31 and the first of those boxes stays up three
+// minutes. R, due at 08:07:10, is texted by a tick of those minutes (a kill
+// with the box up would otherwise lose it); each box is shown once, in the
+// order given, once the window is shown.
 struct StartsOwnBoxCase {
   const char* name;
   std::optional<Moment> killedThrough;
+  bool damagedSettings = false;
+  bool listUnreadable = false;
   std::vector<std::u16string> boxes;  // how each box the start shows begins
 };
 
@@ -446,16 +452,22 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
   pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
-  Put({u"R", {2026, 3, 10, 8, 7, 10}, 0, 0, 1, true});
   Put({u"B", {2026, 3, 10, 8, 3, 30}, 0, 0, 1, true});
-  {
+  Put({u"C", {2026, 3, 10, 9, 0, 0}, 0, 0, 1, true});
+  Put({u"R", {2026, 3, 10, 8, 7, 10}, 0, 0, 1, true});
+  auto otherProgram = [&](const char* sql) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "update remind set NumberOfTimes='two' where content='B'", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close_v2(other);
-  }
+  };
+  otherProgram("update remind set NumberOfTimes='two' where content='B'");
+  if (c.listUnreadable) otherProgram("update remind set message='maybe' where content='C'");
   LeaveKilledSession(fake, c.killedThrough);
+  if (c.damagedSettings) {
+    std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
+    pv::ResetRegistryForTests();
+  }
   int waited = 0;
   bool windowShown = false;
   std::map<std::string, int> textedWhileUp;
@@ -463,7 +475,9 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
   recorder = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
     if (waited++ == 0) {
       windowShown = app_.m_pMainWnd && app_.m_pMainWnd->IsWindowVisible();
-      pv::test::AdvanceAndPump(180000);  // 08:07:31, the box up
+      pv::test::AdvanceAndPump(60000);  // 08:05:31, the box up
+      if (c.listUnreadable) otherProgram("update remind set message=1 where content='C'");
+      pv::test::AdvanceAndPump(120000);  // 08:07:31
       WaitForReplies();
       textedWhileUp = textedrequeststest::TextedNow(fake);
     }
@@ -482,12 +496,26 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
   EXPECT_EQ(textedWhileUp, (std::map<std::string, int>{{"R", 1}})) << "the ticks ran while the box was up";
 }
 
+constexpr const char16_t* kSettingsDamaged = u"Some settings could not be read: the settings file is damaged";
+constexpr const char16_t* kListUnread = u"Today's reminders could not be read: ";
+constexpr const char16_t* kLeftOut = u"Some reminders were left out";
+
 INSTANTIATE_TEST_SUITE_P(
     EachBox, ReminderTimerStartsOwnBoxTest,
-    ::testing::Values(StartsOwnBoxCase{"RowsLeftOutOfTheList", std::nullopt, {u"Some reminders were left out"}},
-                      StartsOwnBoxCase{"TextsOwedUnreadableAfterAKill",
-                                       Moment{2026, 3, 10, 8, 2, 59},
-                                       {CReminderTimer::kRowsUnreadableText, u"Some reminders were left out"}}),
+    ::testing::Values(
+        StartsOwnBoxCase{"RowsLeftOutOfTheList", std::nullopt, false, false, {kLeftOut}},
+        StartsOwnBoxCase{"TextsOwedUnreadableAfterAKill",
+                         Moment{2026, 3, 10, 8, 2, 59},
+                         false,
+                         false,
+                         {CReminderTimer::kRowsUnreadableText, kLeftOut}},
+        StartsOwnBoxCase{"SettingsDamaged", std::nullopt, true, false, {kSettingsDamaged, kLeftOut}},
+        StartsOwnBoxCase{"ListUnreadable", std::nullopt, false, true, {kListUnread, kLeftOut}},
+        StartsOwnBoxCase{"AllOfThem",
+                         Moment{2026, 3, 10, 8, 2, 59},
+                         true,
+                         true,
+                         {kSettingsDamaged, CReminderTimer::kRowsUnreadableText, kListUnread, kLeftOut}}),
     [](const ::testing::TestParamInfo<StartsOwnBoxCase>& info) { return std::string(info.param.name); });
 
 // "send <TimeStamp>" or "cancel" for each request the service got.
