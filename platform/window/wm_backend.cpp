@@ -65,7 +65,7 @@ class HeadlessBackend : public Backend {
   void DesktopChanges(HWND h, bool iconic) {
     if (iconic) iconic_.insert(h);
     else iconic_.erase(h);
-    DesktopIconicChanged(h, iconic);
+    DesktopChanged(kDesktopIconicInput, h, iconic);
   }
   void OtherProgramCopies(std::string bytes) {
     foreignBytes_ = std::move(bytes);
@@ -195,6 +195,40 @@ void DesktopClosed(HWND hwnd) {
   ev.pt = Ui().input.cursorPos;
   ev.time = static_cast<DWORD>(GetTickCount());
   PostInput(ev);
+}
+
+void DesktopChanged(UINT kind, HWND hwnd, bool iconic) {
+  InputEvent ev;
+  ev.message = kind;
+  ev.wParam = reinterpret_cast<WPARAM>(hwnd);
+  ev.lParam = iconic ? 1 : 0;
+  ev.pt = Ui().input.cursorPos;
+  ev.time = static_cast<DWORD>(GetTickCount());
+  {
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> lock(q->m);
+    if (!q->input.empty()) {
+      q->input.push_back(ev);
+      return;
+    }
+  }
+  ApplyDesktopChange(ev);
+}
+
+void ApplyDesktopChange(const InputEvent& ev) {
+  const HWND hwnd = reinterpret_cast<HWND>(ev.wParam);
+  switch (ev.message) {
+    case kDesktopFocusLostInput:
+      DesktopFocusLost();
+      break;
+    case kDesktopIconicInput:
+      DesktopIconicChanged(hwnd, ev.lParam != 0);
+      break;
+    case kDesktopFocusInput:
+      DesktopFocused(hwnd);
+      if (Ui().input.active != hwnd) ActiveBackend().KeyboardRefused(hwnd);
+      break;
+  }
 }
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
@@ -405,7 +439,7 @@ void CaptureLoss() {
   if (GetCapture()) ReleaseCapture();
 }
 
-void AppDeactivate() { DesktopFocusLost(); }
+void AppDeactivate() { DesktopChanged(kDesktopFocusLostInput); }
 
 void ImeEditing(std::u16string_view text, int cursor) { pv::wm::ImeEditing(std::u16string(text), cursor); }
 void ImeCommit(std::u16string_view text) { pv::wm::ImeCommit(std::u16string(text)); }
@@ -436,7 +470,7 @@ void DesktopActivates(HWND hwnd) {
   auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend());
   if (!h) return;
   if (h->ShowsIconic(hwnd)) h->DesktopChanges(hwnd, false);
-  pv::wm::DesktopFocused(hwnd);
+  DesktopChanged(kDesktopFocusInput, hwnd);
 }
 
 int PumpUntilIdle(int maxMessages) {

@@ -495,6 +495,52 @@ TEST_F(WmTest, TheDesktopsCloseComesAfterTheKeysTypedBeforeIt) {
   EXPECT_EQ(seen, expected);
 }
 
+// Keys typed into a field while the program was behind, read off the display
+// together with a change the desktop made after them (the window minimised
+// through the task bar, another program or another of our windows given the
+// keyboard), reach that field, in order; the change is made after them.
+TEST_F(WmTest, KeysTypedBeforeTheDesktopsFocusOrMinimiseReachTheirField) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND w, HWND other)> change;
+    std::function<bool(HWND w, HWND other)> made;
+  };
+  const Case cases[] = {
+      {"minimised through the task bar", [](HWND w, HWND) { pv::test::DesktopMinimizes(w); },
+       [](HWND w, HWND) { return IsIconic(w) != FALSE; }},
+      {"another program activated", [](HWND, HWND) { pv::test::AppDeactivate(); },
+       [](HWND, HWND) { return GetActiveWindow() == nullptr; }},
+      {"another window of ours activated", [](HWND, HWND other) { pv::test::DesktopActivates(other); },
+       [](HWND, HWND other) { return GetActiveWindow() == other; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = Top(500, 100, 200, 150);
+    HWND w = Top();
+    HWND field = Child(w, 1, 10, 10, 100, 20);
+    pv::test::PumpUntilIdle();
+    SetFocus(field);
+    ASSERT_EQ(GetActiveWindow(), w);
+    ASSERT_EQ(GetFocus(), field);
+    Log().clear();
+    pv::test::TypeText(u"abc");
+    c.change(w, other);
+    pv::test::PumpUntilIdle();
+    std::u16string typed;
+    for (const Entry& e : Log())
+      if (e.msg == WM_CHAR || e.msg == WM_SYSCHAR) {
+        EXPECT_EQ(e.hwnd, field);
+        EXPECT_EQ(e.msg, static_cast<UINT>(WM_CHAR));
+        typed += static_cast<char16_t>(e.wParam);
+      }
+    EXPECT_EQ(typed, u"abc");
+    EXPECT_TRUE(c.made(w, other));
+    DestroyWindow(w);
+    DestroyWindow(other);
+    pv::test::PumpUntilIdle();
+  }
+}
+
 // Synthesised input travels the way real input does: absolute positions
 // map 0..65535 onto the screen, relative moves add up, buttons, wheel and
 // keys become the messages a user's would, characters arrive as WM_CHAR.
