@@ -322,6 +322,12 @@ class SdlBackend : public Backend {
     iconifies_ = !x11_ || (managed_ && X11HasTaskBar(x11_));
     return iconifies_;
   }
+  // SDL's flags follow the display's events as it reads them.
+  bool DesktopShows(HWND hwnd, bool iconic) override {
+    Wnd* w = FromHandleQuiet(hwnd);
+    SDL_Window* sw = w ? Find(w) : nullptr;
+    return !sw || ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) != 0) == iconic;
+  }
   // Off X (a Wayland desktop composes every window) alpha always shows.
   bool ShowsWindowAlpha() const override {
     return !x11_ || (argbVisual_ && (g_assumeCompositor || X11HasCompositor(x11_, screen_)));
@@ -441,7 +447,13 @@ class SdlBackend : public Backend {
       if (!(Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED)) Sdl()->MinimizeWindow(sw);
       return;
     }
-    if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) {
+    Wnd* root = w;
+    while (root->owner) root = root->owner;
+    // An owned window iconified with its minimised owner stays so (it is
+    // hidden with it next): put back on the screen, it would bring its
+    // owner back with it, and the owner's restore would show it again.
+    const bool withIconicOwner = root != w && (root->style & WS_MINIMIZE);
+    if ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) && !withIconicOwner) {
       // Iconified by a desktop with no task bar to bring it back: shown again
       // as the caption strip the window now is. The desktop's word that it is
       // restored is the echo of this, not the user's restore.

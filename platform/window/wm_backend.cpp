@@ -61,6 +61,7 @@ class HeadlessBackend : public Backend {
   void WindowHidden(Wnd* w) override { iconic_.erase(w->hwnd); }
   void WindowDestroyed(Wnd* w) override { iconic_.erase(w->hwnd); }
   bool ShowsIconic(HWND h) const { return iconic_.count(h) != 0; }
+  bool DesktopShows(HWND h, bool iconic) override { return ShowsIconic(h) == iconic; }
   // The user minimised or restored the window through the desktop.
   void DesktopChanges(HWND h, bool iconic) {
     if (iconic) iconic_.insert(h);
@@ -222,6 +223,10 @@ void ApplyDesktopChange(const InputEvent& ev) {
       DesktopFocusLost();
       break;
     case kDesktopIconicInput:
+      // Made late, a change the desktop has taken back since (the echo of a
+      // minimise or restore of our own among them) is old news: made now,
+      // it would undo what came after it, whose echo would undo it again.
+      if (!ActiveBackend().DesktopShows(hwnd, ev.lParam != 0)) break;
       DesktopIconicChanged(hwnd, ev.lParam != 0);
       break;
     case kDesktopFocusInput:

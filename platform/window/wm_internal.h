@@ -666,6 +666,9 @@ class Backend {
   // manager with a task bar or icons). Without one our minimised windows
   // stay on the screen as their captions, lined up along the bottom.
   virtual bool IconifiesWindows() const { return true; }
+  // Whether the desktop, as last heard, shows top-level window hwnd
+  // iconified (`iconic`) or not; true where nobody says.
+  virtual bool DesktopShows(HWND hwnd, bool iconic) { return true; }
   // Whether a layered window's alpha shows on the screen (a compositor
   // blends it); where it does not, such a window shows opaque.
   virtual bool ShowsWindowAlpha() const { return true; }
