@@ -316,6 +316,9 @@ BOOL CPravenorApp::InitInstance() {
 
   BuildTodayReminders(m_remindListDate);
   mainFrame->SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
+  // What the session's start and today's list could not read is told from
+  // the loop, the timer set: the ticks run while those boxes wait.
+  mainFrame->PostMessage(CMainFrame::kTellStartMessage);
   return TRUE;
 }
 
@@ -409,8 +412,13 @@ CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {
   // Rows that could not be read (another program's lock) are built again
-  // at the next tick, not taken as nothing due.
-  if (!AppendTodayReminders(m_dataStore, now, m_remindList)) m_remindDirty = true;
+  // at the next tick, not taken as nothing due. The rows left out are
+  // told by the frame's timer once it runs, a box here would hold it.
+  CString leftOut;
+  if (!AppendTodayReminders(m_dataStore, now, m_remindList, &leftOut)) m_remindDirty = true;
+  if (leftOut.IsEmpty()) return;
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->Reminders().TellLater(leftOut);
+  else ::MessageBoxExW(nullptr, leftOut.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
 }
 
 CReminderListOwner::EditedReminders CPravenorApp::TakeEditedReminders() {

@@ -53,7 +53,11 @@ NotesOwner WhoseNotes(const NotesFacts& facts) {
   // came with an identity the settings never saw (another settings'
   // database copied in, a re-stamp by another tool) cannot be told from a
   // stranger and starts afresh.
-  if (facts.identityMadeAtThisOpen && !facts.fileMadeAtThisOpen && facts.seenHere != 0 &&
+  // So is the file put back from a backup made before it took the
+  // identity last seen here in place of the one it carries again.
+  const bool fromBeforeItsIdentity =
+      facts.identityMadeAtThisOpen || (facts.seenHereReplaced != 0 && facts.seenHereReplaced == facts.identity);
+  if (fromBeforeItsIdentity && !facts.fileMadeAtThisOpen && facts.seenHere != 0 &&
       facts.seenHere != facts.identity && facts.seenHereUsedHere && facts.file && facts.seenHereFile &&
       *facts.file == *facts.seenHereFile)
     return NotesOwner::kTakesOverThePlace;

@@ -56,6 +56,9 @@ struct NotesFacts {
   std::uint32_t seenHere = 0;
   bool seenHereUsedHere = false;
   std::optional<FileId> seenHereFile;
+  // The identity the file carried before it took `seenHere` of its own
+  // (0: none recorded; it had none, or was given it at its first open).
+  std::uint32_t seenHereReplaced = 0;
 };
 
 enum class NotesOwner {
@@ -64,7 +67,8 @@ enum class NotesOwner {
   kItsIdentity,
   // Its identity's and those of the identity last seen here: the same
   // file overwritten in its place by a backup made before identities,
-  // which this open gave an identity.
+  // which this open gave an identity, or before the file took an identity
+  // of its own in place of the one it carries again.
   kTakesOverThePlace,
   // None: a copy of a database whose notes were used from another file, or
   // a file that cannot be told from one. It takes an identity of its own.

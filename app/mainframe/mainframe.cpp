@@ -53,6 +53,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_FILTER_FIRST, ID_TREE_FILTER_LAST, OnUpdateTr
 ON_WM_TIMER()                                 // reminders
 ON_MESSAGE(TK_WM_POPUPNOTIFY, OnPopupNotify)  // reminder pop-ups
 ON_MESSAGE(kTextMessageReplyMessage, OnTextMessageReply)
+ON_MESSAGE(kTellStartMessage, OnTellStart)
 ON_COMMAND(ID_MESSAGE_SETUP, OnMessageSetup)  // text-message settings
 ON_COMMAND(ID_TASK_SAVEALL, OnSaveAll)
 // Works of the work tree (mainframe_work.cpp).

@@ -69,6 +69,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Posted by the docking notifications: once the panes have moved, the
   // tree whose pane shows becomes the active one (FollowShownTree).
   static constexpr UINT kFollowShownTreeMessage = WM_APP + 0x3313;
+  // Posted by the start once the minute timer is set: the boxes of what the
+  // start could not read are shown from the loop, the ticks running while
+  // they wait.
+  static constexpr UINT kTellStartMessage = WM_APP + 0x3314;
 
   // The main work of a pane becoming the shown one: pane 4000 makes the
   // work tree active, 4004 the date tree, and the filter commands are
@@ -213,6 +217,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   LRESULT OnPopupNotify(WPARAM wParam, LPARAM lParam);
   // Replies of the text-message service have come in.
   LRESULT OnTextMessageReply(WPARAM wParam, LPARAM lParam);
+  // The start's boxes (kTellStartMessage).
+  LRESULT OnTellStart(WPARAM wParam, LPARAM lParam);
 
  private:
   CPopupSettings m_popupSettings;

@@ -1,10 +1,11 @@
 // The main frame's side of the reminders: its pop-up and text-message
 // settings in the registry profile (read at construction, the pop-up ones
 // written at destruction, the text-message ones by the settings dialog,
-// command 307), the minute timer's ticks, what the reminder pop-ups tell
-// the frame (a click on a reminder's text opens its task, a closed pop-up
-// is deleted, a dragged pop-up sets where the next ones open), and the
-// submission of the coming days' text messages at exit.
+// command 307), the minute timer's ticks and the start's boxes told once
+// it runs, what the reminder pop-ups tell the frame (a click on a
+// reminder's text opens its task, a closed pop-up is deleted, a dragged
+// pop-up sets where the next ones open), and the submission of the coming
+// days' text messages at exit.
 #include "app/messages/httpurl.h"
 #include "app/mainframe/mainframe.h"
 #include "app/messages/phoneset.h"
@@ -41,6 +42,12 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 void CMainFrame::OnReminderTick(const COleDateTime& now) {
   m_reminders.Tick(now);
   CloseWhenFree();  // a close that came while the tick ran
+}
+
+LRESULT CMainFrame::OnTellStart(WPARAM, LPARAM) {
+  m_reminders.TellWhatWasNotRead();
+  CloseWhenFree();  // a close that came while a box was up
+  return 0;
 }
 
 LRESULT CMainFrame::OnTextMessageReply(WPARAM, LPARAM) {

@@ -198,6 +198,7 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   // note stands until they are read, at a later tick or at the exit, and
   // the other rows' texts go meanwhile.
   int owed = 0;
+  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start) {
       COleDateTime reached = *killed;
@@ -207,20 +208,32 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
       else if ((start - reached).GetTotalSeconds() <= kOwedTextHours * 3600.0)
         until = reached + COleDateTimeSpan(0, 0, 0, 1);
       if (until) {
+        // Taken over up to the start: noted as reached before any text
+        // goes, the killed session's FiredThrough kept. A kill while they
+        // go, or rows left unread, then leave a start within minutes of
+        // this one what both owed and what came since, not only what a
+        // start within minutes of the killed session's last tick would.
+        // Also after a gap too long to be owed: the killed session's own
+        // texts owed then, this one's span would be forgotten by a kill
+        // before its first tick (what fell in the gap goes too, once).
+        if (reached < before) {
+          notes->NoteTicksFiredThrough(*killed, before);
+          KeepNotesNow();
+        }
         m_owedAfterKill = OwedAfterKill{*killed, *until, {}};
         const QuietReads quiet(owner->DataStore());
         owed = TextOwedAfterKillNow(owner->DataStore());
       }
     }
-  TellWhatWasNotRead();
-  // Not all read: the killed session's note stays as it is.
+  // What could not be read is told once the timer runs (the start calls
+  // TellWhatWasNotRead then): a box now would hold the ticks it waits.
+  // Not all read: the killed session's FiredThrough stays as it is.
   if (m_owedAfterKill) return;
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since. With texts owed, only once they have
   // been made, as a tick notes its own: until then the killed session's
-  // note stands, and a kill in the meantime leaves the next start what
-  // both owed (those already answered are noted and do not go again).
-  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
+  // FiredThrough stands, and a kill in the meantime leaves the next start
+  // what both owed (those already answered are noted and do not go again).
   if (owed == 0) {
     notes->NoteTicksFiredThrough(before, before);
     return;
@@ -505,31 +518,49 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
   // Taken at every tick, as the rebuild flag is.
   const CReminderListOwner::EditedReminders changes =
       ReminderListOwner() ? ReminderListOwner()->TakeEditedReminders() : CReminderListOwner::EditedReminders{};
-  if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && !m_unwantedAgain)) return;
+  if (!m_reminderMessenger || !TextsGo() || (m_unwantedLooked && !edited && m_unwantedAgain.empty())) return;
   CReminderListOwner* app = ReminderListOwner();
   std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
   if (!app || !notes) return;
-  // After edits that named their reminders, those ids alone: nothing else
-  // changed since the last search (years of notes cost a row read each).
-  const bool whole = !m_unwantedLooked || m_unwantedAgain || changes.unnamed || changes.rids.empty();
+  // After edits that named their reminders, and after cancels that got no
+  // answer, those ids alone: nothing else changed since the last search
+  // (years of notes cost a row read each). A list left dirty by a rebuild
+  // that could not read its rows names no edit and changed no reminder.
+  const bool whole = !m_unwantedLooked || changes.unnamed;
+  std::set<int> ids = changes.rids;
+  ids.insert(m_unwantedAgain.begin(), m_unwantedAgain.end());
+  if (!whole && ids.empty()) return;
   m_unwantedLooked = true;
-  m_unwantedAgain = false;
+  m_unwantedAgain.clear();
   // What the ticks fire from here on until the reply comes (this tick's
   // own included: they went first) they fire as the rows stand then.
   const COleDateTime through = LastSecondOfMinute(now);
   // What an earlier pass had withdrawn is not asked for again.
   ForgetWithdrawnNotes();
+  // A cancel unanswered until the send it was for went leaves its id's
+  // row as stale as another program's change does: those ids looked at too.
+  TakeBackStaleHandOvers(*app, *notes, through, firedBefore, whole ? nullptr : &ids);
   // Held while the cancels are queued: a messenger that answers at once
   // writes the notes once too.
   ++m_unwantedAwaited;
   // What the service sends within this minute goes whatever a cancel says.
-  for (UnwantedSends& u :
-       UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &changes.rids)) {
+  bool lookedAtAll = false;
+  std::vector<UnwantedSends> found =
+      UnwantedSendsOf(app->DataStore(), *notes, LastSecondOfMinute(now), whole ? nullptr : &ids, 0, &lookedAtAll);
+  // Rows that could not be read (another program's lock): looked for
+  // again at the next tick.
+  if (!lookedAtAll) {
+    if (whole)
+      m_unwantedLooked = false;
+    else
+      m_unwantedAgain.insert(ids.begin(), ids.end());
+  }
+  for (UnwantedSends& u : found) {
     if (m_unwantedRefused.count(u.rid)) continue;
     // Already on its way (an un-flagged reminder's withdrawal): looked at
     // again once it has been answered.
     if (!m_withdrawing.insert(u.rid).second) {
-      m_unwantedAgain = true;
+      m_unwantedAgain.insert(u.rid);
       continue;
     }
     ++m_unwantedAwaited;
@@ -545,7 +576,7 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
             ~Answered() { timer.UnwantedWithdrawalAnswered(); }
           } answered{*this};
           if (reply.IsEmpty()) {
-            m_unwantedAgain = true;  // no answer: not withdrawn yet
+            m_unwantedAgain.insert(u.rid);  // no answer: not withdrawn yet
             return;
           }
           std::optional<COleDateTime> firedAfter = firedBefore;
@@ -608,6 +639,37 @@ void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,
         });
   }
   UnwantedWithdrawalAnswered();
+}
+
+void CReminderTimer::TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes,
+                                            const COleDateTime& through,
+                                            const std::optional<COleDateTime>& firedBefore,
+                                            const std::set<int>* only) {
+  std::vector<int> unmarked;
+  std::vector<int> marked;
+  {
+    const QuietReads quiet(app.DataStore());
+    marked = MarkStaleHandOversPending(app.DataStore(), notes, through, &unmarked, only);
+  }
+  // Refused (another program's lock): the ticks fire it as handed over
+  // meanwhile, from here; the next tick looks again, and the exit after it.
+  for (const int rid : unmarked)
+    if (firedBefore) m_firedAsHandedOverAfter.emplace(rid, *firedBefore);
+  if (!unmarked.empty()) m_unwantedLooked = false;  // the next search is whole again
+  for (const int rid : marked) {
+    std::optional<COleDateTime> firedAfter = firedBefore;
+    if (const auto since = m_firedAsHandedOverAfter.find(rid); since != m_firedAsHandedOverAfter.end()) {
+      firedAfter = since->second;
+      m_firedAsHandedOverAfter.erase(since);
+    }
+    for (INT_PTR k = 0; k < app.RemindList().GetSize(); ++k)
+      if (app.RemindList()[k].rid == rid) app.RemindList()[k].submitted = false;
+    // What the ticks fired of it as handed over (this one's included) is
+    // texted now, as after a cancel that took a hand-over still wanted.
+    if (firedAfter)
+      TextFiredAsHandedOver(app.DataStore(), *m_reminderMessenger, m_messages, rid, *firedAfter, through,
+                            &m_unansweredTexts);
+  }
 }
 
 void CReminderTimer::UnwantedWithdrawalAnswered() {
@@ -678,10 +740,20 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
     notes->NoteHeld(which, when);
     KeepNotesNow();
   };
-  CUnansweredTexts::Callbacks queued = m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted));
-  m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
-                                       ReminderMessageText(reminder.content, m_messages.m_houZhui),
-                                       std::move(queued.accepted), std::move(queued.unanswered));
+  // Tries an earlier session made count (an exit's request cut, one under
+  // way at a kill): after two the text is given up, as if answered.
+  const int tries = notes ? notes->TriesMayHaveArrived(which, reminder.occurrence) : 0;
+  if (tries >= CUnansweredTexts::kMaxArrivals) {
+    noted();
+    return;
+  }
+  CUnansweredTexts::Callbacks queued =
+      m_unansweredTexts.Queued(reminder.rid, reminder.occurrence, std::move(noted), tries);
+  CReminderMessenger::Going going = NoteTryAsItGoes(notes, which, reminder.occurrence, queued.unanswered);
+  m_reminderMessenger->SendTextMessageNotingTry(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
+                                                ReminderMessageText(reminder.content, m_messages.m_houZhui),
+                                                std::move(queued.accepted), std::move(queued.unanswered),
+                                                std::move(going));
 }
 
 void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>& firedThrough) {

@@ -87,10 +87,19 @@ class CReminderTimer {
   // the same database that never reached its exit (killed, a crash, power
   // lost) less than kResumeMinutes before owed up to `start` is texted at
   // once, and this one is noted as running from there (once those texts
-  // have been made), so that a session started after it does the same. One
+  // have been made; how far it reached at once, when it took over up to
+  // `start`), so that a session started after it does the same. One
   // moment ends what is owed and begins the list: an occurrence between two
   // would belong to neither.
   void BeginSession(const COleDateTime& start);
+  // What the start could not read (the texts owed BeginSession could not
+  // read, the rows today's list left out) is kept and told by
+  // TellWhatWasNotRead, which the start calls once the minute timer runs:
+  // a box up holds no tick, and what falls due while it waits is texted.
+  void TellLater(const CString& text) { m_toTell.push_back(text); }
+  // Shows the boxes kept, one after the other, outside a tick; while one
+  // is up, the ticks run and what they keep is told after it.
+  void TellWhatWasNotRead();
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
@@ -124,7 +133,6 @@ class CReminderTimer {
   // What could not be read and why, told once a session each, outside a
   // tick (a box inside one would hold every tick until it is answered).
   void TellUnread(const std::map<int, CString>& unreadable, const std::set<int>& lockedRids, bool locked);
-  void TellWhatWasNotRead();
   void TickOnce(const COleDateTime& now);
   // Today's list built anew from `from`; when the rows could not all be
   // read, the list keeps what it held (on the same day) and what was read,
@@ -145,6 +153,13 @@ class CReminderTimer {
   // (UnwantedSendsOf): at the session's first tick, after the forms' edits,
   // and again while a cancel got no answer.
   void WithdrawUnwantedSends(const COleDateTime& now, bool edited, const std::optional<COleDateTime>& firedBefore);
+  // Rows that say handed over while their id's notes were made for
+  // another reminder, with nothing of it left to withdraw: pending again,
+  // and what the ticks fired of them as handed over since `firedBefore`
+  // texted (part of each search for unwanted sends; with `only`, the rows
+  // of those ids alone).
+  void TakeBackStaleHandOvers(CReminderListOwner& app, const CScheduledMessages& notes, const COleDateTime& through,
+                              const std::optional<COleDateTime>& firedBefore, const std::set<int>* only = nullptr);
   // One of those withdrawals was answered (or dropped); once none is
   // awaited, what the service withdrew is forgotten.
   void UnwantedWithdrawalAnswered();
@@ -159,11 +174,12 @@ class CReminderTimer {
   std::unique_ptr<CReminderMessenger> m_reminderMessenger;
   // Reminders whose withdrawal is on its way to the service.
   std::set<int> m_withdrawing;
-  // Unwanted sends: whether they were looked for this session, whether a
-  // cancel got no answer (looked for again at the next tick), and the ids
-  // whose cancel the service refused (the next session asks again).
+  // Unwanted sends: whether they were looked for this session, the ids
+  // whose cancel got no answer or was on its way already, or whose rows
+  // could not be read (looked at again at the next tick, those alone), and
+  // the ids whose cancel the service refused (the next session asks again).
   bool m_unwantedLooked = false;
-  bool m_unwantedAgain = false;
+  std::set<int> m_unwantedAgain;
   std::set<int> m_unwantedRefused;
   // Per flagged reminder whose own hand-over a cancel on its way would
   // take: from when the ticks fired it as handed over (no text), kept

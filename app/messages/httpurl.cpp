@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ struct RequestArgs {
   bool secure = false;
   DWORD connectTimeoutMs = 0, totalTimeoutMs = 0;
   std::shared_ptr<const std::atomic<bool>> stop;
+  std::function<void()> connected;
   std::string body;
 };
 
@@ -59,6 +61,7 @@ Reply RunRequest(const RequestArgs& args) {
           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT | (args.secure ? INTERNET_FLAG_SECURE : 0)));
     if (request) {
       request->SetMaxReplyLength(kMaxReplyLength);
+      if (args.connected) request->SetOnConnected(args.connected);
       request->AddRequestHeaders(u"Content-Type: application/x-www-form-urlencoded;", HTTP_ADDREQ_FLAG_ADD_IF_NEW);
       request->SendRequest(nullptr, 0, const_cast<char*>(args.body.data()), static_cast<DWORD>(args.body.size()));
       DWORD status = 0;
@@ -227,6 +230,7 @@ CString CHttpUrl::Post(const CString& body) {
     args.totalTimeoutMs = std::min(args.totalTimeoutMs, left);
   }
   args.stop = m_stop;
+  args.connected = m_connected;
   // The body is ASCII once encoded; each unit is one byte.
   args.body.reserve(static_cast<size_t>(body.GetLength()));
   for (int i = 0; i < body.GetLength(); ++i) args.body += static_cast<char>(body[i]);

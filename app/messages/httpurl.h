@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/messages/urlencode.h"
@@ -71,6 +72,11 @@ class CHttpUrl {
   // A flag another thread sets to end the request being made (and fail the
   // later ones at once) as a request with no answer.
   void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) { m_stop = std::move(stop); }
+  // Runs for each request from here on once its connection to the service
+  // is made, before any of its bytes go (on the thread that makes it, not
+  // necessarily the caller's): from then on the service may have it. Not
+  // run for a request that never connected. Empty: none.
+  void SetOnConnected(std::function<void()> connected) { m_connected = std::move(connected); }
 
   // True when the last request reached no service: it could not connect,
   // timed out, got an HTTP error status, or was sent elsewhere (a redirect,
@@ -104,4 +110,5 @@ class CHttpUrl {
   bool m_mayHaveArrived = false;
   std::uint64_t m_deadline = 0;
   std::shared_ptr<const std::atomic<bool>> m_stop;
+  std::function<void()> m_connected;
 };

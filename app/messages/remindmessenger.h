@@ -41,6 +41,19 @@ class CReminderMessenger {
   // An immediate message; its reply is not looked at.
   virtual void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                                const CString& text, Accepted accepted, Unanswered unanswered) = 0;
+  // Runs as a text's request goes out: once its connection to the service
+  // is made, before any of its bytes go, on the thread that makes it. From
+  // then on the service may have it. Not run for a text never made or
+  // never connected.
+  using Going = std::function<void()>;
+  // SendTextMessage, telling `going` as the request goes out. A messenger
+  // that makes no connection of its own (a stand-in) tells it as the text
+  // is handed to it.
+  virtual void SendTextMessageNotingTry(const CString& userName, const CString& password, const CString& phone,
+                                        const CString& text, Accepted accepted, Unanswered unanswered, Going going) {
+    if (going) going();
+    SendTextMessage(userName, password, phone, text, std::move(accepted), std::move(unanswered));
+  }
   // Runs `then` once every request queued before it has ended (answered,
   // unanswered or left out with its tick's batch), on the thread that makes
   // them and before the next one is made. A messenger that makes its

@@ -28,6 +28,9 @@ constexpr const char16_t* kUsedFrom = u"UsedFrom";
 constexpr const char16_t* kUsedFile = u"UsedFile";
 // Under a path's key: the identity last seen in the file there.
 constexpr const char16_t* kLastIdentity = u"LastIdentity";
+// Under an identity's key: the identity the file carried before it took
+// this one of its own, so that a backup of it from before is known again.
+constexpr const char16_t* kReplaced = u"ReplacedIdentity";
 
 CString Entry(int rid) {
   CString name;
@@ -47,14 +50,23 @@ CString Aside(int rid) {
 
 // The reminder id a note's name carries after `prefixLength` characters;
 // 0 when it is no id.
-int RidIn(const CString& name, int prefixLength) {
-  if (name.GetLength() <= prefixLength || name.GetLength() > prefixLength + 9) return 0;
+int RidIn(std::u16string_view name, int prefixLength) {
+  const int length = static_cast<int>(name.size());
+  if (length <= prefixLength || length > prefixLength + 9) return 0;
   int rid = 0;
-  for (int i = prefixLength; i < name.GetLength(); ++i) {
+  for (int i = prefixLength; i < length; ++i) {
     if (name[i] < u'0' || name[i] > u'9') return 0;
     rid = rid * 10 + (name[i] - u'0');
   }
   return rid;
+}
+
+// Tries of a reminder's text that may have reached the service without
+// an answer: "tries<N>", its note's text, a space and the count.
+CString TriesEntry(int rid) {
+  CString name;
+  name.Format(u"tries%d", rid);
+  return name;
 }
 
 constexpr int kStampLength = 14;
@@ -68,10 +80,10 @@ CString StampOf(const COleDateTime& when) {
 }
 
 // "YYYYMMDDHHMMSS"; invalid when damaged.
-COleDateTime MomentOf(const CString& text) {
+COleDateTime MomentOf(std::u16string_view text) {
   COleDateTime moment;
   moment.SetStatus(COleDateTime::invalid);
-  if (text.GetLength() != kStampLength) return moment;
+  if (text.size() != kStampLength) return moment;
   int part[6] = {};
   const int widths[6] = {4, 2, 2, 2, 2, 2};
   for (int i = 0, at = 0; i < 6; at += widths[i++])
@@ -83,6 +95,8 @@ COleDateTime MomentOf(const CString& text) {
   return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
 }
 
+COleDateTime MomentOf(const CString& text) { return MomentOf(std::u16string_view(text.GetString(), text.GetLength())); }
+
 // A reminder's note: the moment, and the digest of the reminder it was made
 // for (empty in a note written before notes carried it).
 struct Note {
@@ -90,11 +104,13 @@ struct Note {
   CString digest;
 };
 
-Note NoteFrom(const CString& text) {
-  if (text.GetLength() == kStampLength + 1 + kDigestLength && text[kStampLength] == u' ')
-    return {MomentOf(text.Left(kStampLength)), text.Mid(kStampLength + 1)};
+Note NoteFrom(std::u16string_view text) {
+  if (text.size() == kStampLength + 1 + kDigestLength && text[kStampLength] == u' ')
+    return {MomentOf(text.substr(0, kStampLength)), CString(text.substr(kStampLength + 1))};
   return {MomentOf(text), CString()};
 }
+
+Note NoteFrom(const CString& text) { return NoteFrom(std::u16string_view(text.GetString(), text.GetLength())); }
 
 CString NoteText(const ReminderFingerprint& reminder, const COleDateTime& when) {
   return StampOf(when) + u" " + reminder.digest;
@@ -161,11 +177,19 @@ bool IsNote(const CString& name) {
          (name.GetLength() > kAsidePrefixLength && name.Left(kAsidePrefixLength) == kAsidePrefix);
 }
 
-// The notes kept in `section`, by name.
-std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
-  std::vector<std::pair<CString, CString>> notes;
+// Each text value kept in `section`, its name and text looked at where
+// they lie, in one pass over the key (years of notes make no copy of every
+// name and text). A name or text too long for a note is passed over; any
+// other failure (the key gone meanwhile) answers the same for every index.
+// `reserve` is told how many values the key holds first.
+template <typename Visit, typename Reserve>
+void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
   HKEY key = OpenExisting(section);
-  if (!key) return notes;
+  if (!key) return;
+  DWORD count = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                       nullptr) == ERROR_SUCCESS)
+    reserve(count);
   for (DWORD i = 0;; ++i) {
     WCHAR name[64];
     DWORD nameChars = 64, type = 0;
@@ -173,14 +197,25 @@ std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
     DWORD bytes = sizeof data - sizeof(WCHAR);
     const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
     if (status == ERROR_NO_MORE_ITEMS) break;
-    // A name or text too long for a note is passed over; any other
-    // failure (the key gone meanwhile) answers the same for every index.
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
-    if (type != REG_SZ || !IsNote(CString(name))) continue;
-    notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
+    if (type != REG_SZ) continue;
+    const auto* chars = reinterpret_cast<const char16_t*>(data);
+    visit(std::u16string_view(name, std::char_traits<char16_t>::length(name)),
+          std::u16string_view(chars, std::char_traits<char16_t>::length(chars)));
   }
   RegCloseKey(key);
+}
+
+// The notes kept in `section`, by name.
+std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
+  std::vector<std::pair<CString, CString>> notes;
+  ForEachTextValue(
+      section, [](DWORD) {},
+      [&](std::u16string_view name, std::u16string_view text) {
+        CString named(name);
+        if (IsNote(named)) notes.emplace_back(std::move(named), CString(text));
+      });
   return notes;
 }
 
@@ -314,8 +349,10 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     const CString seenHereUsedFrom = Stored(seenHereSection, kUsedFrom);
     facts.seenHereUsedHere = !seenHereUsedFrom.IsEmpty() && SamePlace(ToUtf8(seenHereUsedFrom), here);
     facts.seenHereFile = FileIdFromText(Stored(seenHereSection, kUsedFile));
+    facts.seenHereReplaced = IdentityIn(Stored(seenHereSection, kReplaced));
   }
 
+  std::uint32_t replaced = 0;
   switch (WhoseNotes(facts)) {
     case NotesOwner::kItsIdentity:
       break;
@@ -329,12 +366,14 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
     case NotesOwner::kNewIdentity:
       // A copy, or a file that cannot be told from one: a database of its
       // own from now on, with notes of its own.
+      replaced = identity;
       identity = store.TakeIdentityOfItsOwn();
       if (!identity) return;  // it cannot take one now: keyed by its path
       break;
   }
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString ownSection = SectionFor(identity), identityText = IdentityText(identity);
+  if (replaced) registry.WriteProfileString(ownSection.GetString(), kReplaced, IdentityText(replaced).GetString());
   if (Stored(ownSection, kUsedFrom) != hereText)
     registry.WriteProfileString(ownSection.GetString(), kUsedFrom, hereText.GetString());
   const CString fileText = facts.file ? FileIdText(*facts.file) : CString();
@@ -368,8 +407,44 @@ COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder
   return held.moment;
 }
 
+std::vector<COleDateTime> CScheduledMessages::HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const {
+  std::vector<COleDateTime> held;
+  held.reserve(reminders.size());
+  HKEY own = OpenExisting(m_section);
+  std::vector<HKEY> older;
+  for (const CString& section : {m_pathSection, CString(kSection)})
+    if (section != m_section)
+      if (HKEY key = OpenExisting(section)) older.push_back(key);
+  for (const ReminderFingerprint& reminder : reminders) {
+    const CString name = Entry(reminder.rid);
+    bool elsewhere = false;
+    for (HKEY key : older) elsewhere = elsewhere || !StoredIn(key, name).IsEmpty();
+    // A note left under the path or by an older version: taken over as
+    // HeldThrough takes it.
+    if (elsewhere) {
+      held.push_back(HeldThrough(reminder));
+      continue;
+    }
+    Note note = NoteFrom(own ? StoredIn(own, name) : CString());
+    if (!CountsFor(note, reminder)) note.moment.SetStatus(COleDateTime::invalid);
+    held.push_back(note.moment);
+  }
+  for (HKEY key : older) RegCloseKey(key);
+  if (own) RegCloseKey(own);
+  return held;
+}
+
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
+  // The tries of an occurrence held now no longer count.
+  for (const CString& section : {m_section, m_pathSection}) {
+    const CString tries = Stored(section, TriesEntry(reminder.rid));
+    if (tries.IsEmpty()) continue;
+    const COleDateTime tried = MomentOf(tries.Left(kStampLength));
+    if (tried.GetStatus() != COleDateTime::valid || !(when < tried))
+      CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(section.GetString(), TriesEntry(reminder.rid).GetString(),
+                                                               nullptr);
+  }
   const COleDateTime held = HeldThrough(reminder);
   // A later note of this reminder stands; one made for another reminder of
   // the same id is replaced.
@@ -401,18 +476,22 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    for (const auto& [name, text] : NotesIn(section)) {
-      HeldUnderId note;
-      note.aside = name.Left(kAsidePrefixLength) == kAsidePrefix;
-      note.rid = note.aside ? RidIn(name, kAsidePrefixLength) : RidIn(name, 3);
-      if (note.rid <= 0) continue;
-      const Note read = NoteFrom(text);
-      if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
-      note.through = read.moment;
-      note.digest = read.digest;
-      note.text = text;
-      held.push_back(note);
-    }
+    ForEachTextValue(
+        section, [&](DWORD count) { held.reserve(held.size() + count); },
+        [&](std::u16string_view named, std::u16string_view text) {
+          const bool aside = named.substr(0, kAsidePrefixLength) == kAsidePrefix;
+          if (!aside && named.substr(0, 3) != u"rid") return;
+          const int rid = RidIn(named, aside ? kAsidePrefixLength : 3);
+          if (rid <= 0) return;
+          Note read = NoteFrom(text);
+          if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) return;
+          HeldUnderId& note = held.emplace_back();
+          note.rid = rid;
+          note.aside = aside;
+          note.through = read.moment;
+          note.digest = std::move(read.digest);
+          note.text = CString(text);
+        });
   }
   return held;
 }
@@ -477,6 +556,45 @@ bool CScheduledMessages::IsHeld(const ReminderFingerprint& reminder, const COleD
   const COleDateTime held = HeldThrough(reminder);
   return held.GetStatus() == COleDateTime::valid && when.GetStatus() == COleDateTime::valid &&
          (when < held || when == held);
+}
+
+int CScheduledMessages::TriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when) const {
+  if (when.GetStatus() != COleDateTime::valid) return 0;
+  int most = 0;
+  // One left under the database's path too.
+  for (const CString& section : {m_section, m_pathSection}) {
+    const CString text = Stored(section, TriesEntry(reminder.rid));
+    const int space = text.ReverseFind(u' ');
+    if (space <= 0 || space + 1 >= text.GetLength() || space + 3 < text.GetLength()) continue;
+    const Note note = NoteFrom(text.Left(space));
+    if (!CountsFor(note, reminder) || note.digest.IsEmpty() || !(note.moment == when)) continue;
+    int tries = 0;
+    for (int i = space + 1; i < text.GetLength(); ++i) {
+      if (text[i] < u'0' || text[i] > u'9') {
+        tries = 0;  // damaged: none counted
+        break;
+      }
+      tries = tries * 10 + (text[i] - u'0');
+    }
+    if (most < tries) most = tries;
+  }
+  return most;
+}
+
+void CScheduledMessages::NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when,
+                                                 int tries) const {
+  if (when.GetStatus() != COleDateTime::valid) return;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  const CString name = TriesEntry(reminder.rid);
+  if (m_pathSection != m_section && !Stored(m_pathSection, name).IsEmpty())
+    registry.WriteProfileString(m_pathSection.GetString(), name.GetString(), nullptr);
+  if (tries <= 0) {
+    if (!Stored(m_section, name).IsEmpty()) registry.WriteProfileString(m_section.GetString(), name.GetString(), nullptr);
+    return;
+  }
+  CString text;
+  text.Format(u"%s %d", NoteText(reminder, when).GetString(), tries < 99 ? tries : 99);
+  registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
 }
 
 std::optional<COleDateTime> CScheduledMessages::LatestTickNote(const char16_t* name) const {

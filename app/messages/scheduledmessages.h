@@ -47,7 +47,9 @@
 // fired ("FiredThrough", never past a text the service has not taken) and
 // how far it reached ("TicksReached"), written at each tick and removed by
 // the exit unless texts it owed did not go: a run that finds them owes
-// what came since.
+// what came since. Beside a reminder's note, "tries<N>" counts the tries
+// of its latest tried text or send that may have reached the service, as
+// each request connects, so that no session sends it a third time.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,9 @@ class CScheduledMessages {
   // texted; invalid when none (also when the note of its id was made for
   // another reminder).
   COleDateTime HeldThrough(const ReminderFingerprint& reminder) const;
+  // The same for many reminders, in their order, each key opened once: a
+  // retry of a thousand texts asks about a thousand reminders.
+  std::vector<COleDateTime> HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const;
   // The service accepted the occurrence at `when`, or it was texted.
   void NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
   // The service holds nothing more for `rid` (its messages go by the id).
@@ -81,6 +86,16 @@ class CScheduledMessages {
   // Whether the reminder's occurrence at `when` is the service's to send,
   // or was texted already.
   bool IsHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+
+  // How many tries of the reminder's text of the occurrence at `when` may
+  // have reached the service without an answer, as noted when each went
+  // out ("tries<N>": its note's text and the count), so that a session
+  // after a kill or an exit's cut request counts them; 0 when none is
+  // noted for that occurrence and reminder. Noting the occurrence held
+  // forgets them.
+  int TriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+  // Notes that many (0 forgets the note).
+  void NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when, int tries) const;
 
   // A note of this database whose moment is later than a given one: the
   // service may still hold scheduled sends under its id up to then.

@@ -21,6 +21,12 @@ CServiceMessenger::~CServiceMessenger() {
 
 void CServiceMessenger::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                                         const CString& text, Accepted accepted, Unanswered unanswered) {
+  SendTextMessageNotingTry(userName, password, phone, text, std::move(accepted), std::move(unanswered), nullptr);
+}
+
+void CServiceMessenger::SendTextMessageNotingTry(const CString& userName, const CString& password,
+                                                 const CString& phone, const CString& text, Accepted accepted,
+                                                 Unanswered unanswered, Going going) {
   if (!m_enabled || !m_enabled()) {
     if (unanswered) unanswered(false);
     return;
@@ -31,6 +37,7 @@ void CServiceMessenger::SendTextMessage(const CString& userName, const CString& 
   };
   job.accepted = std::move(accepted);
   job.unanswered = std::move(unanswered);
+  job.going = std::move(going);
   Queue(std::move(job));
 }
 
@@ -72,14 +79,20 @@ void CServiceMessenger::QueueBehind(Job job) {
 
 void CServiceMessenger::BeginBatch() {
   if (++m_batch == 0) m_batch = 1;
+  m_serviceBatch = 0;
 }
 
 void CServiceMessenger::Queue(Job job) {
-  // The registry belongs to this thread: where the service is is read here.
-  job.service = SmsServiceSettings::Load();
   // What runs after the requests is no request of a batch: a batch that
   // stops leaves it in its place.
   job.batch = job.request ? m_batch : 0;
+  // The registry belongs to this thread: where the service is is read here,
+  // once a batch.
+  if (job.batch == 0 || job.batch != m_serviceBatch) {
+    m_batchService = SmsServiceSettings::Load();
+    m_serviceBatch = job.batch;
+  }
+  job.service = m_batchService;
   job.replyWindow = m_replyWindow ? m_replyWindow() : nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -113,6 +126,7 @@ void CServiceMessenger::Work() {
     if (job.request) {
       CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
       client.SetStopFlag(m_stop);
+      if (job.going) client.SetOnConnected(job.going);
       job.reply = job.request(client);
       failedBatch = client.LastRequestFailed() ? job.batch : 0;
       // Noted before the next request is made.
@@ -181,6 +195,7 @@ void CServiceMessenger::DropQueuedBehindOthers() {
 }
 
 void CServiceMessenger::DeliverRepliesUntil(std::uint64_t deadline) {
+  m_serviceBatch = 0;
   std::deque<Job> answered;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -195,6 +210,8 @@ void CServiceMessenger::DeliverRepliesUntil(std::uint64_t deadline) {
 }
 
 void CServiceMessenger::DeliverReplies() {
+  // What the handlers queue reads where the service is anew.
+  m_serviceBatch = 0;
   std::deque<Job> answered;
   {
     std::lock_guard<std::mutex> hold(m_lock);

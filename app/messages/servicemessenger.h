@@ -28,8 +28,9 @@ class CServiceMessenger : public CReminderMessenger {
  public:
   // `enabled` tells whether text messages are on at the moment of a
   // request; `replyWindow` names the window told of replies (read when a
-  // request is queued); `service` where the service is (read from the
-  // registry for each request when absent).
+  // request is queued). Where the service is is read from the registry
+  // as requests are queued: once a batch (BeginBatch), and anew for what
+  // reply handlers queue.
   CServiceMessenger(std::function<bool()> enabled, std::function<HWND()> replyWindow);
   // Waits for the request being made (bounded by its time-outs, or ended
   // at once after FinishQueued stopped it); queued ones are dropped.
@@ -37,6 +38,8 @@ class CServiceMessenger : public CReminderMessenger {
 
   void SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text,
                        Accepted accepted, Unanswered unanswered) override;
+  void SendTextMessageNotingTry(const CString& userName, const CString& password, const CString& phone,
+                                const CString& text, Accepted accepted, Unanswered unanswered, Going going) override;
   void AfterQueued(std::function<void()> then) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void CancelTextMessageBehindOthers(const CString& userName, const CString& password, int identifier,
@@ -54,6 +57,7 @@ class CServiceMessenger : public CReminderMessenger {
     std::function<CString(CHttpUrl&)> request;  // runs on the worker; none: only `then`
     Accepted accepted;                          // runs on the worker after an answer
     Unanswered unanswered;                      // runs where it is made or left out, without one
+    Going going;                                // runs on the worker as the request connects
     std::function<void()> then;                 // runs on the worker, after the requests before it
     SmsServiceSettings service;
     HWND replyWindow = nullptr;
@@ -80,6 +84,11 @@ class CServiceMessenger : public CReminderMessenger {
   bool m_making = false;  // the worker is making a request
   std::condition_variable m_idle;  // the queue emptied and nothing is being made
   unsigned m_batch = 0;        // the batch requests are queued in now (window thread)
+  // Where the service is, as read for the first request of batch
+  // m_serviceBatch (window thread): a tick's thousand texts read it once.
+  // Read again for each batch and for what reply handlers queue.
+  SmsServiceSettings m_batchService;
+  unsigned m_serviceBatch = 0;
   unsigned m_failedBatch = 0;  // the last batch a request of which got no answer
   bool m_stopping = false;
   // Set when the exit's time is up: ends the request being made.

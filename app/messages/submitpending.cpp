@@ -7,6 +7,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct Row {
 };
 
 bool IsNull(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
+
+// A cancel of the row's id that got no answer may have reached the
+// service, and withdrawn what the notes say it holds of the row's own
+// reminder: those notes go, so that its ticks text those occurrences as
+// they fall due (twice at worst, should the service still send them). A
+// note of another reminder of the id stays, to be withdrawn again.
+void ForgetOwnHeldNotes(const CScheduledMessages& notes, const Row& r) {
+  for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(COleDateTime(1900, 1, 1, 0, 0, 0), {r.rid}))
+    if (!note.aside && (note.digest.IsEmpty() || note.digest == r.which.digest)) notes.ForgetWithdrawn(note);
+}
 
 // The rows the exit acts on: pending and withdrawn.
 constexpr const char16_t* kExitRows =
@@ -121,7 +133,7 @@ bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows,
       r.message = whole[3] != 0;
       r.submitted = whole[4] != 0;
       r.which = ReminderFingerprint::Of(r.rid, r.content, r.start, r.times, r.separation);
-      rows.push_back(r);
+      rows.push_back(std::move(r));
     }
     rs->Close();
   } catch (const _com_error& e) {
@@ -141,15 +153,15 @@ bool ReadOwedRowsOf(CDataStore& store, const std::map<int, int>& only, std::vect
   constexpr std::size_t kIdsPerRead = 500;
   auto next = only.begin();
   while (next != only.end()) {
-    CString select(kOwedRows);
+    std::u16string select(kOwedRows);
+    select.reserve(select.size() + 12 * kIdsPerRead);
     select += u" and rid in (";
     for (std::size_t n = 0; n < kIdsPerRead && next != only.end(); ++n, ++next) {
-      CString id;
-      id.Format(n == 0 ? u"%d" : u",%d", next->first);
-      select += id;
+      if (n != 0) select += u',';
+      for (const char digit : std::to_string(next->first)) select += static_cast<char16_t>(digit);
     }
     select += u") order by rid";
-    if (!ReadRows(store, select.GetString(), rows, unreadable)) return false;
+    if (!ReadRows(store, select.c_str(), rows, unreadable)) return false;
   }
   return true;
 }
@@ -226,6 +238,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // too, as a kill leaves it (what this pass texts is noted, and not sent
   // again then).
   std::map<int, CString> unreadable;
+  // A row that says handed over while its id's notes were made for another
+  // reminder, with nothing of them still to come (the service sent it, or
+  // a cancel took it), is pending again: read below with the others, its
+  // coming days handed over, what the tick that did not come owed texted.
+  std::set<int> takenBack;
+  {
+    const COleDateTime minuteLast(from.GetYear(), from.GetMonth(), from.GetDay(), from.GetHour(), from.GetMinute(), 59);
+    for (const int rid : MarkStaleHandOversPending(store, CScheduledMessages(store), minuteLast)) takenBack.insert(rid);
+  }
   if (!ReadRows(store, kExitRows, rows, &unreadable)) {
     // Nothing read, nothing made: what the ticks owed is left to the next
     // session, as a kill leaves it.
@@ -292,8 +313,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       // still to come, and nobody texts it once the program has ended
       // unless it goes now (a run started again within the minute texts it
       // a second time; none would lose it).
+      // One taken back: also what the ticks fired of it as handed over.
+      COleDateTime rowOwedFrom = *owedFrom;
+      if (firedAsHandedOverAfter && takenBack.count(r.rid))
+        if (const auto since = firedAsHandedOverAfter->find(r.rid); since != firedAsHandedOverAfter->end()) {
+          const COleDateTime after = since->second + COleDateTimeSpan(0, 0, 0, 1);
+          if (after < rowOwedFrom) rowOwedFrom = after;
+        }
       std::optional<COleDateTime> latest;
-      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
+      ForEachRemindOccurrence(r.start, r.times, r.separation, rowOwedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
                                 if (!notes.IsHeld(r.which, t)) latest = t;
                               });
@@ -377,6 +405,30 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     }
     return true;
   };
+  // A text or a send goes as `ask` makes it, counted as a try of its
+  // occurrence from the moment its connection is made: one cut without an
+  // answer, or under way when the exit is killed, is counted by the
+  // sessions after, which then text it at most once more. One the service
+  // certainly never had (an error status, a send it refused) is no try.
+  auto askCounting = [&](const ReminderFingerprint& which, const COleDateTime& when, auto&& request, CString& reply,
+                         bool later) {
+    int before = 0;
+    bool went = false;
+    if (notesKept)
+      client.SetOnConnected([&] {
+        before = notes.TriesMayHaveArrived(which, when);
+        went = true;
+        notes.NoteTriesMayHaveArrived(which, when, before + 1);
+        KeepNotesNow();
+      });
+    const bool answered = ask(request, reply);
+    client.SetOnConnected(nullptr);
+    if (went && (answered ? later && reply != u"0" : !client.LastRequestMayHaveArrived())) {
+      notes.NoteTriesMayHaveArrived(which, when, before);
+      KeepNotesNow();
+    }
+    return answered;
+  };
   auto markSubmitted = [&](int rid, int value) {
     // A read-only database refuses it with a box, which at exit would wait
     // for the user past the exit's bound; the start said nothing is saved.
@@ -401,12 +453,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   for (std::size_t i = 0; i < texting; ++i) {
     const Owed& o = owed[i];
     CString reply;
-    if (!ask(
+    // Two tries an earlier session made may have reached the service:
+    // given up, noted as texted.
+    if (notes.TriesMayHaveArrived(o.row->which, o.when) < CUnansweredTexts::kMaxArrivals &&
+        !askCounting(
+            o.row->which, o.when,
             [&] {
               return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
                                             ReminderMessageText(o.row->content, settings.m_houZhui));
             },
-            reply))
+            reply, false))
       break;
     texted[o.row->rid] = o.when;
     notes.NoteHeld(o.row->which, o.when);
@@ -434,11 +490,24 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // the service holds each occurrence once.
     CString reply;
     if (!plan.keepHeld) {
-      if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
+      // A note up to this minute tells of a text already made (by a tick,
+      // a start, or given up after two tries) or of a send the service made:
+      // a cancel takes back none of them, and a session owing from before
+      // them must not text them again.
+      const COleDateTime done = notes.HeldThrough(r.which);
+      if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) {
+        if (report.unreachable && client.LastRequestMayHaveArrived()) {
+          ForgetOwnHeldNotes(notes, r);
+          if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) notes.NoteHeld(r.which, done);
+          KeepNotesNow();
+        }
+        break;
+      }
       if (reply == u"0") {
         // What was texted of this minute stays done; one write for both.
         notes.Forget(r.rid);
-        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.which, done->second);
+        if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) notes.NoteHeld(r.which, done);
+        if (const auto texting = texted.find(r.rid); texting != texted.end()) notes.NoteHeld(r.which, texting->second);
         KeepNotesNow();
       }
     }
@@ -447,12 +516,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     std::size_t sent = 0;
     for (; sent < plan.chosen; ++sent) {
       const COleDateTime& when = plan.candidates[sent];
-      if (!ask(
+      if (!askCounting(
+              r.which, when,
               [&] {
                 return client.SendTextMessageWithId(settings.m_userName, settings.m_userPwd, settings.m_phoneNo, text,
                                                     when, r.rid);
               },
-              reply))
+              reply, true))
         break;
       // The service sends it now: the minute timer of a later run must not.
       if (reply == u"0") {
@@ -523,12 +593,14 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                 if (!notes.IsHeld(r.which, t)) latest = t;
                               });
       if (latest && within(1) == 1) {
-        if (!ask(
+        if (notes.TriesMayHaveArrived(r.which, *latest) < CUnansweredTexts::kMaxArrivals &&
+            !askCounting(
+                r.which, *latest,
                 [&] {
                   return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
                                                 ReminderMessageText(r.content, settings.m_houZhui));
                 },
-                reply)) {
+                reply, false)) {
           // Left owed to the next session, from what the ticks fired.
           const COleDateTime before = firedFrom - COleDateTimeSpan(0, 0, 0, 1);
           if (!report.owedLeftAfter || before < *report.owedLeftAfter) report.owedLeftAfter = before;
@@ -550,12 +622,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     bool allAccepted = true;
     std::size_t sent = 0;
     for (; sent < going; ++sent) {
-      if (!ask(
+      if (!askCounting(
+              r.which, coming[sent],
               [&] {
                 return client.SendTextMessageWithId(settings.m_userName, settings.m_userPwd, settings.m_phoneNo, text,
                                                     coming[sent], r.rid);
               },
-              reply))
+              reply, true))
         break;
       if (reply == u"0") {
         notes.NoteHeld(r.which, coming[sent]);
@@ -600,6 +673,34 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 
 void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
+CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduledMessages>& notes,
+                                          const ReminderFingerprint& which, const COleDateTime& when,
+                                          CReminderMessenger::Unanswered& unanswered) {
+  if (!notes) return nullptr;
+  // Both run on the thread that makes the request, one after the other.
+  struct Try {
+    int before = 0;
+    bool went = false;
+  };
+  auto tried = std::make_shared<Try>();
+  unanswered = [notes, which, when, tried, then = std::move(unanswered)](bool mayHaveArrived) {
+    if (tried->went && !mayHaveArrived) {
+      notes->NoteTriesMayHaveArrived(which, when, tried->before);
+      KeepNotesNow();
+    }
+    if (then) then(mayHaveArrived);
+  };
+  // Only the tries made count here, not those a session takes for granted
+  // (a start's for the session before it): a kill before an error status
+  // is read leaves one too many, which must not become two.
+  return [notes, which, when, tried] {
+    tried->before = notes->TriesMayHaveArrived(which, when);
+    tried->went = true;
+    notes->NoteTriesMayHaveArrived(which, when, tried->before + 1);
+    KeepNotesNow();
+  };
+}
+
 namespace {
 
 // Of each row, the latest occurrence from `from` on and before `now` that
@@ -609,7 +710,11 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
                  const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
                  CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo) {
   const auto notes = std::make_shared<const CScheduledMessages>(store);
-  int texts = 0;
+  // Each row's latest occurrence in the window; the notes only for a row
+  // the window holds something of (years of flagged reminders hold
+  // nothing), asked together.
+  std::vector<std::pair<const Row*, COleDateTime>> due;
+  std::vector<ReminderFingerprint> which;
   for (const Row& r : rows) {
     if (!r.message || (r.submitted && !handedOverToo)) continue;
     if (only && only->find(r.rid) == only->end()) continue;
@@ -618,25 +723,42 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
       if (t < now) latest = t;
     });
-    // The notes only for a row the window holds something of (years of
-    // flagged reminders hold nothing); a note through its latest
-    // occurrence covers the earlier ones too.
     if (!latest) continue;
-    const COleDateTime held = notes->HeldThrough(r.which);
+    due.emplace_back(&r, *latest);
+    which.push_back(r.which);
+  }
+  const std::vector<COleDateTime> heldThrough = notes->HeldThroughEach(which);
+  int texts = 0;
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    const Row& r = *due[i].first;
+    const std::optional<COleDateTime> latest = due[i].second;
+    // A note through its latest occurrence covers the earlier ones too.
+    const COleDateTime& held = heldThrough[i];
     if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
+    // A text of it a tick queued still waits: its answer or its giving up
+    // settles it, and the one owed with it.
+    if (unanswered && unanswered->Pending(r.rid, *latest)) continue;
     CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
       notes->NoteHeld(which, when);
       KeepNotesNow();
     };
+    // Tries an earlier session made count too (an exit's request cut, one
+    // under way at a kill).
+    const int tries = std::max(only ? only->at(r.rid) : arrivals, notes->TriesMayHaveArrived(r.which, *latest));
+    if (tries >= CUnansweredTexts::kMaxArrivals) {
+      noted();  // given up, as the session that made them would have
+      continue;
+    }
     CReminderMessenger::Unanswered owed;
     if (unanswered) {
-      CUnansweredTexts::Callbacks queued =
-          unanswered->Queued(r.rid, *latest, std::move(noted), only ? only->at(r.rid) : arrivals);
+      CUnansweredTexts::Callbacks queued = unanswered->Queued(r.rid, *latest, std::move(noted), tries);
       noted = std::move(queued.accepted);
       owed = std::move(queued.unanswered);
     }
-    messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui), std::move(noted), std::move(owed));
+    CReminderMessenger::Going going = NoteTryAsItGoes(notes, r.which, *latest, owed);
+    messenger.SendTextMessageNotingTry(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                       ReminderMessageText(r.content, settings.m_houZhui), std::move(noted),
+                                       std::move(owed), std::move(going));
     ++texts;
   }
   return texts;

@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/messages/messagesettings.h"
+#include "app/messages/remindmessenger.h"
+#include "app/reminders/reminderfingerprint.h"
 #include "platform/base/oledatetime.h"
 
 class CDataStore;
 class CHttpUrl;
-class CReminderMessenger;
+class CScheduledMessages;
 class CUnansweredTexts;
 
 // What one pass did.
@@ -102,6 +105,18 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 // any later moment keeps them. The file is rewritten atomically, so a kill
 // during the write keeps the notes before it.
 void KeepNotesNow();
+
+// A try of the text of `which`'s occurrence at `when` counts across
+// sessions from the moment its request may reach the service: the
+// returned call, handed to the messenger (SendTextMessageNotingTry), notes
+// one more try made (CScheduledMessages::TriesMayHaveArrived) as the
+// request's connection is made, so that a kill while it is under way
+// leaves the next session to count it. `unanswered` is wrapped to put the
+// count back when the service certainly never had it (an error status).
+// A text never made, or never connected, is no try. Empty without notes.
+CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduledMessages>& notes,
+                                          const ReminderFingerprint& which, const COleDateTime& when,
+                                          CReminderMessenger::Unanswered& unanswered);
 
 // What the next tick of a session that ended without its exit (killed, a
 // crash, power lost) would have texted: for each flagged pending row (also

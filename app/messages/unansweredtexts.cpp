@@ -53,6 +53,13 @@ bool CUnansweredTexts::AnyOwed(const COleDateTime& through) const {
   return false;
 }
 
+bool CUnansweredTexts::Pending(int rid, const COleDateTime& when) const {
+  std::lock_guard<std::mutex> hold(m_texts->lock);
+  for (const auto& [serial, text] : m_texts->bySerial)
+    if (!text.owed && text.rid == rid && text.when == when) return true;
+  return false;
+}
+
 std::map<int, CUnansweredTexts::Owed> CUnansweredTexts::TakeOwed(const COleDateTime& through, bool onlyNeverHad) {
   std::lock_guard<std::mutex> hold(m_texts->lock);
   std::map<int, Owed> owed;

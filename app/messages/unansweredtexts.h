@@ -43,6 +43,11 @@ class CUnansweredTexts {
   // Whether a text of an occurrence up to `through` got no answer and
   // waits to be tried again.
   bool AnyOwed(const COleDateTime& through) const;
+  // Whether a text of reminder `rid`'s occurrence at `when` is queued or
+  // under way: another of it would go beside it, and the first one given
+  // up (two tries that may have arrived) forgets the count the other
+  // needs. Its answer notes it; no answer leaves it owed.
+  bool Pending(int rid, const COleDateTime& when) const;
 
   // A reminder's texts to be tried again: its earliest occurrence owed and
   // how many tries of them may have reached the service.

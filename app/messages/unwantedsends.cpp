@@ -1,8 +1,11 @@
 #include "app/messages/unwantedsends.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -55,91 +58,162 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   return out;
 }
 
-// The rows of `rids` (ascending), read whole a thousand ids a statement:
-// an id without a row has none. False after a database error (shown).
-// Read without the write lock, as the exit reads its rows: another
-// program's write transaction neither holds up nor stops the withdrawal.
-// With a `deadline`, the ids not read by then are left out of `out`.
-bool ReadReminders(CDataStore& store, const std::vector<int>& rids, std::unordered_map<int, IdCarrier>& out,
-                   std::uint64_t deadline) {
+// The recordset's current row of the columns CarrierOf reads: its id and
+// what it carries; none when the row has no id.
+std::optional<std::pair<int, IdCarrier>> CarrierRow(const _RecordsetPtr& rs) {
+  _variant_t v[9];
+  for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
+  if (IsMissing(v[0])) return std::nullopt;
+  const int rid = static_cast<long>(v[0]);
+  return std::make_pair(rid, CarrierOf(rid, v));
+}
+
+// The rows of `rids` (ascending, unique), read whole a thousand ids a
+// statement, into `out` beside them: an id without a row has none.
+// Returns how many ids (from the first) were read, or nothing after a
+// database error (shown). Read without the write lock, as the exit reads
+// its rows: another program's write transaction neither holds up nor stops
+// the withdrawal. With a `deadline`, the ids not read by then are left out.
+std::optional<std::size_t> ReadReminders(CDataStore& store, const std::vector<int>& rids, std::vector<IdCarrier>& out,
+                                         std::uint64_t deadline) {
+  out.assign(rids.size(), IdCarrier{});
   for (std::size_t at = 0; at < rids.size(); at += kIdsPerRead) {
-    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return true;
+    if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return at;
     const std::size_t end = std::min(rids.size(), at + kIdsPerRead);
-    CString sql(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
-                u"from remind where rid in (");
+    std::u16string sql(
+        u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
+        u"from remind where rid in (");
     for (std::size_t i = at; i < end; ++i) {
-      CString id;
-      id.Format(i + 1 < end ? u"%d," : u"%d)", rids[i]);
-      sql += id;
+      for (const char digit : std::to_string(rids[i])) sql += static_cast<char16_t>(digit);
+      sql += i + 1 < end ? u',' : u')';
     }
     _RecordsetPtr rs(u"ADODB.Recordset");
-    if (!store.ReadRecordset(sql, rs)) return false;
-    std::unordered_map<int, IdCarrier> read;
-    for (std::size_t i = at; i < end; ++i) read.emplace(rids[i], IdCarrier{});
+    if (!store.ReadRecordset(CString(std::move(sql)), rs)) return std::nullopt;
+    const auto first = rids.begin() + static_cast<std::ptrdiff_t>(at),
+               last = rids.begin() + static_cast<std::ptrdiff_t>(end);
     try {
       for (; !rs->GetadoEOF(); rs->MoveNext()) {
-        _variant_t v[9];
-        for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
-        if (IsMissing(v[0])) continue;
-        const int rid = static_cast<long>(v[0]);
-        if (auto found = read.find(rid); found != read.end()) found->second = CarrierOf(rid, v);
+        auto row = CarrierRow(rs);
+        if (!row) continue;
+        if (const auto found = std::lower_bound(first, last, row->first); found != last && *found == row->first)
+          out[static_cast<std::size_t>(found - rids.begin())] = std::move(row->second);
       }
       rs->Close();
     } catch (const _com_error&) {
       // The rows not reached cannot be told: left for a later pass.
-      return true;
+      return at;
     }
-    out.merge(read);
   }
-  return true;
+  return rids.size();
 }
 
 }  // namespace
 
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
-                                           const COleDateTime& after, const std::set<int>* only,
-                                           std::uint64_t deadline) {
+                                           const COleDateTime& after, const std::set<int>* only, std::uint64_t deadline,
+                                           bool* whole) {
   std::vector<UnwantedSends> unwanted;
+  if (whole) *whole = false;
   if (!store.IsOpen()) return unwanted;
-  std::unordered_map<int, IdCarrier> carriers;
-  std::vector<CScheduledMessages::HeldUnderId> held =
-      only ? notes.HeldAfter(after, *only) : notes.HeldAfter(after);
+  std::vector<CScheduledMessages::HeldUnderId> held = only ? notes.HeldAfter(after, *only) : notes.HeldAfter(after);
   std::vector<int> rids;
   rids.reserve(held.size());
   for (const CScheduledMessages::HeldUnderId& note : held) rids.push_back(note.rid);
   std::sort(rids.begin(), rids.end());
   rids.erase(std::unique(rids.begin(), rids.end()), rids.end());
-  if (!ReadReminders(store, rids, carriers, deadline)) return unwanted;
-  const bool outOfTime = carriers.size() < rids.size();
+  // Per id, by its place in `rids`: what carries it now, whether the
+  // flagged reminder that has it wants sends ahead, and where its entry of
+  // `unwanted` is. Years of notes are looked up in flat arrays.
+  std::vector<IdCarrier> carriers;
+  const std::optional<std::size_t> read = ReadReminders(store, rids, carriers, deadline);
+  if (!read) return unwanted;
+  if (whole) *whole = *read == rids.size();
+  const auto placeOf = [&](int rid) {
+    return static_cast<std::size_t>(std::lower_bound(rids.begin(), rids.end(), rid) - rids.begin());
+  };
   // Out of time: the ids not looked at are left out whole.
-  if (outOfTime)
+  if (*read < rids.size())
     held.erase(std::remove_if(held.begin(), held.end(),
-                              [&](const CScheduledMessages::HeldUnderId& n) { return !carriers.count(n.rid); }),
+                              [&](const CScheduledMessages::HeldUnderId& n) { return placeOf(n.rid) >= *read; }),
                held.end());
   // A note kept aside was made for a reminder that is gone; an older note
   // without a digest counts for whichever reminder has the id.
-  const auto madeForAnother = [&](const CScheduledMessages::HeldUnderId& note) {
-    const IdCarrier& now = carriers[note.rid];
+  const auto madeForAnother = [](const CScheduledMessages::HeldUnderId& note, const IdCarrier& now) {
     return note.aside || now.carrier == Carrier::kNone || (!note.digest.IsEmpty() && note.digest != now.digest);
   };
+  std::vector<std::size_t> places;
+  places.reserve(held.size());
+  for (const CScheduledMessages::HeldUnderId& note : held) places.push_back(placeOf(note.rid));
   // The service holds sends of the flagged reminder that has the id now: a
   // cancel would withdraw those too. Its own hand-over at exit, a cancel
   // of the id first, withdraws the others with them.
-  std::unordered_map<int, bool> wantedAhead;
-  for (const CScheduledMessages::HeldUnderId& note : held)
-    if (carriers[note.rid].flagged && !madeForAnother(note)) wantedAhead[note.rid] = true;
-  std::unordered_map<int, std::size_t> byRid;
-  for (const CScheduledMessages::HeldUnderId& note : held) {
-    const IdCarrier& now = carriers[note.rid];
-    if (now.carrier == Carrier::kUnreadable || wantedAhead[note.rid]) continue;
-    if (!madeForAnother(note) && now.flagged) continue;
-    auto [at, added] = byRid.emplace(note.rid, unwanted.size());
-    if (added)
-      unwanted.push_back({note.rid, {}, now.carrier == Carrier::kRow && !now.flagged,
+  std::vector<char> wantedAhead(rids.size(), 0);
+  for (std::size_t n = 0; n < held.size(); ++n) {
+    const IdCarrier& now = carriers[places[n]];
+    if (now.flagged && !madeForAnother(held[n], now)) wantedAhead[places[n]] = 1;
+  }
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> entryOf(rids.size(), kNone);
+  for (std::size_t n = 0; n < held.size(); ++n) {
+    const std::size_t place = places[n];
+    const IdCarrier& now = carriers[place];
+    if (now.carrier == Carrier::kUnreadable || wantedAhead[place]) continue;
+    if (!madeForAnother(held[n], now) && now.flagged) continue;
+    if (entryOf[place] == kNone) {
+      entryOf[place] = unwanted.size();
+      unwanted.push_back({held[n].rid,
+                          {},
+                          now.carrier == Carrier::kRow && !now.flagged,
                           now.carrier == Carrier::kRow && now.flagged && now.handedOver});
-    unwanted[at->second].notes.push_back(note);
+    }
+    unwanted[entryOf[place]].notes.push_back(std::move(held[n]));
   }
   return unwanted;
+}
+
+std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after, std::vector<int>* unmarked,
+                                           const std::set<int>* only) {
+  std::vector<int> marked;
+  if (!store.IsOpen() || store.IsReadOnly()) return marked;
+  // Handed over and not past: the list build switches a past row off.
+  _RecordsetPtr rs(u"ADODB.Recordset");
+  if (!store.ReadRecordset(u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,"
+                           u"submitted from remind where message<>0 and submitted<>0 and effect<>0 order by rid",
+                           rs))
+    return marked;
+  std::vector<ReminderFingerprint> handedOver;
+  try {
+    for (; !rs->GetadoEOF(); rs->MoveNext()) {
+      const auto row = CarrierRow(rs);
+      if (!row || (only && !only->count(row->first))) continue;
+      // A row that cannot be read whole is left alone.
+      const IdCarrier& now = row->second;
+      if (now.carrier != Carrier::kRow || !now.flagged) continue;
+      handedOver.push_back({row->first, now.digest});
+    }
+    rs->Close();
+  } catch (const _com_error&) {
+    return marked;
+  }
+  const COleDateTime anyMoment(1900, 1, 1, 0, 0, 0);
+  std::optional<bool> notesKept;
+  for (const ReminderFingerprint& row : handedOver) {
+    if (notes.HeldThrough(row).GetStatus() == COleDateTime::valid) continue;
+    bool another = false, ahead = false;
+    for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(anyMoment, {row.rid})) {
+      if (after < note.through) ahead = true;
+      if (!note.aside && !note.digest.IsEmpty() && note.digest != row.digest) another = true;
+    }
+    if (!another || ahead) continue;
+    // Without notes kept, a row handed over whole has none of its own.
+    // Asked only for such a row: the question writes what waits.
+    if (!notesKept) notesKept = CScheduledMessages::CanKeep();
+    if (!*notesKept) return marked;
+    if (MarkPendingAgain(store, row.rid)) marked.push_back(row.rid);
+    else if (unmarked) unmarked->push_back(row.rid);
+  }
+  return marked;
 }
 
 bool MarkPendingAgain(CDataStore& store, int rid) {

@@ -42,10 +42,25 @@ struct UnwantedSends {
 // `only`, the ids of `only` alone (those an edit touched): for them the
 // same as the whole search, which reads a row per note. With a `deadline`
 // (a pv::Clock tick count), the ids whose rows were not read by then are
-// left for a later pass.
+// left for a later pass. `*whole` (when given) says whether every id was
+// looked at: false after a database error or with ids left out.
 std::vector<UnwantedSends> UnwantedSendsOf(CDataStore& store, const CScheduledMessages& notes,
                                            const COleDateTime& after, const std::set<int>* only = nullptr,
-                                           std::uint64_t deadline = 0);
+                                           std::uint64_t deadline = 0, bool* whole = nullptr);
+
+// The flagged rows whose row says handed over while the notes of their id
+// were made for another reminder (another program changed the row, a
+// backup was put back) and hold nothing of the id after `after`: the
+// service sends nothing of what the row is now, and no cancel is left to
+// wait for (one still to come goes through UnwantedSendsOf). Each is
+// marked pending again (MarkPendingAgain), to be texted or handed over;
+// without that, its occurrences would be taken for the service's for
+// ever. The ids marked, and in `unmarked` (when given) those the database
+// refused (another program's lock). Nothing where no note can be kept.
+// With `only`, the rows of those ids alone.
+std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMessages& notes,
+                                           const COleDateTime& after, std::vector<int>* unmarked = nullptr,
+                                           const std::set<int>* only = nullptr);
 
 // After a cancel of `rid` the service took: the flagged reminder that has
 // the id, if its row says handed over, is pending again. False when the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -203,6 +204,11 @@ class CHttpFile : public CObject {
   static constexpr ULONGLONG kDefaultMaxReplyLength = 16ull * 1024 * 1024;
   void SetMaxReplyLength(ULONGLONG bytes);
   ULONGLONG GetMaxReplyLength() const;
+
+  // Runs on the sending thread once the connection for the request is
+  // made, before any of its bytes go; not when none could be made. It
+  // must not throw.
+  void SetOnConnected(std::function<void()> connected);
 
   // Sends the request with `optional` as its body, byte for byte.
   BOOL SendRequest(LPCTSTR headers = nullptr, DWORD headersLength = 0, LPVOID optional = nullptr,

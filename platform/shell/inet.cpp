@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ struct RequestState {
   bool tooLarge = false;
   bool outOfMemory = false;
   bool headersComplete = false;  // the blank line after the last reply's headers arrived
+  std::function<void()> onConnected;  // CHttpFile::SetOnConnected
 };
 
 namespace {
@@ -115,6 +117,13 @@ std::string Trim(std::string_view s) {
 // answer ends the transfer.
 int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// libcurl calls it once the connection is made, before the request goes.
+int OnConnected(void* request, char*, char*, int, int) {
+  auto* r = static_cast<RequestState*>(request);
+  if (r->onConnected) r->onConnected();
+  return CURL_PREREQFUNC_OK;
 }
 
 DWORD MapCurlError(CURLcode code) {
@@ -495,6 +504,8 @@ void CHttpFile::SetMaxReplyLength(ULONGLONG bytes) { m_state->maxReply = bytes; 
 
 ULONGLONG CHttpFile::GetMaxReplyLength() const { return m_state->maxReply; }
 
+void CHttpFile::SetOnConnected(std::function<void()> connected) { m_state->onConnected = std::move(connected); }
+
 BOOL CHttpFile::SendRequest(const CString& headers, LPVOID optional, DWORD optionalLength) {
   return SendRequest(headers.GetString(), static_cast<DWORD>(headers.GetLength()), optional, optionalLength);
 }
@@ -581,6 +592,11 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
     setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(s.stop.get()));
     setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
+
+  if (r.onConnected) {
+    setopt(curl, CURLOPT_PREREQFUNCTION, &OnConnected);
+    setopt(curl, CURLOPT_PREREQDATA, &r);
   }
 
   CURLcode rc = api->easyPerform(curl);

@@ -1040,6 +1040,23 @@ class SdlBackend : public Backend {
     return POINT{w->rect.left + x, w->rect.top + y};
   }
 
+  // Whether a display event SDL read is the keyboard focus arriving at a
+  // window of ours (the display tells only us of our windows' focus), one
+  // SDL may no longer know: a box being destroyed that the window manager
+  // focused again as we activated its owner. The focus is still ours then;
+  // the display lets go of it as the box goes and the window manager gives
+  // it to another of our windows. Taken for another program's, that pass
+  // would deactivate the program and leave the field typed in.
+  static bool FocusReadOnOurWindow(const SDL_Event& e) {
+    if (!e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    // Not the keyboard's passing grab (SDL ignores those too), nor the
+    // focus on no window, where the pointer is.
+    return x.type == FocusIn && (x.xfocus.mode == NotifyNormal || x.xfocus.mode == NotifyWhileGrabbed) &&
+           x.xfocus.detail != NotifyPointer && x.xfocus.detail != NotifyPointerRoot &&
+           x.xfocus.detail != NotifyDetailNone;
+  }
+
   void Handle(const SDL_Event& e) {
     // Keys SDL reports down the moment the keyboard focus arrives, with no
     // key press read off the display, were pressed before, for another
@@ -1050,7 +1067,10 @@ class SdlBackend : public Backend {
     const bool pressRead = pressRead_;
     pressRead_ = e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
                  e.syswm.msg->msg.x11.event.type == KeyPress;
-    if (e.type == SDL_SYSWMEVENT) return;
+    if (e.type == SDL_SYSWMEVENT) {
+      if (FocusReadOnOurWindow(e)) focusLost_ = false;
+      return;
+    }
     const bool heldOnArrival = focusArrived_ && e.type == SDL_KEYDOWN && !pressRead;
     if (e.type != SDL_KEYDOWN) focusArrived_ = false;
     switch (e.type) {
@@ -1262,6 +1282,8 @@ class SdlBackend : public Backend {
   Uint32 wakeEvent_ = 0;
   std::atomic<int> wakeFd_{-1};  // on X: what other threads wake the window thread through
   bool catchesHangUp_ = false;   // SIGHUP's handler is ours, to give back at the end
+  // Cleared by the focus arriving at a window of ours: as SDL reports it,
+  // or read off the display (FocusReadOnOurWindow).
   bool focusLost_ = false;
   // SDL reports the keys held as it hands the focus on, in the same breath.
   bool focusArrived_ = false;      // the last event gave one of ours the keyboard focus
@@ -1570,6 +1592,22 @@ bool SdlDropFiles(HWND hwnd, const std::vector<std::string>& files) {
   return Sdl()->PushEvent(&c) == 1;
 }
 bool SdlFocusLost(HWND hwnd) { return SdlWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_LOST); }
+
+bool SdlFocusLostToOurGoingWindow(HWND hwnd) {
+  if (!SdlFocusLost(hwnd)) return false;
+  if (Sdl()->EventState(SDL_SYSWMEVENT, SDL_QUERY) != SDL_ENABLE) return false;
+  // SDL keeps a copy of the message with the event.
+  SDL_SysWMmsg msg{};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_X11;
+  msg.msg.x11.event.xfocus.type = FocusIn;
+  msg.msg.x11.event.xfocus.mode = NotifyNormal;
+  msg.msg.x11.event.xfocus.detail = NotifyNonlinear;
+  SDL_Event read{};
+  read.type = SDL_SYSWMEVENT;
+  read.syswm.msg = &msg;
+  return Sdl()->PushEvent(&read) == 1;
+}
 
 HWND SdlKeyboardFocus() {
   if (!Sdl()) return nullptr;

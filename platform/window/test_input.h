@@ -156,6 +156,9 @@ bool SdlFocusLeaves(HWND hwnd, const std::vector<SdlKeyReport>& keys, const std:
 // for the desktop's focus going to another program.
 bool SdlPointerLeave(HWND hwnd);
 bool SdlFocusLost(HWND hwnd);
+// The focus leaving a top-level window, then read arriving at a window of
+// ours SDL no longer knows (a box being destroyed), in one pump.
+bool SdlFocusLostToOurGoingWindow(HWND hwnd);
 // The top-level window that has the display's keyboard focus, once the
 // display has answered everything asked of it (null: none of ours).
 HWND SdlKeyboardFocus();

@@ -22,9 +22,14 @@
 // by its timer) and raw SQLite in this process doing the same read with one
 // prepared statement (`x_raw`); `/service_messenger:1` hands the texts to the
 // program's own messenger (CServiceMessenger: its worker thread makes the
-// requests, on a port nobody listens on) instead of one that keeps them. `first_ms` is the first round, on a store
+// requests over HTTP to the local fake service, which takes them, and notes
+// each as the program does; the notes are forgotten again between rounds)
+// instead of one that keeps them; `/service_messenger:2` the same on a port
+// nobody listens on. `first_ms` is the first round, on a store
 // that has read nothing yet; `read_ms` the same rows read with nothing owed
-// in the window (the read alone, without the notes and the queue).
+// in the window (the read alone, without the notes and the queue);
+// `wall_ms` the tick's own time on the clock (it may wait for the settings
+// the messenger's worker writes meanwhile).
 //
 // BM_EditTickSearch: the search for sends no reminder wants at the tick
 // after one reminder was edited, with 10^4 notes of sends the service
@@ -35,7 +40,9 @@
 // tick after a change that names no reminder) makes, with a note through
 // tomorrow for every flagged reminder (10^5 notes; most rows switched off,
 // so most notes stand for unwanted sends), against raw SQLite reading every
-// reminder row's columns in this process (`x_raw`).
+// reminder row's columns in this process (`x_raw`); `first_ms` the
+// session's first search, before the timed rounds, on a store that has
+// read nothing yet; `notes_ms` the notes read alone.
 //
 // BM_OlderNotesAskedInTurn: 10^5 reminders asked about in turn (IsHeld, as
 // the exit asks), each with a note an older version kept per reminder
@@ -53,10 +60,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,6 +87,9 @@
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
 #include "toolkit/common/registrymanager.h"
+#ifdef PRAVENOR_BENCH_FAKE_SERVICE
+#include "tests/app/messages/fake_sms_service.h"
+#endif
 
 namespace {
 
@@ -109,6 +121,18 @@ void UseSettingsOf(const std::string& home) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   TKSetAppProfileNamesProvider(&ProgramProfileNames);
 }
+
+// A fresh folder named `name` (see FreshFolder) with a Pravenor folder in
+// it, whose settings this process uses from now on.
+std::string FreshSettingsFolder(const char* name) {
+  const std::string folder = FreshFolder(name);
+  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
+  UseSettingsOf(folder);
+  return folder;
+}
+
+// The identity the notes benchmarks give their database.
+constexpr std::uint32_t kNotesIdentity = 0x5eed1234;
 
 // Messages on with an account; nothing handed over at exit; the service
 // on a port nobody listens on (a text that goes fails at once).
@@ -257,6 +281,32 @@ struct Years {
   int edited = 0;           // a reminder edited after its hand-over
 };
 
+// Notes, for each reminder row `where` picks (in rid order), a send the
+// service holds for the reminder as it stands: at its first occurrence, or
+// at `heldAt`. Answers the first one's rid (0: none).
+int NoteHeldSends(sqlite3* db, const CScheduledMessages& notes, const char* where,
+                  const std::optional<COleDateTime>& heldAt) {
+  int first = 0;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     ("select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind where " +
+                      std::string(where) + " order by rid")
+                         .c_str(),
+                     -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const int rid = sqlite3_column_int(s, 0);
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
+    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
+    const COleDateTime start =
+        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
+    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
+                   heldAt.value_or(start));
+    if (!first) first = rid;
+  }
+  sqlite3_finalize(s);
+  return first;
+}
+
 // Every hundredth flagged reminder fell due within the last hour and its
 // text was refused; every tenth is tomorrow's and was handed over (10^4
 // notes); one of those was edited since.
@@ -296,40 +346,10 @@ Years MakeYears(bool noteEveryRow = false) {
   // Notes of the sends the service holds for tomorrow, each for its
   // reminder as it stands.
   const CScheduledMessages notes{CString(pv::Utf8ToUtf16(y.database))};
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                     "where rid%10=5 order by rid",
-                     -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    const int rid = sqlite3_column_int(s, 0);
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-    const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-    const COleDateTime start =
-        RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-    notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                   start);
-    if (!y.edited) y.edited = rid;
-  }
-  sqlite3_finalize(s);
+  y.edited = NoteHeldSends(db, notes, "rid%10=5", std::nullopt);
   // Years of notes: every flagged row texted or handed over through
   // tomorrow, as it stands.
-  if (noteEveryRow) {
-    sqlite3_prepare_v2(db,
-                       "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation from remind "
-                       "where rid%10<>5 order by rid",
-                       -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const int rid = sqlite3_column_int(s, 0);
-      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(s, 1));
-      const CString content(std::u16string(text, static_cast<std::size_t>(sqlite3_column_bytes16(s, 1)) / 2));
-      const COleDateTime start =
-          RemindFirstOccurrence(COleDateTime(sqlite3_column_double(s, 2)), COleDateTime(sqlite3_column_double(s, 3)));
-      notes.NoteHeld(ReminderFingerprint::Of(rid, content, start, sqlite3_column_int(s, 4), sqlite3_column_int(s, 5)),
-                     tomorrow);
-    }
-    sqlite3_finalize(s);
-  }
+  if (noteEveryRow) NoteHeldSends(db, notes, "rid%10<>5", tomorrow);
   // The edited one moved by an hour: its note is another reminder's now.
   sqlite3_exec(db, ("update remind set RemindTime=RemindTime+1.0/24 where rid=" + std::to_string(y.edited)).c_str(),
                nullptr, nullptr, nullptr);
@@ -350,13 +370,34 @@ std::string OwedRowsQuery(const std::map<int, int>& owed) {
 void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   Years y = MakeYears();
   const CMessageSettings settings = MessagesOn();
-  // With the program's own messenger (1): the requests made by its worker
-  // thread, on a port nobody listens on, drained after each timed tick.
+  // With the program's own messenger: the requests made by its worker
+  // thread, to the fake service (1) or on a port nobody listens on (2),
+  // drained after each timed tick.
   const bool service = state.range(0) != 0;
+  int port = 9;
+#ifdef PRAVENOR_BENCH_FAKE_SERVICE
+  setenv("PRAVENOR_TEST_SOURCE_DIR", PRAVENOR_SOURCE_DIR, 0);
+  std::unique_ptr<smstest::FakeSmsService> fake;
+  if (state.range(0) == 1) {
+    fake = std::make_unique<smstest::FakeSmsService>();
+    if (!fake->Running()) {
+      state.SkipWithError("the fake service did not start");
+      RemoveFolder(y.folder);
+      return;
+    }
+    port = fake->port();
+  }
+#else
+  if (state.range(0) == 1) {
+    state.SkipWithError("built without the fake service (PRAVENOR_TESTS off)");
+    RemoveFolder(y.folder);
+    return;
+  }
+#endif
   {
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     registry.WriteProfileString(u"SmsService", u"m_host", u"127.0.0.1");
-    registry.WriteProfileInt(u"SmsService", u"m_port", 9);
+    registry.WriteProfileInt(u"SmsService", u"m_port", port);
   }
   CServiceMessenger serviceMessenger([] { return true; }, [] { return static_cast<HWND>(nullptr); });
   CDataStore store;
@@ -369,7 +410,8 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   sqlite3* raw = RawOpen(y.database);
   sqlite3_stmt* rawRead = nullptr;
   sqlite3_prepare_v2(raw, sql.c_str(), -1, &rawRead, nullptr);
-  std::vector<double> shellRatios, statementRatios, rawRatios, ours, readOnly;
+  std::vector<double> shellRatios, statementRatios, rawRatios, ours, readOnly, wall;
+  const CScheduledMessages owedNotes(store);
   double first = -1;
   std::size_t texted = 0;
   bool oursFirst = true;
@@ -382,14 +424,19 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
       CReminderMessenger& messenger = service ? static_cast<CReminderMessenger&>(serviceMessenger) : keeping;
       CUnansweredTexts unanswered;
       messenger.BeginBatch();
+      const auto w0 = BenchClock::now();
       const double t0 = ThreadSeconds();
       TextOwedAfterKill(store, messenger, settings, from - COleDateTimeSpan(0, 0, 0, 1),
                         through + COleDateTimeSpan(0, 0, 0, 1), &unanswered, 0, &y.owed);
       o = ThreadSeconds() - t0;
+      wall.push_back(Seconds(w0, BenchClock::now()));
       if (service) {
         texted = static_cast<std::size_t>(serviceMessenger.Outstanding());
-        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 60000);
+        serviceMessenger.FinishQueued(pv::Clock::TickCount64() + 600000);
         serviceMessenger.DeliverReplies();
+        // The texts the service took are noted: owed again next round.
+        for (const auto& [rid, arrivals] : y.owed) owedNotes.Forget(rid);
+        pv::FlushRegistry();
       } else {
         texted = keeping.texts.size();
       }
@@ -440,6 +487,7 @@ void BM_RetryTickVsSqliteShell(benchmark::State& state) {
   state.counters["first_ms"] = first * 1e3;
   state.counters["ours_ms"] = Median(ours) * 1e3;
   state.counters["read_ms"] = Median(readOnly) * 1e3;
+  state.counters["wall_ms"] = Median(wall) * 1e3;
   sqlite3_finalize(rawRead);
   sqlite3_close_v2(raw);
   store.CloseDatabase();
@@ -449,6 +497,7 @@ BENCHMARK(BM_RetryTickVsSqliteShell)
     ->ArgName("service_messenger")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 void BM_EditTickSearch(benchmark::State& state) {
@@ -486,6 +535,13 @@ void BM_FirstTickSearch(benchmark::State& state) {
                      "select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect from remind",
                      -1, &rawRead, nullptr);
   std::size_t found = 0, rows = 0;
+  // The session's first search, on a store and notes that have read
+  // nothing yet, as the first tick makes it.
+  {
+    const double t0 = ThreadSeconds();
+    benchmark::DoNotOptimize(UnwantedSendsOf(store, notes, after).size());
+    state.counters["first_ms"] = (ThreadSeconds() - t0) * 1e3;
+  }
   RunPairs(
       state, "x_raw", [&] { found = UnwantedSendsOf(store, notes, after).size(); },
       [&] {
@@ -518,11 +574,8 @@ BENCHMARK(BM_FirstTickSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void BM_PathNotesTakenOver(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-path-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-path-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   // The floor reads a copy of the notes kept for another file: the take-over
   // empties the first.
   const CString floorDatabase = CString(pv::Utf8ToUtf16(folder + "/other.tgd"));
@@ -547,7 +600,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
   RunPairs(
       state, "x_floor",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         taken = notes.HeldAfter(COleDateTime(2000, 1, 1, 0, 0, 0)).size();
       },
       [&] {
@@ -577,11 +630,8 @@ BENCHMARK(BM_PathNotesTakenOver)
 
 void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   const int count = BenchSize(static_cast<int>(state.range(0)));
-  const std::string folder = FreshFolder("pv-bench-older-notes");
-  std::system(("mkdir -p '" + folder + "/Pravenor'").c_str());
-  UseSettingsOf(folder);
+  const std::string folder = FreshSettingsFolder("pv-bench-older-notes");
   const CString database = CString(pv::Utf8ToUtf16(folder + "/qty.tgd"));
-  constexpr std::uint32_t kIdentity = 0x5eed1234;
   const COleDateTime start(2026, 3, 10, 8, 0, 0), held(2026, 3, 11, 8, 0, 0);
   const auto which = [&](int rid) { return ReminderFingerprint::Of(rid, u"Termin", start, 0, -1); };
   {
@@ -589,7 +639,8 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
     // the database's own.
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     HKEY older = registry.OpenSectionKey(u"ScheduledMessages", KEY_READ | KEY_SET_VALUE);
-    HKEY own = registry.OpenSectionKey(CScheduledMessages::SectionFor(kIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
+    HKEY own =
+        registry.OpenSectionKey(CScheduledMessages::SectionFor(kNotesIdentity).GetString(), KEY_READ | KEY_SET_VALUE);
     for (int rid = 1; rid <= 2 * count; ++rid) {
       const CString text = rid <= count ? Stamp(held) : Stamp(held) + u" " + which(rid).digest;
       CString name;
@@ -607,12 +658,12 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
   RunPairs(
       state, "x_own",
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOlder = 0;
         for (int rid = 1; rid <= count; ++rid) heldOlder += notes.IsHeld(which(rid), held);
       },
       [&] {
-        const CScheduledMessages notes(database, kIdentity);
+        const CScheduledMessages notes(database, kNotesIdentity);
         heldOwn = 0;
         for (int rid = count + 1; rid <= 2 * count; ++rid) heldOwn += notes.IsHeld(which(rid), held);
       },

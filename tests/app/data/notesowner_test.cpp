@@ -63,6 +63,15 @@ NotesFacts Unseen(std::uint32_t identity, FileId now, bool madeAtThisOpen, std::
   return facts;
 }
 
+// A file whose identity the settings never saw, where the identity last
+// seen here was taken in place of `replaced`.
+NotesFacts Replaced(std::uint32_t identity, FileId now, std::uint32_t seenHere, FileId seenHereFile,
+                    std::uint32_t replaced) {
+  NotesFacts facts = Unseen(identity, now, false, seenHere, seenHereFile);
+  facts.seenHereReplaced = replaced;
+  return facts;
+}
+
 // Notes kept, the record of where they were used lost with a damaged line.
 NotesFacts UsedFromLost(std::uint32_t identity, FileId now, std::optional<FileId> usedFile, std::uint32_t seenHere) {
   NotesFacts facts = Used(identity, now, false, usedFile, seenHere);
@@ -114,6 +123,14 @@ TEST(WhoseNotes, EachFileTakesItsOwnDatabasesNotesOrStartsAfresh) {
       {"a backup before identities put in its place as a new file: cannot be told",
        Unseen(kMade, kFileQ, true, kA, kFileA), NotesOwner::kItsIdentity},
       {"re-stamped where the settings recorded no file: cannot be told", Unseen(kSeven, kFileA, false, kA),
+       NotesOwner::kNewIdentity},
+      // Or the one the file carried before it took the identity last seen
+      // here: a backup from before put back in its place.
+      {"overwritten in its place by a backup made before it took its own", Replaced(kSeven, kFileA, kA, kFileA, kSeven),
+       NotesOwner::kTakesOverThePlace},
+      {"an identity it never carried, the one seen here replaced another", Replaced(kSeven, kFileA, kA, kFileA, kB),
+       NotesOwner::kNewIdentity},
+      {"the identity it carried before, as a new file: cannot be told", Replaced(kSeven, kFileQ, kA, kFileA, kSeven),
        NotesOwner::kNewIdentity},
       // A UsedFrom line lost from the settings file.
       {"UsedFrom lost, the original", UsedFromLost(kA, kFileA, kFileA, kA), NotesOwner::kItsIdentity},

@@ -14,14 +14,11 @@
 
 #include "app/mainframe/mainframe.h"
 #include "app/messages/scheduledmessages.h"
-#include "app/pravenorapp.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
-#include "frame_fixture.h"
-#include "platform/system/msgbox.h"
+#include "messenger_frame_fixture.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
-#include "tests/support/fixture_reset.h"
 #include "tests/support/raw_sqlite.h"
 
 namespace {
@@ -49,39 +46,13 @@ class HeldCancelsMessenger : public CReminderMessenger {
   Log& log_;
 };
 
-class CancelReply : public ::testing::Test {
+class CancelReply : public frametest::MessengerFrame<HeldCancelsMessenger> {
  protected:
-  void SetUp() override {
-    frametest::ResetDesktopAndShell();
-    PumpUntilIdle();
-  }
-  void TearDown() override {
-    // The exit asks no service.
-    if (app_.m_pMainWnd && app_.m_pMainWnd->m_hWnd) {
-      Frame().MessageSettings().m_userName.Empty();
-      app_.m_pMainWnd->DestroyWindow();
-    }
-    AfxDeleteTempMaps();
-    pvtest::ResetShell();
-    pvtest::ResetDesktop();
-  }
   int Put(const Row& row) {
     CDataStore store;
     EXPECT_GE(store.OpenDatabase(), 1);
     return Insert(store, row);
   }
-  void Start() {
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(app_.InitApplication());
-    ASSERT_TRUE(app_.InitInstance());
-    Frame().Reminders().SetMessenger(std::make_unique<HeldCancelsMessenger>(service_));
-    Frame().Reminders().Popups().m_nShowTime = 24 * 60 * 60000;
-    Frame().MessageSettings().m_userName = u"abc123";
-    Frame().MessageSettings().m_userPwd = u"secret";
-    Frame().MessageSettings().m_phoneNo = u"13800138000";
-    PumpUntilIdle();
-  }
-  CMainFrame& Frame() { return *static_cast<CMainFrame*>(app_.m_pMainWnd); }
   void Tick(const Moment& m) {
     Frame().OnReminderTick(At(m));
     PumpUntilIdle();
@@ -91,12 +62,6 @@ class CancelReply : public ::testing::Test {
     service_.cancels[cancel].second(reply);
     PumpUntilIdle();
   }
-
-  pv::FakeClockScope clock_{2026, 3, 10, 8, 0, 0};
-  Home home_;
-  pv::MessageBoxRecorder boxes_;
-  HeldCancelsMessenger::Log service_;  // outlives the frame, whose exit may still look at it
-  CPravenorApp app_;
 };
 
 enum class Meanwhile { kNothing, kListBuiltAgain, kFirstCancelUnanswered };

@@ -5,17 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdint>
-#include <limits>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/mainframe.h"
-#include "app/mainframe/reminderlistowner.h"
-#include "app/mainframe/remindtimer.h"
-#include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "list_owner_fixture.h"
@@ -25,6 +18,8 @@
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "texted_requests.h"
+#include "timer_run_fixture.h"
 
 namespace listboxtest {
 namespace {
@@ -32,58 +27,8 @@ namespace {
 using remindtest::Narrow;
 
 using listownertest::ListApp;
-
-// One session on the fake clock's window timer, as the program runs it.
-class Session : public CWnd {
- public:
-  Session(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
-    timer_.BeginSession(now);
-    app.RemindList().SetSize(0);
-    app.RemindListDate() = now;
-    app.BuildTodayReminders(now);
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    timer_.ApplyPopupSettings();
-    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
-  }
-  ~Session() override {
-    KillTimer(CMainFrame::kReminderTimerId);
-    timer_.SetMessenger(nullptr);
-    timer_.Popups().DeleteAllPopups();
-    if (m_hWnd) DestroyWindow();
-  }
-  void Settle() {
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
-    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CPopupSettings popups_;
-  CReminderTimer timer_;
-};
-
-std::string Field(const std::string& body, const std::string& key) {
-  const size_t at = body.find(key + "=");
-  if (at == std::string::npos) return {};
-  const size_t from = at + key.size() + 1, end = body.find('&', from);
-  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-// The texts sent now, by the first letter of their content.
-std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
-  std::map<std::string, int> texted;
-  for (const smstest::RecordedRequest& r : service.Requests())
-    if (r.path == "/edeeserver/sendSMS.do" && Field(r.body, "TimeStamp").empty())
-      ++texted[Field(r.body, "MsgContent").substr(0, 1)];
-  return texted;
-}
+using textedrequeststest::TextedNow;
+using timerruntest::TimerRun;
 
 // An edit makes the 08:05:31 tick rebuild today's list, which leaves out
 // B's row ('two' in its repeat count) and tells so in a box the user
@@ -103,7 +48,7 @@ TEST(ListRebuiltWithRowsLeftOut, TheBoxHoldsNoTick) {
   remindtest::Insert(app.DataStore(), {u"B", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true});
   pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
   const CMessageSettings account = smstest::Account();  // the timer reads it at every use
-  Session session(app, account);
+  TimerRun session(app, account);
   {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(Narrow(app.DataStore().m_databasePath).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),

@@ -11,7 +11,6 @@
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,20 +22,14 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
-#include "app/mainframe/mainframe.h"
-#include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
-#include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "list_owner_fixture.h"
@@ -45,8 +38,10 @@
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
-#include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "texted_requests.h"
+#include "timer_bench_fixture.h"
+#include "timer_run_fixture.h"
 
 namespace {
 
@@ -55,74 +50,11 @@ using remindtest::Moment;
 using remindtest::Narrow;
 
 using listownertest::ListApp;
-
-// One run of the program's minute timer: the list built at the start, timer
-// 33 set then, each WM_TIMER a tick at the clock's time, the messenger's
-// replies delivered when it says so.
-class TimerRun : public CWnd {
- public:
-  TimerRun(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
-    // The messenger as the frame is made, the session begun at the start's
-    // moment, then the list for the same moment.
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
-    timer_.BeginSession(now);
-    app.RemindList().SetSize(0);
-    app.RemindListDate() = now;
-    app.BuildTodayReminders(now);
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    timer_.ApplyPopupSettings();
-    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
-  }
-  ~TimerRun() override {
-    timer_.SetMessenger(nullptr);
-    timer_.Popups().DeleteAllPopups();
-    if (m_hWnd) DestroyWindow();
-  }
-  // The quit: the timer's requests finish, then the exit's pass. With no
-  // time left (`timeLeftMs` 0) the exit's bound ran out as it began: the
-  // request in flight is stopped, the rest are not made.
-  void Quit(CDataStore& store, const SmsServiceSettings& service,
-            std::uint32_t timeLeftMs = CMainFrame::kExitTimeLimitMs) {
-    KillTimer(CMainFrame::kReminderTimerId);
-    CHttpUrl client(service);
-    const std::uint64_t deadline = pv::Clock::TickCount64() + timeLeftMs;
-    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - std::min(timeLeftMs, 1000u));
-  }
-
-  // A kill (kill -9, a crash, power lost) a few seconds after the last
-  // tick: the requests on their way have reached the service, and nothing
-  // of the exit runs. With no time left (`afterMs` 0) it comes while they
-  // go: the request in flight is cut, the rest are never made.
-  void Kill(std::uint32_t afterMs = 5000) {
-    KillTimer(CMainFrame::kReminderTimerId);
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(pv::Clock::TickCount64() + afterMs);
-  }
-
-  // The requests queued so far are made, however long they take (the
-  // clock stands still meanwhile), and their replies delivered.
-  void Settle() {
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
-    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CPopupSettings popups_;
-  CReminderTimer timer_;
-};
-
-std::string Field(const std::string& body, const std::string& key) {
-  const size_t at = body.find(key + "=");
-  if (at == std::string::npos) return {};
-  const size_t from = at + key.size() + 1, end = body.find('&', from);
-  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
+using textedrequeststest::Field;
+using textedrequeststest::TextedNow;
+using timerbenchtest::ExecOn;
+using timerbenchtest::TimerBench;
+using timerruntest::TimerRun;
 
 COleDateTime FromStamp(const std::string& stamp, int second) {
   return COleDateTime(std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)), std::stoi(stamp.substr(6, 2)),
@@ -186,44 +118,6 @@ void RunAgainAndQuit(ListApp& app, const CMessageSettings& account, CDataStore& 
   pv::test::AdvanceAndPump(3 * 60000);
   again.Quit(store, service);
 }
-
-// What every run here stands on, made in this order: an empty desktop of a
-// fixed size, the program's settings (in a folder of the test's own, or in
-// that of the test that started this process), the fake clock, the message
-// boxes recorded and today's list's application with its database open
-// (`opened` says how). The account is one the fake takes.
-class TimerBench {
- public:
-  enum class Settings { OwnFolder, StartersFolder };
-  explicit TimerBench(Settings settings = Settings::OwnFolder) : settings_(settings) {}
-  // The runs text through `fake`.
-  explicit TimerBench(const smstest::FakeSmsService& fake) : TimerBench() {
-    smstest::StoreServiceSettings(fake.Settings());
-  }
-
- private:
-  struct Desktop {
-    Desktop() {
-      pvtest::ResetDesktop();
-      pv::test::SetScreen(1024, 768);
-    }
-  } desktop_;
-  struct SettingsPlace {
-    explicit SettingsPlace(Settings settings) {
-      if (settings == Settings::OwnFolder) home.emplace();
-      else TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
-    }
-    std::optional<smstest::SettingsHome> home;
-  } settings_;
-  pv::FakeClockScope clock_;
-
- public:
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  const int opened = store.OpenDatabase();
-  CMessageSettings account = smstest::Account();
-};
 
 // How the first of two runs ends.
 enum class RunEnd { Quit, Kill };
@@ -1096,19 +990,22 @@ TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
 // row's damage would not keep it from them).
 enum class RowsUnreadable { kAnotherProgramsExclusiveLock, kARowMadeUnreadable };
 
-// A bench (as TimerBench) whose database is made before the runs, in
-// another program's form for the lock, with Begin and End of what keeps
-// its rows from being read.
-class UnreadableBench {
+// A bench whose database is made before the runs, in another program's
+// form for the lock, with Begin and End of what keeps its rows from being
+// read.
+class UnreadableBench : public TimerBench {
  public:
-  explicit UnreadableBench(RowsUnreadable how) : how_(how), file_(how) {}
+  explicit UnreadableBench(RowsUnreadable how)
+      : TimerBench(how == RowsUnreadable::kAnotherProgramsExclusiveLock ? Database::AnotherProgramsBefore
+                                                                         : Database::MadeBefore),
+        how_(how) {}
   void Begin() {
-    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_.emplace(file_.path, 600000, "BEGIN EXCLUSIVE");
-    else Exec(file_.path, "update remind set NumberOfTimes='two' where content='A'");
+    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) LockFile("BEGIN EXCLUSIVE");
+    else ExecOn(Path(), "update remind set NumberOfTimes='two' where content='A'");
   }
   void End() {
-    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) lock_->End();
-    else Exec(file_.path, "update remind set NumberOfTimes=0 where content='A'");
+    if (how_ == RowsUnreadable::kAnotherProgramsExclusiveLock) UnlockFile();
+    else ExecOn(Path(), "update remind set NumberOfTimes=0 where content='A'");
   }
   static const char* Name(RowsUnreadable how) {
     return how == RowsUnreadable::kAnotherProgramsExclusiveLock ? "another program's file under BEGIN EXCLUSIVE"
@@ -1116,49 +1013,8 @@ class UnreadableBench {
   }
 
  private:
-  static void Exec(const std::string& path, const char* sql) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    sqlite3_close_v2(other);
-  }
   RowsUnreadable how_;
-  struct Desktop {
-    Desktop() {
-      pvtest::ResetDesktop();
-      pv::test::SetScreen(1024, 768);
-    }
-  } desktop_;
-  smstest::SettingsHome settings_;
-  pv::FakeClockScope clock_;
-  // The file, made by a store that has gone (the one that makes it keeps
-  // a connection of its own until it goes).
-  struct File {
-    explicit File(RowsUnreadable how) {
-      {
-        CDataStore maker;
-        EXPECT_EQ(maker.OpenDatabase(), 1);
-        path = Narrow(maker.m_databasePath);
-      }
-      if (how == RowsUnreadable::kAnotherProgramsExclusiveLock)
-        Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
-    }
-    std::string path;
-  } file_;
-  std::optional<storetest::LockingProcess> lock_;
-
- public:
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  const int opened = store.OpenDatabase();
-  CMessageSettings account = smstest::Account();
 };
-
-// The texts that went without a moment, by reminder.
-std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
-  return TextsTaken(service.Requests(), Refusal::kHeldPastTheTimeOut, -1);
-}
 
 // The service refuses (503) A's text at the first tick; at the next, the
 // tick that tries it again, the rows cannot be read. The try was not made:

@@ -4,6 +4,7 @@
 // windows on the test desktop.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -35,9 +36,11 @@
 #include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "texted_requests.h"
 #include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/modal_box.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/controls/popupitem.h"
@@ -174,14 +177,14 @@ class ReminderTimerTest : public ::testing::Test {
 
   // What a session killed after its tick through `firedThrough` left in
   // the settings, under the program's own names: the service, the account
-  // and the note of its ticks.
-  void LeaveKilledSession(const smstest::FakeSmsService& fake, const Moment& firedThrough) {
+  // and the note of its ticks (none: a session that ended by its exit).
+  void LeaveKilledSession(const smstest::FakeSmsService& fake, const std::optional<Moment>& firedThrough) {
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     ASSERT_TRUE(app_.InitApplication());
     app_.SetRegistryKey(u"Pravenor");
     smstest::StoreServiceSettings(fake.Settings());
     smstest::Account().Save();
-    CScheduledMessages(CDataStore().m_databasePath).NoteTicksFiredThrough(At(firedThrough));
+    if (firedThrough) CScheduledMessages(CDataStore().m_databasePath).NoteTicksFiredThrough(At(*firedThrough));
     ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
     pv::ResetRegistryForTests();
   }
@@ -199,7 +202,7 @@ class ReminderTimerTest : public ::testing::Test {
     rows.owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
     rows.starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
     for (const Row& row : others) Put(row);
-    LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+    LeaveKilledSession(fake, Moment{2026, 3, 10, 8, 29, 59});
     return rows;
   }
   // The first tick, then the exit: "starting" pops up, each of the two is
@@ -419,6 +422,73 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpBoxCase{StartUpBox::kListChangeRefused, "ListChangeRefused", u"the change was not saved"},
                       StartUpBoxCase{StartUpBox::kDamagedSettings, "DamagedSettings", u"damaged"}),
     [](const ::testing::TestParamInfo<StartUpBoxCase>& info) { return std::string(info.param.name); });
+
+// The start's own boxes: B's row holds 'two' in its repeat count (another
+// program put it there), which today's list leaves out, and after a kill
+// (its ticks through 08:02:59) B's text owed for 08:03:30 cannot be read.
+// The program starts at 08:04:31 and the first of those boxes stays up
+// three minutes. R, due at 08:07:10, is texted by a tick of those minutes
+// (a kill with the box up would otherwise lose it); each box is shown
+// once, once the window is shown.
+struct StartsOwnBoxCase {
+  const char* name;
+  std::optional<Moment> killedThrough;
+  std::vector<std::u16string> boxes;  // how each box the start shows begins
+};
+
+void PrintTo(const StartsOwnBoxCase& c, std::ostream* out) { *out << c.name; }
+
+class ReminderTimerStartsOwnBoxTest : public ReminderTimerTest,
+                                      public ::testing::WithParamInterface<StartsOwnBoxCase> {};
+
+TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
+  const StartsOwnBoxCase& c = GetParam();
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+  Put({u"R", {2026, 3, 10, 8, 7, 10}, 0, 0, 1, true});
+  Put({u"B", {2026, 3, 10, 8, 3, 30}, 0, 0, 1, true});
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "update remind set NumberOfTimes='two' where content='B'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(other);
+  }
+  LeaveKilledSession(fake, c.killedThrough);
+  int waited = 0;
+  bool windowShown = false;
+  std::map<std::string, int> textedWhileUp;
+  pv::MessageBoxSink recorder;
+  recorder = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
+    if (waited++ == 0) {
+      windowShown = app_.m_pMainWnd && app_.m_pMainWnd->IsWindowVisible();
+      pv::test::AdvanceAndPump(180000);  // 08:07:31, the box up
+      WaitForReplies();
+      textedWhileUp = textedrequeststest::TextedNow(fake);
+    }
+    return recorder(box);
+  });
+  keepServiceMessenger_ = true;
+  Start();
+  pv::SetMessageBoxSink(recorder);
+  std::vector<std::u16string> shown;
+  for (const pv::MessageBoxRequest& box : boxes_.Shown())
+    for (const std::u16string& begins : c.boxes)
+      if (box.text.rfind(begins, 0) == 0) shown.push_back(begins);
+  EXPECT_EQ(shown, c.boxes);
+  EXPECT_EQ(waited, static_cast<int>(c.boxes.size()));
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(textedWhileUp, (std::map<std::string, int>{{"R", 1}})) << "the ticks ran while the box was up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBox, ReminderTimerStartsOwnBoxTest,
+    ::testing::Values(StartsOwnBoxCase{"RowsLeftOutOfTheList", std::nullopt, {u"Some reminders were left out"}},
+                      StartsOwnBoxCase{"TextsOwedUnreadableAfterAKill",
+                                       Moment{2026, 3, 10, 8, 2, 59},
+                                       {CReminderTimer::kRowsUnreadableText, u"Some reminders were left out"}}),
+    [](const ::testing::TestParamInfo<StartsOwnBoxCase>& info) { return std::string(info.param.name); });
 
 // "send <TimeStamp>" or "cancel" for each request the service got.
 std::vector<std::string> ServiceRequests(pvtest::HttpTestServer& service) {
@@ -929,6 +999,46 @@ TEST_F(ReminderTimerTest, TheTickAfterEditsTheFormNamedWithdrawsTheirUnwantedSen
   const std::vector<CScheduledMessages::HeldUnderId> left = notes.HeldAfter(At({2026, 3, 10, 8, 3, 59}));
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].rid, kept);
+}
+
+// The session's first search for sends no reminder wants could not read
+// the rows (another program's BEGIN EXCLUSIVE on its rollback-journal
+// file): it looked at nothing and withdrew nothing, so the next tick
+// searches again, once the rows can be read, and withdraws the send once.
+TEST_F(ReminderTimerTest, AFirstSearchThatCouldNotReadTheRowsIsMadeAgainAtTheNextTick) {
+  const Row handedOver{u"later", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
+  const int kept = Put(handedOver), gone = kept + 1;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(db);
+  }
+  Start();
+  SetAccount();
+  const CScheduledMessages notes(app_.DataStore());
+  notes.NoteHeld(Which(kept, handedOver), At(handedOver.start));
+  // Sends the service holds under an id no reminder has.
+  notes.NoteHeld(ReminderFingerprint::Of(gone, u"gone", At({2026, 3, 9, 8, 0, 0}), kRemindOnce, 0),
+                 At({2026, 3, 11, 8, 0, 0}));
+  {
+    const pvtest::NoLockWait noWait;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(home_.Database().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Close {
+      sqlite3* db;
+      ~Close() { sqlite3_close_v2(db); }
+    } close{other};
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Tick({2026, 3, 10, 8, 1, 0});
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_TRUE(messages_.cancelled.empty()) << "nothing read, nothing withdrawn";
+  Tick({2026, 3, 10, 8, 2, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{gone});
+  Tick({2026, 3, 10, 8, 3, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{gone}) << "withdrawn once";
 }
 
 // The service took the withdrawal but the database cannot record it: a

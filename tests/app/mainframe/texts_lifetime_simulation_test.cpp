@@ -470,12 +470,13 @@ struct SessionRecord {
   COleDateTime start, end;
   COleDateTime lastNoted;  // its last completed tick, or its start
   bool ticked = false;     // lastNoted is a tick's
-  bool fair = false;       // the service took everything, the rows could be read at the start
+  bool fair = false;       // the service took everything, no lock over the start
   bool killed = false;
   bool killedInStart = false;  // before the start's own texts were made
   bool exitClean = false;      // the exit ran whole with every request taken
   std::set<int> unreadableAtExit;
   bool unreadableAtStart = false;  // a row could not be read at its start
+  std::set<int> unreadableRowsAtStart;  // which
   bool locked = false;             // another program's lock over its start or a tick
 };
 
@@ -660,6 +661,7 @@ class Simulation {
   std::string killDir_;
   // Backups.
   std::optional<std::vector<Version>> dbBackup_;
+  std::map<int, int> dbBackupUnreadable_;  // the rows unreadable in it, as unreadable_
   std::optional<COleDateTime> settingsBackupAt_;
   std::vector<std::pair<COleDateTime, COleDateTime>> settingsLost_;  // notes made then are lost
   std::optional<COleDateTime> dbBackupAt_;
@@ -827,6 +829,7 @@ void Simulation::StartSession(bool last) {
   record.start = now_;
   record.lastNoted = now_;
   record.unreadableAtStart = !unreadable_.empty();
+  for (const auto& [n, times] : unreadable_) record.unreadableRowsAtStart.insert(n);
   sessions_.push_back(record);
   if (!last) TakeLock(0.12);
   sessionStart_ = now_;
@@ -1046,6 +1049,7 @@ void Simulation::BetweenSessions() {
     dbBackup_.emplace();
     for (const Span& s : spans_)
       if (s.open) dbBackup_->push_back(s.v);
+    dbBackupUnreadable_ = unreadable_;
     Say("a backup of the database is taken (cp)");
   } else if (!walLeft && dbBackup_ && P(0.25)) {
     CopyIfThere(Db() + ".backup", Db());
@@ -1062,10 +1066,13 @@ void Simulation::BetweenSessions() {
         gone.exists = false;
         Change(gone);
       }
-    // What was unreadable comes back as the backup had it.
+    // What was unreadable comes back as the backup had it: a row the
+    // backup holds unreadable is unreadable again.
     for (auto& [n, spans] : unreadableSpans_)
-      if (unreadable_.count(n)) spans.back().second = now_;
-    unreadable_.clear();
+      if (unreadable_.count(n) && !dbBackupUnreadable_.count(n)) spans.back().second = now_;
+    for (const auto& [n, times] : dbBackupUnreadable_)
+      if (!unreadable_.count(n)) unreadableSpans_[n].push_back({now_, Still()});
+    unreadable_ = dbBackupUnreadable_;
     FollowTheScan();
     Say("the backup is put back (cp)");
   }
@@ -1238,16 +1245,25 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
 
   const COleDateTimeSpan sixHours(0, CReminderTimer::kOwedTextHours, 0, 0);
   const COleDateTimeSpan resume(0, 0, CReminderTimer::kResumeMinutes, 0);
+  // Carve-out: what a session owed is told to the next start by its notes
+  // in the settings file alone (how far its ticks fired and reached); an
+  // older settings file put back after `ended`, before session j started,
+  // forgets them (a documented limit).
+  auto notesPutBack = [&](const COleDateTime& ended, size_t j) {
+    for (const auto& [taken, back] : settingsLost_)
+      if (ended < back && !(sessions_[j].start < back)) return true;
+    return false;
+  };
   // Carve-out: what a session owed (texts the service did not take, or
   // that a kill or an exit left) is kept six hours after that session's
   // end (a kill: its last tick), and owed again by each session after it
   // that could not send it: lost only where a start came later than that
-  // before a session with the service taking everything and its rows
-  // readable at its start.
-  auto owedSurvives = [&](size_t i, COleDateTime ended) {
+  // before a session with the service taking everything and the
+  // reminder's row (`n`) readable at its start.
+  auto owedSurvives = [&](size_t i, COleDateTime ended, int n) {
     for (size_t j = i + 1; j < sessions_.size(); ++j) {
-      if (sessions_[j].start - ended > sixHours) return false;
-      if (sessions_[j].fair && !sessions_[j].killedInStart) return true;
+      if (sessions_[j].start - ended > sixHours || notesPutBack(ended, j)) return false;
+      if (sessions_[j].fair && !sessions_[j].killedInStart && !sessions_[j].unreadableRowsAtStart.count(n)) return true;
       ended = sessions_[j].killed ? sessions_[j].lastNoted : sessions_[j].end;
     }
     return false;
@@ -1255,10 +1271,11 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // Carve-out: what no session fired after a kill is owed only to a start
   // within five minutes of its last tick (a start killed before its own
   // texts went leaves the note to the next).
-  auto resumed = [&](size_t i) {
+  auto resumed = [&](size_t i, int n) {
     for (size_t j = i + 1; j < sessions_.size(); ++j) {
-      if (sessions_[j].start - sessions_[i].lastNoted > resume) return false;
-      if (!sessions_[j].killedInStart) return owedSurvives(i, sessions_[i].lastNoted);
+      if (sessions_[j].start - sessions_[i].lastNoted > resume || notesPutBack(sessions_[i].lastNoted, j))
+        return false;
+      if (!sessions_[j].killedInStart) return owedSurvives(i, sessions_[i].lastNoted, n);
     }
     return false;
   };
@@ -1296,6 +1313,24 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
           }
         if (!(o < when - minute) && o < seen + twoMinutes) return;
       }
+      // Carve-out (a documented limit): a settings file put back from
+      // when the service held this occurrence (an exit's send of it taken
+      // before the copy) says it is held still, though a cancel of the id
+      // taken after the copy withdrew it: nothing the program can read
+      // says otherwise, and the service cannot be asked.
+      for (const auto& [taken, back] : settingsLost_) {
+        if (o < back) continue;
+        bool held = false, withdrawnSince = false;
+        for (const LoggedRequest& r : log) {
+          if (r.kind == LoggedRequest::kLater && r.content == v.content && r.stamp == minuteOf(o) &&
+              r.reaction == Reaction::kAccept && r.madeAt < taken)
+            held = true;
+          if (r.kind == LoggedRequest::kCancel && r.rid == v.rid && Taken(r.reaction) &&
+              r.reaction != Reaction::kRefuse && !(r.madeAt < taken) && r.madeAt < back)
+            withdrawnSince = true;
+        }
+        if (held && withdrawnSince) return;
+      }
       // Where the moment fell.
       std::string why;
       for (size_t i = 0; i < sessions_.size(); ++i) {
@@ -1307,16 +1342,19 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         const COleDateTime covered =
             s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
         if (o < covered) {
-          if (!owedSurvives(i, s.killed ? s.lastNoted : s.end)) return;
+          if (!owedSurvives(i, s.killed ? s.lastNoted : s.end, v.n)) return;
           why = "in session " + std::to_string(i + 1) + (s.locked ? ", another program's lock over a start or tick" : "") +
                 (!s.killed && !s.unreadableAtExit.empty() ? ", a row unreadable at its exit" : "");
         } else if (s.killed) {
           // What falls due while a box waits is texted at its tick or stays
-          // owed across a kill, as a tick's text would.
+          // owed across a kill, as a tick's text would: up to the end of the
+          // minute of the last tick under the box (the next is an ordinary
+          // tick, a minute after it).
           bool duringBox = false;
           for (const auto& [shown, answered] : boxWaits_)
-            if (!(o < shown) && o < answered + minute && !(s.end < shown) && !(shown < s.start)) duringBox = true;
-          if (duringBox ? !owedSurvives(i, s.lastNoted) : !resumed(i)) return;
+            if (!(o < shown) && o < minuteOf(answered) + minute && !(s.end < shown) && !(shown < s.start))
+              duringBox = true;
+          if (duringBox ? !owedSurvives(i, s.lastNoted, v.n) : !resumed(i, v.n)) return;
           why = "after session " + std::to_string(i + 1) + " was killed" + (duringBox ? ", due while a box waited" : "");
           if (i + 1 < sessions_.size() && sessions_[i + 1].unreadableAtStart) why += ", a row unreadable at the next start";
           if (i + 1 < sessions_.size() && sessions_[i + 1].locked) why += ", a lock over the next session";
@@ -1370,10 +1408,12 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     }
     if (!latest) continue;
     // Carve-out: a send whose note an older settings file put back took
-    // away is unknown to the program, which may text it once more.
+    // away is unknown to the program, which may text it once more. The
+    // copy is taken between sessions, so a send of its very second is the
+    // next session's, after it.
     bool forgotten = false;
     for (const auto& [taken, back] : settingsLost_)
-      if (taken < log[d.index].madeAt && !(back < log[d.index].madeAt)) forgotten = true;
+      if (!(log[d.index].madeAt < taken) && !(back < log[d.index].madeAt)) forgotten = true;
     if (forgotten) continue;
     if (++times[{d.content, static_cast<DATE>(*latest)}] == 3)
       faults.push_back(d.content + " due " + Clock(*latest) + " reached the phone three times");

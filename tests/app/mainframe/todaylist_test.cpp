@@ -7,29 +7,20 @@
 // each once, by a tick or, after a kill, by the next start. The lock is
 // told once.
 //
-// The timer runs as in unreadrows_test: its own messenger on the fake
-// clock's window timer, over a list built as the program builds it.
+// The timer runs as timer_run_fixture.h runs it: its own messenger on the
+// fake clock's window timer, over a list built as the program builds it.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <cstdint>
-#include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/mainframe.h"
-#include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
-#include "app/messages/httpurl.h"
-#include "app/messages/servicemessenger.h"
 #include "app/pravenorapp.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
-#include "list_owner_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/test_input.h"
@@ -37,85 +28,21 @@
 #include "sms_fixture.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "texted_requests.h"
+#include "timer_bench_fixture.h"
+#include "timer_run_fixture.h"
 
 namespace todaylisttest {
 namespace {
 
 using remindtest::Narrow;
 
-using listownertest::ListApp;
+using textedrequeststest::TextedNow;
+using timerbenchtest::TimerBench;
+using timerruntest::TimerRun;
 
-// One session: begun at the clock's time, its list built, timer 33 ticking.
-class Session : public CWnd {
- public:
-  Session(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
-    timer_.BeginSession(now);
-    app.RemindList().SetSize(0);
-    app.RemindListDate() = now;
-    app.BuildTodayReminders(now);
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    timer_.ApplyPopupSettings();
-    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
-  }
-  ~Session() override {
-    timer_.SetMessenger(nullptr);
-    timer_.Popups().DeleteAllPopups();
-    if (m_hWnd) DestroyWindow();
-  }
-  // The pop-ups shown and still open (they stay an hour).
-  INT_PTR Popups() { return timer_.Popups().m_popups.GetCount(); }
-  void Settle() {
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
-  }
-  // kill -9 once the queued requests went: nothing of the exit runs.
-  void Kill() {
-    KillTimer(CMainFrame::kReminderTimerId);
-    Settle();
-  }
-  void Quit(CDataStore& store, const SmsServiceSettings& service) {
-    KillTimer(CMainFrame::kReminderTimerId);
-    CHttpUrl client(service);
-    const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
-    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - 1000);
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
-    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CPopupSettings popups_;
-  CReminderTimer timer_;
-};
-
-void Exec(const std::string& path, const char* sql) {
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-  sqlite3_close_v2(other);
-}
-
-std::string Field(const std::string& body, const std::string& key) {
-  const size_t at = body.find(key + "=");
-  if (at == std::string::npos) return {};
-  const size_t from = at + key.size() + 1, end = body.find('&', from);
-  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-// The texts sent now (no moment), by the first letter of their content.
+// What TextedNow answers: the texts sent now, by their first letter.
 using Texted = std::map<std::string, int>;
-Texted TextedNow(const smstest::FakeSmsService& service) {
-  Texted texted;
-  for (const smstest::RecordedRequest& r : service.Requests())
-    if (r.path == "/edeeserver/sendSMS.do" && Field(r.body, "TimeStamp").empty())
-      ++texted[Field(r.body, "MsgContent").substr(0, 1)];
-  return texted;
-}
 
 // Who holds the database while the list is rebuilt, and how.
 enum class Holder { kOwnFileExclusive, kOwnFileImmediate, kOtherFileExclusive };
@@ -140,13 +67,13 @@ const char* Name(Holder h) {
 // Settings, clock, boxes and a database: the program's own, or another
 // program's (a rollback journal, no identity), whose BEGIN EXCLUSIVE keeps
 // readers out.
-class Bench {
+class Bench : public TimerBench {
  public:
-  explicit Bench(Holder holder) : holder_(holder), file_(holder) {}
-  void Lock() {
-    lock_.emplace(file_.path, 600000, holder_ == Holder::kOwnFileImmediate ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
-  }
-  void Unlock() { lock_->End(); }
+  explicit Bench(Holder holder)
+      : TimerBench(holder == Holder::kOtherFileExclusive ? Database::AnotherProgramsBefore : Database::MadeBefore),
+        holder_(holder) {}
+  void Lock() { LockFile(holder_ == Holder::kOwnFileImmediate ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE"); }
+  void Unlock() { UnlockFile(); }
   bool ReadersKeptOut() const { return holder_ == Holder::kOtherFileExclusive; }
   int LockBoxes() const {
     int told = 0;
@@ -163,34 +90,6 @@ class Bench {
 
  private:
   Holder holder_;
-  struct Desktop {
-    Desktop() {
-      pvtest::ResetDesktop();
-      pv::test::SetScreen(1024, 768);
-    }
-  } desktop_;
-  smstest::SettingsHome settings_;
-  pv::FakeClockScope clock_;
-  struct File {
-    explicit File(Holder holder) {
-      {
-        CDataStore maker;
-        EXPECT_EQ(maker.OpenDatabase(), 1);
-        path = Narrow(maker.m_databasePath);
-      }
-      if (holder == Holder::kOtherFileExclusive)
-        Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
-    }
-    std::string path;
-  } file_;
-  std::optional<storetest::LockingProcess> lock_;
-
- public:
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  const int opened = store.OpenDatabase();
-  CMessageSettings account = smstest::Account();
 };
 
 // The session starts a minute and a half before A is due. Then the list is
@@ -220,7 +119,7 @@ TEST(TodayListUnderALock, WhatFallsDueIsTextedOnce) {
     if (c.dayTurns) remindtest::Insert(bench.store, {u"N", {2026, 3, day, hour, 3, 10}, kRemindOnce, 0, 1, true});
     if (c.dayTurns) pv::Clock::SetFakeLocal(2026, 3, 10, 23, 58, 31);
     else pv::Clock::SetFakeLocal(2026, 3, 10, 8, 1, 31);
-    std::optional<Session> session;
+    std::optional<TimerRun> session;
     session.emplace(bench.app, bench.account);
     if (!c.dayTurns) {
       // The user adds N (as the forms do: the row, then the list dirty).
@@ -240,7 +139,7 @@ TEST(TodayListUnderALock, WhatFallsDueIsTextedOnce) {
     }
     EXPECT_EQ(bench.LockBoxes(), bench.ReadersKeptOut() ? 1 : 0) << "the lock told once, outside the ticks";
     for (const std::u16string& other : bench.OtherBoxes()) ADD_FAILURE() << Narrow(CString(other.c_str()));
-    if (c.then == Then::kKillAndStart) session->Kill();
+    if (c.then == Then::kKillAndStart) session->KillOnceSent();
     bench.Unlock();
     if (c.then == Then::kKillAndStart) {
       session.reset();
@@ -280,7 +179,7 @@ TEST(TodayListUnderALock, AStartThatCannotReadLeavesTheListDue) {
       path = Narrow(maker.m_databasePath);
       remindtest::Insert(maker, {u"A", {2026, 3, 10, 8, 3, 0}, kRemindOnce, 0, 1, true});
     }
-    Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
+    timerbenchtest::MakeAnotherProgramsFile(path);
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 1, 31);
     pv::MessageBoxRecorder boxes;
     CPravenorApp app;

@@ -5,30 +5,22 @@
 // and why once, by a box that holds no tick; and a tick's reads under a
 // lock hold the window no longer than one lock wait.
 //
-// The timer runs as in quitminute_test: its own messenger on the fake
-// clock's window timer, over a list built as the program builds it.
+// The timer runs as timer_run_fixture.h runs it: its own messenger on the
+// fake clock's window timer, over a list built as the program builds it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstdint>
-#include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/mainframe.h"
-#include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
-#include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
-#include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
-#include "list_owner_fixture.h"
 #include "platform/ado/ado.h"
 #include "platform/base/clock.h"
 #include "platform/base/utf.h"
@@ -36,62 +28,19 @@
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
-#include "store_fixture.h"
-#include "tests/support/fixture_reset.h"
+#include "texted_requests.h"
+#include "timer_bench_fixture.h"
+#include "timer_run_fixture.h"
 
 namespace unreadrowstest {
 namespace {
 
 using remindtest::Narrow;
 
-using listownertest::ListApp;
-
-// One session: begun at the clock's time, its list built, timer 33 ticking.
-class Session : public CWnd {
- public:
-  Session(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
-    timer_.BeginSession(now);
-    app.RemindList().SetSize(0);
-    app.RemindListDate() = now;
-    app.BuildTodayReminders(now);
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    timer_.ApplyPopupSettings();
-    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
-  }
-  ~Session() override {
-    timer_.SetMessenger(nullptr);
-    timer_.Popups().DeleteAllPopups();
-    if (m_hWnd) DestroyWindow();
-  }
-  // The requests queued so far are made and answered.
-  void Settle() {
-    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(std::numeric_limits<std::uint64_t>::max());
-  }
-  // kill -9 once the queued requests went: nothing of the exit runs.
-  void Kill() {
-    KillTimer(CMainFrame::kReminderTimerId);
-    Settle();
-  }
-  void Quit(CDataStore& store, const SmsServiceSettings& service) {
-    KillTimer(CMainFrame::kReminderTimerId);
-    CHttpUrl client(service);
-    const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
-    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - 1000);
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
-    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CPopupSettings popups_;
-  CReminderTimer timer_;
-};
+using textedrequeststest::TextedNow;
+using timerbenchtest::ExecOn;
+using timerbenchtest::TimerBench;
+using timerruntest::TimerRun;
 
 enum class Unreadable { kExclusiveLock, kRowA, kRowB };
 
@@ -104,30 +53,24 @@ const char* Name(Unreadable how) {
   return "";
 }
 
-void Exec(const std::string& path, const char* sql) {
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-  sqlite3_close_v2(other);
-}
-
 // Settings, clock, boxes and a database made before the sessions: another
 // program's (a rollback journal, no identity) for the lock, so that its
 // BEGIN EXCLUSIVE keeps readers out. Begin and End of what keeps rows
 // from being read.
-class Bench {
+class Bench : public TimerBench {
  public:
-  explicit Bench(Unreadable how) : how_(how), file_(how) {}
+  explicit Bench(Unreadable how)
+      : TimerBench(how == Unreadable::kExclusiveLock ? Database::AnotherProgramsBefore : Database::MadeBefore),
+        how_(how) {}
   void Begin() {
-    if (how_ == Unreadable::kExclusiveLock) lock_.emplace(file_.path, 600000, "BEGIN EXCLUSIVE");
-    else Exec(file_.path, how_ == Unreadable::kRowA ? "update remind set NumberOfTimes='two' where content='A'"
-                                                     : "update remind set NumberOfTimes='two' where content='B'");
+    if (how_ == Unreadable::kExclusiveLock) LockFile("BEGIN EXCLUSIVE");
+    else ExecOn(Path(), how_ == Unreadable::kRowA ? "update remind set NumberOfTimes='two' where content='A'"
+                                                   : "update remind set NumberOfTimes='two' where content='B'");
   }
   void End() {
-    if (how_ == Unreadable::kExclusiveLock) lock_->End();
-    else Exec(file_.path, "update remind set NumberOfTimes=0 where NumberOfTimes='two'");
+    if (how_ == Unreadable::kExclusiveLock) UnlockFile();
+    else ExecOn(Path(), "update remind set NumberOfTimes=0 where NumberOfTimes='two'");
   }
-  const std::string& Path() const { return file_.path; }
   // The boxes that told of texts owed, and of which lines.
   std::vector<std::u16string> TextBoxes() const {
     std::vector<std::u16string> told;
@@ -139,51 +82,7 @@ class Bench {
 
  private:
   Unreadable how_;
-  struct Desktop {
-    Desktop() {
-      pvtest::ResetDesktop();
-      pv::test::SetScreen(1024, 768);
-    }
-  } desktop_;
-  smstest::SettingsHome settings_;
-  pv::FakeClockScope clock_;
-  struct File {
-    explicit File(Unreadable how) {
-      {
-        CDataStore maker;
-        EXPECT_EQ(maker.OpenDatabase(), 1);
-        path = Narrow(maker.m_databasePath);
-      }
-      if (how == Unreadable::kExclusiveLock)
-        Exec(path, "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=7;");
-    }
-    std::string path;
-  } file_;
-  std::optional<storetest::LockingProcess> lock_;
-
- public:
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  const int opened = store.OpenDatabase();
-  CMessageSettings account = smstest::Account();
 };
-
-std::string Field(const std::string& body, const std::string& key) {
-  const size_t at = body.find(key + "=");
-  if (at == std::string::npos) return {};
-  const size_t from = at + key.size() + 1, end = body.find('&', from);
-  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
-
-// The texts sent now (no moment), by the first letter of their content.
-std::map<std::string, int> TextedNow(const smstest::FakeSmsService& service) {
-  std::map<std::string, int> texted;
-  for (const smstest::RecordedRequest& r : service.Requests())
-    if (r.path == "/edeeserver/sendSMS.do" && Field(r.body, "TimeStamp").empty())
-      ++texted[Field(r.body, "MsgContent").substr(0, 1)];
-  return texted;
-}
 
 std::map<std::string, int> Stored(CDataStore& store, const std::vector<remindtest::Row>& rows) {
   std::map<std::string, int> rids;
@@ -219,9 +118,9 @@ TEST(UnreadableAtTheStart, WhatTheKilledSessionOwedIsKeptUntilItCanBeRead) {
     smstest::StoreServiceSettings(refusing.Settings());
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
     {
-      Session killed(bench.app, bench.account);
+      TimerRun killed(bench.app, bench.account);
       pv::test::AdvanceAndPump(60000);  // 08:05:31: A refused, B not made
-      killed.Kill();
+      killed.KillOnceSent();
     }
     ASSERT_EQ(refusing.RequestCount(), 1u) << "B left out behind A's refusal";
     smstest::StoreServiceSettings(back.Settings());
@@ -229,7 +128,7 @@ TEST(UnreadableAtTheStart, WhatTheKilledSessionOwedIsKeptUntilItCanBeRead) {
     pv::test::AdvanceAndPump(20000);  // 08:05:51
     using Texted = std::map<std::string, int>;
     {
-      Session started(bench.app, bench.account);
+      TimerRun started(bench.app, bench.account);
       started.Settle();
       const Texted atOnce = c.how == Unreadable::kExclusiveLock ? Texted{}
                             : c.how == Unreadable::kRowA          ? Texted{{"B", 1}}
@@ -258,7 +157,7 @@ TEST(UnreadableAtTheStart, WhatTheKilledSessionOwedIsKeptUntilItCanBeRead) {
           started.Quit(bench.store, back.Settings());
           break;
         case Then::kKillAndStart:
-          started.Kill();
+          started.KillOnceSent();
           break;
         case Then::kQuitAndStart:
           started.Quit(bench.store, back.Settings());
@@ -267,7 +166,7 @@ TEST(UnreadableAtTheStart, WhatTheKilledSessionOwedIsKeptUntilItCanBeRead) {
     }
     if (c.then != Then::kTick) {
       pv::test::AdvanceAndPump(60000);
-      Session again(bench.app, bench.account);
+      TimerRun again(bench.app, bench.account);
       again.Settle();
       pv::test::AdvanceAndPump(60000);
       again.Settle();
@@ -295,7 +194,7 @@ TEST(UnreadableAtATick, TheBoxHoldsNoTick) {
                          {u"R", {2026, 3, 10, 8, 7, 10}, kRemindOnce, 0, 1, true}});
     smstest::StoreServiceSettings(refusing.Settings());
     pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
-    Session session(bench.app, bench.account);
+    TimerRun session(bench.app, bench.account);
     pv::test::AdvanceAndPump(60000);  // 08:05:31: A refused
     session.Settle();
     smstest::StoreServiceSettings(back.Settings());
@@ -334,7 +233,7 @@ TEST(UnreadableAtATick, ALockHoldsTheTickOneLockWait) {
   Stored(bench.store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true}});
   smstest::StoreServiceSettings(refusing.Settings());
   pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
-  Session session(bench.app, bench.account);
+  TimerRun session(bench.app, bench.account);
   pv::test::AdvanceAndPump(60000);  // 08:05:31: A refused
   session.Settle();
   sqlite3* other = nullptr;

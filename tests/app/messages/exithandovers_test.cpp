@@ -4,12 +4,11 @@
 // work, which comes after the hand-overs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
@@ -22,6 +21,7 @@
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/other_program.h"
 #include "tests/support/raw_sqlite.h"
 #include "toolkit/common/registrymanager.h"
 
@@ -58,13 +58,7 @@ class ExitHandOvers : public ::testing::Test {
     return out;
   }
   // Another program's connection changes the row.
-  void OtherProgram(const std::string& sql) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(SQLITE_OK,
-              sqlite3_open_v2(settings_.home().File("qty.tgd").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
-    sqlite3_close_v2(other);
-  }
+  void OtherProgram(const std::string& sql) { pvtest::OtherProgramExec(settings_.home().File("qty.tgd"), sql); }
   void ForgetNotes() {
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
@@ -169,6 +163,47 @@ TEST_F(ExitHandOvers, ACancelThatTakesARestoredHandOverIsFollowedByItsSends) {
     }
   }
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// P, pending (its mark left unwritten under another program's lock), the
+// notes saying the service holds its send for tomorrow 09:00, beside a
+// note of another reminder of its id kept aside. The exit's cancel of the
+// id before P's hand-over gets no answer: cut, it may have reached the
+// service and withdrawn P's send, so P's own note goes and its tick texts
+// it; met with an error status it certainly did not, and the note stays.
+// The note of the other reminder stays either way, to be withdrawn again.
+TEST_F(ExitHandOvers, ACancelWithoutAnAnswerThatMayHaveArrivedForgetsTheRowsOwnNote) {
+  FakeSmsService cutting({"--cut-at", "1"}), refusing({"--status", "503"});
+  SMS_REQUIRE_FAKE(cutting);
+  SMS_REQUIRE_FAKE(refusing);
+  const struct {
+    const char* what;
+    FakeSmsService& service;
+    bool ownNoteKept;
+  } cases[] = {
+      {"cut", cutting, false},
+      {"an error status", refusing, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
+    ForgetNotes();
+    const Moment nine{2026, 3, 11, 9, 0, 0};
+    const int rid = remindtest::Insert(store_, {u"P", nine, kRemindOnce, 0, 1, true});
+    const ReminderFingerprint p = ReminderFingerprint::Of(rid, u"P", At(nine), kRemindOnce, 0);
+    const COleDateTime ten = At({2026, 3, 11, 10, 0, 0});
+    const CScheduledMessages notes(store_);
+    notes.NoteHeld(ReminderFingerprint::Of(rid, u"O", ten, kRemindOnce, 0), ten);
+    notes.NoteHeld(p, At(nine));
+    const size_t before = c.service.RequestCount();
+    Exit(c.service, At({2026, 3, 10, 19, 59, 59}));
+    ASSERT_EQ(c.service.RequestCount(), before + 1);
+    EXPECT_TRUE(report_.unreachable);
+    EXPECT_EQ(One("select submitted<>0 from remind where rid=" + std::to_string(rid)), "0");
+    EXPECT_EQ(notes.IsHeld(p, At(nine)), c.ownNoteKept);
+    const auto left = notes.HeldAfter(At(kQuit), {rid});
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const auto& n) { return n.aside; }));
+  }
 }
 
 // The notes are looked at once the reminders there are have been handed

@@ -188,6 +188,62 @@ TEST(ScheduledMessageNotes, AnOlderVersionsNoteGoesToTheFirstDatabaseThatAsks) {
   }
 }
 
+// Reminders asked about together (a retry's thousand texts) find what each
+// asked alone finds: their own note when it was made for them (or says not
+// for whom), nothing for a note of another reminder of the id or none; a
+// note left under the path or by an older version is taken over as it is
+// asked about.
+TEST(ScheduledMessageNotes, RemindersAskedTogetherFindWhatEachFindsAlone) {
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-each");
+  constexpr std::uint32_t kIdentity = 0x5eed0001;
+  const CScheduledMessages notes(DatabaseIn(folder), kIdentity);
+  const CString own = CScheduledMessages::SectionFor(kIdentity);
+  const CString path = CScheduledMessages::SectionFor(DatabaseIn(folder));
+  const COleDateTime nineThirty(2026, 3, 10, 9, 30, 0);
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  struct Case {
+    int rid;
+    const char16_t* section;  // where its note is; none without one
+    CString text;
+    bool held;  // through 09:30
+  };
+  const CString stamp = u"20260310093000";
+  const Case cases[] = {
+      {1, own.GetString(), stamp + u" " + Reminder(1).digest, true},
+      {2, own.GetString(), stamp + u" " + Reminder(2, u"OLD").digest, false},
+      {3, own.GetString(), stamp, true},
+      {4, nullptr, CString(), false},
+      {5, path.GetString(), stamp + u" " + Reminder(5).digest, true},
+      {6, u"ScheduledMessages", stamp, true},
+      {7, u"ScheduledMessages", stamp + u" " + Reminder(7, u"OLD").digest, false},
+  };
+  std::vector<ReminderFingerprint> asked;
+  for (const Case& c : cases) {
+    CString name;
+    name.Format(u"rid%d", c.rid);
+    if (c.section) registry.WriteProfileString(c.section, name.GetString(), c.text.GetString());
+    asked.push_back(Reminder(c.rid));
+  }
+  const std::vector<COleDateTime> held = notes.HeldThroughEach(asked);
+  ASSERT_EQ(held.size(), asked.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    SCOPED_TRACE(asked[i].rid);
+    EXPECT_EQ(held[i].GetStatus() == COleDateTime::valid && held[i] == nineThirty, cases[i].held);
+    EXPECT_EQ(notes.HeldThrough(asked[i]).GetStatus() == COleDateTime::valid, cases[i].held) << "alone the same";
+  }
+  // The path's and the older version's notes are the database's own now.
+  for (const int rid : {5, 6, 7}) {
+    SCOPED_TRACE(rid);
+    CString name;
+    name.Format(u"rid%d", rid);
+    EXPECT_TRUE(registry.GetProfileString(path.GetString(), name.GetString(), u"").IsEmpty());
+    EXPECT_TRUE(registry.GetProfileString(u"ScheduledMessages", name.GetString(), u"").IsEmpty());
+  }
+  EXPECT_FALSE(registry.GetProfileString(own.GetString(), u"rid5", u"").IsEmpty());
+  EXPECT_FALSE(registry.GetProfileString(own.GetString(), u"rid6", u"").IsEmpty());
+}
+
 }  // namespace
 
 namespace {
@@ -586,6 +642,15 @@ TEST(ScheduledMessageNotes, FilesMovedOrCopiedInTurnFindTheirOwnNotesOnly) {
         {Op::kBackUp, "X"},
         {Op::kHandOver, "X"},
         {Op::kRestoreMove, "X"},
+        {Op::kNotHeld, "X", nullptr, u"NEW"},
+        {Op::kHeld, "X"}}},
+      // X's file came with an identity these settings never saw, and took
+      // one of its own at its first use; the backup is from before.
+      {"a backup from before it took an identity of its own put back with cp",
+       {{Op::kMakeApart, "X"},
+        {Op::kBackUp, "X"},
+        {Op::kHandOver, "X"},
+        {Op::kRestoreCopy, "X"},
         {Op::kNotHeld, "X", nullptr, u"NEW"},
         {Op::kHeld, "X"}}},
       {"deleted and made anew on the freed inode",

@@ -168,6 +168,25 @@ TEST(SdlSmoke, PointerLeaveAndFocusLossReachTheWindows) {
   pv::test::UseHeadlessBackend();
 }
 
+// The focus leaving the active window for a box of ours being destroyed
+// (the window manager focused it again as we activated its owner) is no
+// other program's: nothing is deactivated and the focus stays where it is.
+TEST(SdlSmoke, FocusPassingThroughOurGoingWindowDeactivatesNothing) {
+  REQUIRE_DISPLAY();
+  HWND w = TrackedWindow();
+  SetActiveWindow(w);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), w);
+  g_seen.clear();
+  ASSERT_TRUE(pv::test::SdlFocusLostToOurGoingWindow(w));
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), w);
+  EXPECT_EQ(g_seen, std::vector<UINT>{});
+  DestroyWindow(w);
+  pv::test::UseHeadlessBackend();
+}
+
 // The system clipboard: another program's copy after ours reaches us, in
 // UTF-8 or legacy GBK; files dropped from the desktop arrive as WM_DROPFILES.
 std::vector<std::u16string> g_dropped;
