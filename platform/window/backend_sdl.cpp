@@ -322,6 +322,12 @@ class SdlBackend : public Backend {
     iconifies_ = !x11_ || (managed_ && X11HasTaskBar(x11_));
     return iconifies_;
   }
+  // SDL's flags follow the display's events as it reads them.
+  bool DesktopShows(HWND hwnd, bool iconic) override {
+    Wnd* w = FromHandleQuiet(hwnd);
+    SDL_Window* sw = w ? Find(w) : nullptr;
+    return !sw || ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) != 0) == iconic;
+  }
   // Off X (a Wayland desktop composes every window) alpha always shows.
   bool ShowsWindowAlpha() const override {
     return !x11_ || (argbVisual_ && (g_assumeCompositor || X11HasCompositor(x11_, screen_)));
@@ -441,7 +447,13 @@ class SdlBackend : public Backend {
       if (!(Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED)) Sdl()->MinimizeWindow(sw);
       return;
     }
-    if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) {
+    Wnd* root = w;
+    while (root->owner) root = root->owner;
+    // An owned window iconified with its minimised owner stays so (it is
+    // hidden with it next): put back on the screen, it would bring its
+    // owner back with it, and the owner's restore would show it again.
+    const bool withIconicOwner = root != w && (root->style & WS_MINIMIZE);
+    if ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) && !withIconicOwner) {
       // Iconified by a desktop with no task bar to bring it back: shown again
       // as the caption strip the window now is. The desktop's word that it is
       // restored is the echo of this, not the user's restore.
@@ -613,7 +625,7 @@ class SdlBackend : public Backend {
     // events at hand went to another program.
     if (focusLost_) {
       focusLost_ = false;
-      DesktopFocusLost();
+      DesktopChanged(kDesktopFocusLostInput);
     }
   }
 
@@ -712,6 +724,10 @@ class SdlBackend : public Backend {
     if (managed_ || !sw || !Ui().input.appActive || !(a->style & WS_VISIBLE)) return;
     Sdl()->SetWindowInputFocus(sw);
   }
+
+  // Refused (the window is not to be active): the keyboard stays with the
+  // active window.
+  void KeyboardRefused(HWND) override { FocusActiveWindow(); }
 
   void FocusActiveWindow() {
     Wnd* a = FromHandleQuiet(Ui().input.active);
@@ -1203,12 +1219,15 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_CLOSE:
             DesktopClosed(h);
             break;
+          // The desktop's changes of state take their turn behind the keys
+          // read before them: typed ahead of a minimise or of another
+          // program's activation, they were typed into the focus of then.
           case SDL_WINDOWEVENT_MINIMIZED:
-            DesktopIconicChanged(h, true);
+            DesktopChanged(kDesktopIconicInput, h, true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
             if (ownRestores_.erase(h) && IsIconic(h)) break;
-            DesktopIconicChanged(h, false);
+            DesktopChanged(kDesktopIconicInput, h, false);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             if (Wnd* w = FromHandleQuiet(h)) Present(w);
@@ -1237,10 +1256,7 @@ class SdlBackend : public Backend {
               if (Ui().input.active != h) GiveFocusToActive();
               break;
             }
-            DesktopFocused(h);
-            // Refused (the window is not to be active): the keyboard stays
-            // with the active window.
-            if (Ui().input.active != h) FocusActiveWindow();
+            DesktopChanged(kDesktopFocusInput, h);
             break;
           case SDL_WINDOWEVENT_MOVED:
             if (Wnd* w = FromHandleQuiet(h)) {
@@ -1659,6 +1675,50 @@ bool SdlAltPress(HWND hwnd) {
   return true;
 }
 
+namespace {
+// Puts what SDL reports of a display event it read into its queue (when
+// the program asked for those reports).
+void SdlRead(int type) {
+  if (Sdl()->EventState(SDL_SYSWMEVENT, SDL_QUERY) != SDL_ENABLE) return;
+  // SDL keeps a copy of the message with the event.
+  SDL_SysWMmsg msg{};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_X11;
+  msg.msg.x11.event.type = type;
+  SDL_Event read{};
+  read.type = SDL_SYSWMEVENT;
+  read.syswm.msg = &msg;
+  Sdl()->PushEvent(&read);
+}
+
+void SdlKey(Uint32 id, int scancode, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = id;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  Sdl()->PushEvent(&e);
+}
+}  // namespace
+
+bool SdlFocusLeaves(HWND hwnd, const std::vector<SdlKeyReport>& keys, const std::vector<int>& letGo) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  Uint32 id = Sdl()->GetWindowID(static_cast<SDL_Window*>(w->backendData));
+  for (const SdlKeyReport& k : keys) {
+    if (k.read) SdlRead(k.down ? KeyPress : KeyRelease);
+    SdlKey(id, k.scancode, k.down, k.repeat);
+  }
+  SdlRead(FocusOut);
+  for (int scancode : letGo) SdlKey(id, scancode, false);
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.windowID = id;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  return Sdl()->PushEvent(&lost) == 1;
+}
+
 bool SdlFocusArrives(HWND hwnd, const std::vector<SdlKeyReport>& keys) {
   pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
   if (!w || !w->backendData) return false;
@@ -1668,27 +1728,9 @@ bool SdlFocusArrives(HWND hwnd, const std::vector<SdlKeyReport>& keys) {
   focus.window.windowID = id;
   focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   Sdl()->PushEvent(&focus);
-  // SDL reports what it read only to a program that asked.
-  const bool reportsReads = Sdl()->EventState(SDL_SYSWMEVENT, SDL_QUERY) == SDL_ENABLE;
   for (const SdlKeyReport& k : keys) {
-    if (k.read && reportsReads) {
-      // SDL keeps a copy of the message with the event.
-      SDL_SysWMmsg msg{};
-      SDL_VERSION(&msg.version);
-      msg.subsystem = SDL_SYSWM_X11;
-      msg.msg.x11.event.type = k.down ? KeyPress : KeyRelease;
-      SDL_Event read{};
-      read.type = SDL_SYSWMEVENT;
-      read.syswm.msg = &msg;
-      Sdl()->PushEvent(&read);
-    }
-    SDL_Event e{};
-    e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = id;
-    e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = k.repeat ? 1 : 0;
-    e.key.keysym.scancode = static_cast<SDL_Scancode>(k.scancode);
-    Sdl()->PushEvent(&e);
+    if (k.read) SdlRead(k.down ? KeyPress : KeyRelease);
+    SdlKey(id, k.scancode, k.down, k.repeat);
   }
   return true;
 }

@@ -44,7 +44,8 @@ void TypeText(std::u16string_view text);
 // ---- system events ----
 // Another application takes the mouse: capture ends (WM_CAPTURECHANGED).
 void CaptureLoss();
-// The application loses activation to another application, and back.
+// The application loses activation to another application, as the desktop
+// back end hears it: at once, or behind the input already queued.
 void AppDeactivate();
 // Another program puts text on the system clipboard (headless back end; the
 // bytes as that program gave them: UTF-8 or a legacy 8-bit encoding).
@@ -65,7 +66,9 @@ void SetDesktopIconifies(bool on);
 void SetDesktopShowsAlpha(bool on);
 // Whether the desktop shows a top-level window iconified.
 bool DesktopShowsIconic(HWND hwnd);
-// The user minimises or restores a window through the desktop (its task bar).
+// The user minimises or restores a window through the desktop (its task
+// bar), as the desktop back end hears it: at once, or behind the input
+// already queued.
 void DesktopMinimizes(HWND hwnd);
 void DesktopRestores(HWND hwnd);
 // The desktop asks a window to close (its window manager took Alt+F4, or a
@@ -143,6 +146,12 @@ struct SdlKeyReport {
   bool repeat = false;
 };
 bool SdlFocusArrives(HWND hwnd, const std::vector<SdlKeyReport>& keys);
+// The keyboard focus leaving a top-level window for another program's, all
+// in SDL's queue at once: the keys read before it (typed ahead), the focus's
+// going read off the display, the releases SDL makes up for the keys it
+// still counts down (`letGo`: let go in the other program), and the focus
+// lost.
+bool SdlFocusLeaves(HWND hwnd, const std::vector<SdlKeyReport>& keys, const std::vector<int>& letGo);
 // The same for the pointer leaving a top-level window (onto the desktop) and
 // for the desktop's focus going to another program.
 bool SdlPointerLeave(HWND hwnd);

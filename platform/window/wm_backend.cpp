@@ -61,11 +61,12 @@ class HeadlessBackend : public Backend {
   void WindowHidden(Wnd* w) override { iconic_.erase(w->hwnd); }
   void WindowDestroyed(Wnd* w) override { iconic_.erase(w->hwnd); }
   bool ShowsIconic(HWND h) const { return iconic_.count(h) != 0; }
+  bool DesktopShows(HWND h, bool iconic) override { return ShowsIconic(h) == iconic; }
   // The user minimised or restored the window through the desktop.
   void DesktopChanges(HWND h, bool iconic) {
     if (iconic) iconic_.insert(h);
     else iconic_.erase(h);
-    DesktopIconicChanged(h, iconic);
+    DesktopChanged(kDesktopIconicInput, h, iconic);
   }
   void OtherProgramCopies(std::string bytes) {
     foreignBytes_ = std::move(bytes);
@@ -195,6 +196,44 @@ void DesktopClosed(HWND hwnd) {
   ev.pt = Ui().input.cursorPos;
   ev.time = static_cast<DWORD>(GetTickCount());
   PostInput(ev);
+}
+
+void DesktopChanged(UINT kind, HWND hwnd, bool iconic) {
+  InputEvent ev;
+  ev.message = kind;
+  ev.wParam = reinterpret_cast<WPARAM>(hwnd);
+  ev.lParam = iconic ? 1 : 0;
+  ev.pt = Ui().input.cursorPos;
+  ev.time = static_cast<DWORD>(GetTickCount());
+  {
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> lock(q->m);
+    if (!q->input.empty()) {
+      q->input.push_back(ev);
+      return;
+    }
+  }
+  ApplyDesktopChange(ev);
+}
+
+void ApplyDesktopChange(const InputEvent& ev) {
+  const HWND hwnd = reinterpret_cast<HWND>(ev.wParam);
+  switch (ev.message) {
+    case kDesktopFocusLostInput:
+      DesktopFocusLost();
+      break;
+    case kDesktopIconicInput:
+      // Made late, a change the desktop has taken back since (the echo of a
+      // minimise or restore of our own among them) is old news: made now,
+      // it would undo what came after it, whose echo would undo it again.
+      if (!ActiveBackend().DesktopShows(hwnd, ev.lParam != 0)) break;
+      DesktopIconicChanged(hwnd, ev.lParam != 0);
+      break;
+    case kDesktopFocusInput:
+      DesktopFocused(hwnd);
+      if (Ui().input.active != hwnd) ActiveBackend().KeyboardRefused(hwnd);
+      break;
+  }
 }
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
@@ -405,7 +444,7 @@ void CaptureLoss() {
   if (GetCapture()) ReleaseCapture();
 }
 
-void AppDeactivate() { DesktopFocusLost(); }
+void AppDeactivate() { DesktopChanged(kDesktopFocusLostInput); }
 
 void ImeEditing(std::u16string_view text, int cursor) { pv::wm::ImeEditing(std::u16string(text), cursor); }
 void ImeCommit(std::u16string_view text) { pv::wm::ImeCommit(std::u16string(text)); }
@@ -436,7 +475,7 @@ void DesktopActivates(HWND hwnd) {
   auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend());
   if (!h) return;
   if (h->ShowsIconic(hwnd)) h->DesktopChanges(hwnd, false);
-  pv::wm::DesktopFocused(hwnd);
+  DesktopChanged(kDesktopFocusInput, hwnd);
 }
 
 int PumpUntilIdle(int maxMessages) {

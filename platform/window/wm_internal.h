@@ -561,6 +561,26 @@ constexpr UINT kPointerLeftInput = WM_MOUSELEAVE;
 // close). Taken in order with the keys and clicks read before it, it
 // becomes that window's WM_SYSCOMMAND SC_CLOSE.
 constexpr UINT kDesktopCloseInput = WM_CLOSE;
+// Input kinds of the back end: the desktop's own changes to our windows'
+// state. Another program took the keyboard (kDesktopFocusLostInput); the
+// window manager gave top-level window wParam the keyboard focus
+// (kDesktopFocusInput), iconified it (kDesktopIconicInput, lParam 1) or
+// showed it again (lParam 0). Keys read before such a change were typed
+// before it, into the window that had the focus then: the change waits its
+// turn behind them (DesktopChanged), and is made when the queue is read up
+// to it.
+constexpr UINT kDesktopFocusLostInput = WM_KILLFOCUS;
+constexpr UINT kDesktopFocusInput = WM_SETFOCUS;
+constexpr UINT kDesktopIconicInput = WM_SIZE;
+inline bool IsDesktopChangeInput(UINT m) {
+  return m == kDesktopFocusLostInput || m == kDesktopFocusInput || m == kDesktopIconicInput;
+}
+// Makes a change the desktop made (kind: one of the kinds above) at once
+// when no input waits in the calling thread's queue, else queues it behind
+// that input.
+void DesktopChanged(UINT kind, HWND hwnd = nullptr, bool iconic = false);
+// Makes a queued change of the desktop's, as the queue is read up to it.
+void ApplyDesktopChange(const InputEvent& ev);
 // A move found no window of ours under the pointer: a tracked window hears
 // WM_MOUSELEAVE. True when it posted something.
 bool PointerOffWindows(POINT pt);
@@ -626,6 +646,10 @@ class Backend {
   // Asks the desktop again to raise the window and give it the keyboard,
   // whatever we last heard of where the keyboard is.
   virtual void AskDesktopFocus(Wnd* w) {}
+  // The desktop gave the keyboard to a window of ours that did not become
+  // the active one (disabled, taking no activation, an owned window we
+  // activate ourselves): the keyboard goes back to the active window.
+  virtual void KeyboardRefused(HWND hwnd) {}
   // From now on, what makes the desktop's active window change; null where
   // nobody says.
   virtual std::unique_ptr<DesktopActivationWatch> WatchDesktopActivations() { return nullptr; }
@@ -642,6 +666,9 @@ class Backend {
   // manager with a task bar or icons). Without one our minimised windows
   // stay on the screen as their captions, lined up along the bottom.
   virtual bool IconifiesWindows() const { return true; }
+  // Whether the desktop, as last heard, shows top-level window hwnd
+  // iconified (`iconic`) or not; true where nobody says.
+  virtual bool DesktopShows(HWND hwnd, bool iconic) { return true; }
   // Whether a layered window's alpha shows on the screen (a compositor
   // blends it); where it does not, such a window shows opaque.
   virtual bool ShowsWindowAlpha() const { return true; }

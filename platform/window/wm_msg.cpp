@@ -793,7 +793,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
       }
     }
     if (cats & QS_INPUT) {
-      bool left = false;
+      bool left = false, changed = false;
       for (;;) {
         InputEvent ev;
         size_t index = 0;
@@ -802,10 +802,18 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         int hit = 0;
         HWND hitWnd = nullptr;
         bool offWindows = false;
+        bool change = false;
         {
           std::lock_guard<std::mutex> lock(q.m);
           for (index = 0; index < q.input.size(); ++index) {
             ev = q.input[index];
+            if (IsDesktopChangeInput(ev.message)) {
+              // A change the desktop made after the input before it: made
+              // now, before the input behind it is looked at.
+              q.input.erase(q.input.begin() + static_cast<long>(index));
+              change = true;
+              break;
+            }
             if (!ConvertInput(ev, &m, &hit, &hitWnd)) {
               // Nobody to receive it: input over no window of ours is dropped.
               q.input.erase(q.input.begin() + static_cast<long>(index));
@@ -820,6 +828,12 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
             }
           }
           if (found && remove) q.input.erase(q.input.begin() + static_cast<long>(index));
+        }
+        if (change) {
+          // What it posts or sends (a minimise) comes before the input behind it.
+          ApplyDesktopChange(ev);
+          changed = true;
+          break;
         }
         if (offWindows) {
           left = PointerOffWindows(ev.pt);
@@ -840,7 +854,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         *out = m;
         goto got;
       }
-      if (left) continue;
+      if (left || changed) continue;
     }
     if (CheckHover()) continue;
     CheckCaretBlink();
@@ -987,6 +1001,7 @@ DWORD GetQueueStatus(UINT flags) {
     if (!q->posted.empty()) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
     for (const InputEvent& e : q->input) {
+      if (IsDesktopChangeInput(e.message)) continue;  // no message: made as the queue is read
       if (e.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
       else if (e.message >= WM_MOUSEFIRST && e.message <= WM_MOUSELAST) status |= QS_MOUSEBUTTON;
       else status |= QS_KEY;

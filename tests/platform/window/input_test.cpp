@@ -495,6 +495,110 @@ TEST_F(WmTest, TheDesktopsCloseComesAfterTheKeysTypedBeforeIt) {
   EXPECT_EQ(seen, expected);
 }
 
+// Keys typed into a field while the program was behind, read off the display
+// together with a change the desktop made after them (the window minimised
+// through the task bar, another program or another of our windows given the
+// keyboard), reach that field, in order; the change is made after them.
+TEST_F(WmTest, KeysTypedBeforeTheDesktopsFocusOrMinimiseReachTheirField) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND w, HWND other)> change;
+    std::function<bool(HWND w, HWND other)> made;
+  };
+  const Case cases[] = {
+      {"minimised through the task bar", [](HWND w, HWND) { pv::test::DesktopMinimizes(w); },
+       [](HWND w, HWND) { return IsIconic(w) != FALSE; }},
+      {"another program activated", [](HWND, HWND) { pv::test::AppDeactivate(); },
+       [](HWND, HWND) { return GetActiveWindow() == nullptr; }},
+      {"another window of ours activated", [](HWND, HWND other) { pv::test::DesktopActivates(other); },
+       [](HWND, HWND other) { return GetActiveWindow() == other; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = Top(500, 100, 200, 150);
+    HWND w = Top();
+    HWND field = Child(w, 1, 10, 10, 100, 20);
+    pv::test::PumpUntilIdle();
+    SetFocus(field);
+    ASSERT_EQ(GetActiveWindow(), w);
+    ASSERT_EQ(GetFocus(), field);
+    Log().clear();
+    pv::test::TypeText(u"abc");
+    c.change(w, other);
+    pv::test::PumpUntilIdle();
+    std::u16string typed;
+    for (const Entry& e : Log())
+      if (e.msg == WM_CHAR || e.msg == WM_SYSCHAR) {
+        EXPECT_EQ(e.hwnd, field);
+        EXPECT_EQ(e.msg, static_cast<UINT>(WM_CHAR));
+        typed += static_cast<char16_t>(e.wParam);
+      }
+    EXPECT_EQ(typed, u"abc");
+    EXPECT_TRUE(c.made(w, other));
+    DestroyWindow(w);
+    DestroyWindow(other);
+    pv::test::PumpUntilIdle();
+  }
+}
+
+// A window with a floating frame it owns, hidden while it is minimised and
+// shown when it is back (as the program's main window does): the desktop
+// minimises and restores it, or restores and minimises it, while keys typed
+// into another window wait. Once the program gets to them the desktop shows
+// the window as it was, and so does the program: the change taken back is
+// not made (made late, its echo from the desktop came later still and undid
+// the next, and the frame went on showing and hiding).
+TEST_F(WmTest, AChangeTheDesktopTookBackBeforeItsTurnIsNotMade) {
+  struct Case {
+    const char* name;
+    bool minimisedBefore;                  // the desktop's, taken in at once
+    std::vector<bool> desktopChanges;      // iconic, in order, behind the keys
+  };
+  const Case cases[] = {
+      {"minimised and back", false, {true, false}},
+      {"back and minimised again", true, {false, true}},
+      {"minimised, back, minimised, back", false, {true, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND other = Top(500, 100, 200, 150);
+    HWND field = Child(other, 1, 10, 10, 100, 20);
+    HWND w = Top();
+    HWND frame = CreateWindowEx(0, kClass, u"Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, 120, 400, 200, 100, w,
+                                nullptr, nullptr, nullptr);
+    Handlers()[w] = [frame](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_WINDOWPOSCHANGED) ShowWindow(frame, IsIconic(h) ? SW_HIDE : SW_SHOWNA);
+      return false;
+    };
+    pv::test::PumpUntilIdle();
+    if (c.minimisedBefore) pv::test::DesktopMinimizes(w);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(IsIconic(w) != FALSE, c.minimisedBefore);
+    SetActiveWindow(other);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+    Log().clear();
+    pv::test::TypeText(u"ab");
+    for (bool iconic : c.desktopChanges) {
+      if (iconic) pv::test::DesktopMinimizes(w);
+      else pv::test::DesktopRestores(w);
+    }
+    pv::test::PumpUntilIdle();
+    std::u16string typed;
+    for (const Entry& e : Log())
+      if (e.msg == WM_CHAR && e.hwnd == field) typed += static_cast<char16_t>(e.wParam);
+    EXPECT_EQ(typed, u"ab");
+    EXPECT_EQ(IsIconic(w) != FALSE, c.minimisedBefore);
+    EXPECT_EQ(pv::test::DesktopShowsIconic(w), c.minimisedBefore);
+    EXPECT_EQ(IsWindowVisible(frame) != FALSE, !c.minimisedBefore);
+    EXPECT_EQ(Messages(frame, {WM_SHOWWINDOW}), std::vector<UINT>{}) << "the frame was shown or hidden";
+    Handlers().erase(w);
+    DestroyWindow(w);
+    DestroyWindow(other);
+    pv::test::PumpUntilIdle();
+  }
+}
+
 // Synthesised input travels the way real input does: absolute positions
 // map 0..65535 onto the screen, relative moves add up, buttons, wheel and
 // keys become the messages a user's would, characters arrive as WM_CHAR.

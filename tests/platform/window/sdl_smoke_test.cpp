@@ -919,6 +919,53 @@ TEST(SdlSmoke, KeysTypedAheadOfTheFocusReachTheWindowAndKeysHeldThroughItDoNot) 
 }
 
 namespace {
+std::u16string g_typedBeforeFocusLeaves;
+LRESULT TypedProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CHAR) g_typedBeforeFocusLeaves += static_cast<char16_t>(w);
+  return KeyMenuProc(h, m, w, l);
+}
+}  // namespace
+
+// The focus leaving for another program, read together with keys typed
+// before it (a program behind): the keys reach the window, then it is
+// deactivated.
+TEST(SdlSmoke, KeysTypedBeforeTheFocusLeavesReachTheWindow) {
+  REQUIRE_DISPLAY();
+  using Report = pv::test::SdlKeyReport;
+  const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B;
+  struct Case {
+    const char* what;
+    std::vector<Report> keys;
+    std::vector<int> letGo;
+    std::u16string typed;
+    int keyMenus;
+  };
+  const Case cases[] = {
+      {"letters typed ahead", {{a, true, true}, {a, false, true}, {b, true, true}, {b, false, true}}, {}, u"ab", 0},
+      {"a letter typed ahead", {{a, true, true}, {a, false, true}}, {}, u"a", 0},
+  };
+  HWND frame = SmokeTopLevel(u"PvSmokeKeysAsFocusLeaves", TypedProc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveWindow(frame);
+    SetFocus(frame);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(GetFocus(), frame);
+    g_typedBeforeFocusLeaves.clear();
+    g_keyMenuRequests = 0;
+    ASSERT_TRUE(pv::test::SdlFocusLeaves(frame, c.keys, c.letGo));
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(g_typedBeforeFocusLeaves, c.typed);
+    EXPECT_EQ(g_keyMenuRequests, c.keyMenus);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    SendMessage(frame, WM_CANCELMODE, 0, 0);
+    pv::test::PumpUntilIdle();
+  }
+  DestroyWindow(frame);
+  pv::test::UseHeadlessBackend();
+}
+
+namespace {
 // A window painting a square of its own colour over its class background
 // (a tip's letter, a menu's items); its child paints another.
 constexpr COLORREF kShownBackground = RGB(0, 90, 200);
