@@ -21,6 +21,8 @@ bool IsMissing(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY
 enum class Carrier { kNone, kUnreadable, kRow };
 struct IdCarrier {
   Carrier carrier = Carrier::kNone;
+  // Of a flagged row only: a note of a row that is not flagged stands for
+  // unwanted sends whomever it was made for.
   CString digest;
   bool flagged = false;
   bool handedOver = false;  // its row says submitted
@@ -38,12 +40,17 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   for (long i = 2; i < 8; ++i)
     if (IsMissing(v[i])) return out;
   try {
-    CString content;
-    if (v[1].vt == VT_BSTR && v[1].bstrVal) content = CString(std::u16string_view(v[1].bstrVal, SysStringLen(v[1].bstrVal)));
-    out.digest = ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[2]), COleDateTime(v[3])),
-                                         static_cast<long>(v[4]), static_cast<long>(v[5]))
-                     .digest;
+    // Every column read as a number all the same: one that is not makes
+    // the row unreadable, flagged or not.
+    const COleDateTime first = RemindFirstOccurrence(COleDateTime(v[2]), COleDateTime(v[3]));
+    const long numberOfTimes = static_cast<long>(v[4]), separation = static_cast<long>(v[5]);
     out.flagged = static_cast<bool>(v[6]) && static_cast<bool>(v[7]);
+    if (out.flagged) {
+      CString content;
+      if (v[1].vt == VT_BSTR && v[1].bstrVal)
+        content = CString(std::u16string_view(v[1].bstrVal, SysStringLen(v[1].bstrVal)));
+      out.digest = ReminderFingerprint::Of(rid, content, first, numberOfTimes, separation).digest;
+    }
     // A mark another program made unreadable counts as handed over: its
     // text then goes rather than being lost.
     try {
