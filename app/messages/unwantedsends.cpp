@@ -76,10 +76,6 @@ bool FlaggedIn(const _variant_t (&v)[9]) {
   }
 }
 
-// The recordset's current row of the columns CarrierOf reads: its id and
-// what it carries; none when the row has no id. The text and the mark are
-// read for a flagged row alone (most rows of years are switched off): the
-// others' are not looked at.
 // The columns are asked by their places, made once: years of rows ask
 // nine cells each.
 struct CarrierColumns {
@@ -89,7 +85,11 @@ struct CarrierColumns {
   }
 };
 
-// A row whose id `wants` does not take is passed over unread.
+// The recordset's current row of the columns CarrierOf reads: its id and
+// what it carries; none when the row has no id, or one `wants` does not
+// take (passed over unread). The text and the mark are read for a flagged
+// row alone (most rows of years are switched off): the others' are not
+// looked at.
 template <typename Wants>
 std::optional<std::pair<int, IdCarrier>> CarrierRow(const _RecordsetPtr& rs, const CarrierColumns& columns,
                                                     Wants wants) {
