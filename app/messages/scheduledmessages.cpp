@@ -1,6 +1,9 @@
 #include "app/messages/scheduledmessages.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -220,9 +223,9 @@ bool IsNote(const CString& name) {
 
 // Each text value kept in `section`, its name and text looked at where
 // they lie, in one pass over the key (years of notes make no copy of every
-// name and text). A name or text too long for a note is passed over; any
-// other failure (the key gone meanwhile) answers the same for every index.
-// `reserve` is told how many values the key holds first.
+// name and text). A name or text too long for a note is passed over; the
+// key gone meanwhile passes nothing. `reserve` is told how many values the
+// key holds first.
 template <typename Visit, typename Reserve>
 void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
   HKEY key = OpenExisting(section);
@@ -231,20 +234,18 @@ void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
   if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                        nullptr) == ERROR_SUCCESS)
     reserve(count);
-  for (DWORD i = 0;; ++i) {
-    WCHAR name[64];
-    DWORD nameChars = 64, type = 0;
-    BYTE data[128] = {};
-    DWORD bytes = sizeof data - sizeof(WCHAR);
-    const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status == ERROR_MORE_DATA) continue;
-    if (status != ERROR_SUCCESS) break;
-    if (type != REG_SZ) continue;
+  // One call for the key's values: years of notes would take the
+  // registry's lock and find the key again per value.
+  pv::RegVisitValues(key, [&](std::u16string_view name, DWORD type, const BYTE* bytes, DWORD size) {
+    constexpr std::size_t kNameChars = 63, kTextBytes = 126;
+    if (name.size() > kNameChars || size > kTextBytes || type != REG_SZ) return;
+    // The text up to its end mark, as a buffer of the note's size reads it.
+    BYTE data[kTextBytes + 2] = {};
+    if (size) std::memcpy(data, bytes, size);
     const auto* chars = reinterpret_cast<const char16_t*>(data);
-    visit(std::u16string_view(name, std::char_traits<char16_t>::length(name)),
+    visit(name.substr(0, std::min(name.size(), name.find(u'\0'))),
           std::u16string_view(chars, std::char_traits<char16_t>::length(chars)));
-  }
+  });
   RegCloseKey(key);
 }
 

@@ -21,9 +21,11 @@ bool IsMissing(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY
 enum class Carrier { kNone, kUnreadable, kRow };
 struct IdCarrier {
   Carrier carrier = Carrier::kNone;
+  // Of a flagged row only: a note of a row that is not flagged stands for
+  // unwanted sends whomever it was made for.
   CString digest;
   bool flagged = false;
-  bool handedOver = false;  // its row says submitted
+  bool handedOver = false;  // its row says submitted; of a flagged row only, as the digest
 };
 
 // The ids read by one statement: a statement per id would cost years of
@@ -38,18 +40,23 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   for (long i = 2; i < 8; ++i)
     if (IsMissing(v[i])) return out;
   try {
-    CString content;
-    if (v[1].vt == VT_BSTR && v[1].bstrVal) content = CString(std::u16string_view(v[1].bstrVal, SysStringLen(v[1].bstrVal)));
-    out.digest = ReminderFingerprint::Of(rid, content, RemindFirstOccurrence(COleDateTime(v[2]), COleDateTime(v[3])),
-                                         static_cast<long>(v[4]), static_cast<long>(v[5]))
-                     .digest;
+    // Every column read as a number all the same: one that is not makes
+    // the row unreadable, flagged or not.
+    const COleDateTime first = RemindFirstOccurrence(COleDateTime(v[2]), COleDateTime(v[3]));
+    const long numberOfTimes = static_cast<long>(v[4]), separation = static_cast<long>(v[5]);
     out.flagged = static_cast<bool>(v[6]) && static_cast<bool>(v[7]);
-    // A mark another program made unreadable counts as handed over: its
-    // text then goes rather than being lost.
-    try {
-      out.handedOver = IsMissing(v[8]) || static_cast<bool>(v[8]);
-    } catch (const _com_error&) {
-      out.handedOver = true;
+    if (out.flagged) {
+      CString content;
+      if (v[1].vt == VT_BSTR && v[1].bstrVal)
+        content = CString(std::u16string_view(v[1].bstrVal, SysStringLen(v[1].bstrVal)));
+      out.digest = ReminderFingerprint::Of(rid, content, first, numberOfTimes, separation).digest;
+      // A mark another program made unreadable counts as handed over: its
+      // text then goes rather than being lost.
+      try {
+        out.handedOver = IsMissing(v[8]) || static_cast<bool>(v[8]);
+      } catch (const _com_error&) {
+        out.handedOver = true;
+      }
     }
     out.carrier = Carrier::kRow;
   } catch (const _com_error&) {
@@ -58,46 +65,93 @@ IdCarrier CarrierOf(int rid, const _variant_t (&v)[9]) {
   return out;
 }
 
+// Whether a row's cells say flagged and switched on; false where they
+// cannot tell (CarrierOf then finds the row unreadable, or not flagged).
+bool FlaggedIn(const _variant_t (&v)[9]) {
+  if (IsMissing(v[6]) || IsMissing(v[7])) return false;
+  try {
+    return static_cast<bool>(v[6]) && static_cast<bool>(v[7]);
+  } catch (const _com_error&) {
+    return false;
+  }
+}
+
+// The columns are asked by their places, made once: years of rows ask
+// nine cells each.
+struct CarrierColumns {
+  _variant_t place[9];
+  CarrierColumns() {
+    for (long i = 0; i < 9; ++i) place[i] = _variant_t(i);
+  }
+};
+
 // The recordset's current row of the columns CarrierOf reads: its id and
-// what it carries; none when the row has no id.
-std::optional<std::pair<int, IdCarrier>> CarrierRow(const _RecordsetPtr& rs) {
+// what it carries; none when the row has no id, or one `wants` does not
+// take (passed over unread). The text and the mark are read for a flagged
+// row alone (most rows of years are switched off): the others' are not
+// looked at.
+template <typename Wants>
+std::optional<std::pair<int, IdCarrier>> CarrierRow(const _RecordsetPtr& rs, const CarrierColumns& columns,
+                                                    Wants wants) {
   _variant_t v[9];
-  for (long i = 0; i < 9; ++i) v[i] = rs->GetCollect(_variant_t(i));
+  v[0] = rs->GetCollect(columns.place[0]);
   if (IsMissing(v[0])) return std::nullopt;
   const int rid = static_cast<long>(v[0]);
+  if (!wants(rid)) return std::nullopt;
+  for (const long i : {2, 3, 4, 5, 6, 7}) v[i] = rs->GetCollect(columns.place[i]);
+  if (FlaggedIn(v))
+    for (const long i : {1, 8}) v[i] = rs->GetCollect(columns.place[i]);
   return std::make_pair(rid, CarrierOf(rid, v));
 }
 
+// The columns of a row CarrierRow reads, of the rows of the ids that follow.
+constexpr char16_t kCarrierRead[] =
+    u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted from remind where ";
+
 // The rows of `rids` (ascending, unique), read whole a thousand ids a
 // statement, into `out` beside them: an id without a row has none.
-// Returns how many ids (from the first) were read, or nothing after a
+// Ids that lie close together (years of notes: most rows have one) are
+// read as the range from the first to the last, the rows between that are
+// not asked for passed over; ids far apart by their list. Returns how many
+// ids (from the first) were read, or nothing after a
 // database error (shown). Read without the write lock, as the exit reads
 // its rows: another program's write transaction neither holds up nor stops
 // the withdrawal. With a `deadline`, the ids not read by then are left out.
 std::optional<std::size_t> ReadReminders(CDataStore& store, const std::vector<int>& rids, std::vector<IdCarrier>& out,
                                          std::uint64_t deadline) {
   out.assign(rids.size(), IdCarrier{});
+  const CarrierColumns columns;
   for (std::size_t at = 0; at < rids.size(); at += kIdsPerRead) {
     if (deadline != 0 && pv::Clock::TickCount64() >= deadline) return at;
     const std::size_t end = std::min(rids.size(), at + kIdsPerRead);
-    std::u16string sql(
-        u"select rid,content,RemindDate,RemindTime,NumberOfTimes,separation,message,effect,submitted "
-        u"from remind where rid in (");
-    for (std::size_t i = at; i < end; ++i) {
-      for (const char digit : std::to_string(rids[i])) sql += static_cast<char16_t>(digit);
-      sql += i + 1 < end ? u',' : u')';
-    }
-    _RecordsetPtr rs(u"ADODB.Recordset");
-    if (!store.ReadRecordset(CString(std::move(sql)), rs)) return std::nullopt;
     const auto first = rids.begin() + static_cast<std::ptrdiff_t>(at),
                last = rids.begin() + static_cast<std::ptrdiff_t>(end);
-    try {
-      for (; !rs->GetadoEOF(); rs->MoveNext()) {
-        auto row = CarrierRow(rs);
-        if (!row) continue;
-        if (const auto found = std::lower_bound(first, last, row->first); found != last && *found == row->first)
-          out[static_cast<std::size_t>(found - rids.begin())] = std::move(row->second);
+    _RecordsetPtr rs(u"ADODB.Recordset");
+    // At most as many rows passed over as asked for.
+    const long long span = static_cast<long long>(rids[end - 1]) - rids[at] + 1;
+    if (span <= 2 * static_cast<long long>(end - at)) {
+      if (!store.ReadRecordset(CString(kCarrierRead) + u"rid>=? and rid<=?",
+                               {_variant_t(static_cast<long>(rids[at])), _variant_t(static_cast<long>(rids[end - 1]))},
+                               rs))
+        return std::nullopt;
+    } else {
+      std::u16string sql(kCarrierRead);
+      sql += u"rid in (";
+      for (std::size_t i = at; i < end; ++i) {
+        for (const char digit : std::to_string(rids[i])) sql += static_cast<char16_t>(digit);
+        sql += i + 1 < end ? u',' : u')';
       }
+      if (!store.ReadRecordset(CString(std::move(sql)), rs)) return std::nullopt;
+    }
+    std::size_t place = 0;
+    const auto asked = [&](int rid) {
+      const auto found = std::lower_bound(first, last, rid);
+      place = static_cast<std::size_t>(found - rids.begin());
+      return found != last && *found == rid;
+    };
+    try {
+      for (; !rs->GetadoEOF(); rs->MoveNext())
+        if (auto row = CarrierRow(rs, columns, asked)) out[place] = std::move(row->second);
       rs->Close();
     } catch (const _com_error&) {
       // The rows not reached cannot be told: left for a later pass.
@@ -183,10 +237,11 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
                            rs))
     return marked;
   std::vector<ReminderFingerprint> handedOver;
+  const CarrierColumns columns;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
-      const auto row = CarrierRow(rs);
-      if (!row || (only && !only->count(row->first))) continue;
+      const auto row = CarrierRow(rs, columns, [&](int rid) { return !only || only->count(rid) != 0; });
+      if (!row) continue;
       // A row that cannot be read whole is left alone.
       const IdCarrier& now = row->second;
       if (now.carrier != Carrier::kRow || !now.flagged) continue;

@@ -419,6 +419,9 @@ class Translator {
   size_t externalUsed_ = 0;
   Translation out_;
   std::vector<TableRef> tables_;
+  // Per token, for a comma whose place was asked: 1 in a FROM list, 0 not,
+  // -1 not asked.
+  std::vector<signed char> commaInFromList_;
   // For INSERT ... VALUES: token index of each value that is a lone literal -> column.
   std::vector<std::pair<size_t, const ColumnInfo*>> insertTargets_;
   size_t topValue_ = 0;  // index of TOP's number token, 0 when none
@@ -426,6 +429,7 @@ class Translator {
   const TableInfo* Lookup(std::u16string_view name) { return schema_.FindTable(name); }
 
   void CollectTables() {
+    commaInFromList_.assign(toks_.size(), -1);
     for (size_t i = 0; i + 1 < toks_.size(); ++i) {
       const Tok& t = toks_[i];
       bool introducer = IsKw(t, "FROM") || IsKw(t, "JOIN") || IsKw(t, "INTO") || (IsKw(t, "UPDATE") && i == 0) ||
@@ -447,7 +451,17 @@ class Translator {
   }
 
   // Is the comma at `i` part of a FROM list (depth 0 after FROM, before WHERE...)?
-  bool InFromList(size_t i) const {
+  // The walk back that meets an earlier comma at depth 0 goes on as that
+  // comma's own did, so it takes that comma's answer: a list of thousands
+  // of values (`rid in (...)`) costs a step a comma, not one per token
+  // before it.
+  bool InFromList(size_t i) {
+    const bool in = WalkBackToFromList(i);
+    commaInFromList_[i] = in ? 1 : 0;
+    return in;
+  }
+
+  bool WalkBackToFromList(size_t i) const {
     int depth = 0;
     for (size_t k = i; k-- > 0;) {
       const Tok& t = toks_[k];
@@ -457,6 +471,7 @@ class Translator {
         --depth;
       }
       if (depth) continue;
+      if (commaInFromList_[k] >= 0) return commaInFromList_[k] == 1;
       if (IsKw(t, "FROM")) return true;
       if (IsKw(t, "SELECT") || IsKw(t, "WHERE") || IsKw(t, "SET") || IsKw(t, "VALUES") || IsKw(t, "BY") ||
           IsKw(t, "ON") || IsKw(t, "HAVING"))

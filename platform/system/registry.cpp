@@ -1675,6 +1675,18 @@ LONG RegDeleteValues(HKEY key, const std::vector<std::u16string>& names) {
   return ERROR_SUCCESS;
 }
 
+LONG RegVisitValues(HKEY key,
+                    const std::function<void(std::u16string_view name, DWORD type, const BYTE* data, DWORD bytes)>& visit) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, DiskLook::kSkip);
+  Key* k;
+  LONG r = KeyOf(s, key, &k);
+  if (r != ERROR_SUCCESS) return r;
+  for (const Value& v : k->Values()) visit(v.name, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+  return ERROR_SUCCESS;
+}
+
 }  // namespace pv
 
 namespace {

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/lasterror.h"
@@ -165,6 +166,14 @@ class RegistryWriteBatch {
 // each. ERROR_SUCCESS also when none of them was there; otherwise answers
 // as RegDeleteValueW does.
 LONG RegDeleteValues(HKEY key, const std::vector<std::u16string>& names);
+
+// Hands each value of `key` to `visit` (its name, type and bytes, where
+// they lie), in order, in one pass under the registry's lock: a key of
+// thousands of values read one RegEnumValueW call each takes the lock and
+// finds the key at every call. `visit` must not call the registry. Answers
+// as RegEnumValueW does for the key (nothing visited on a failure).
+LONG RegVisitValues(HKEY key,
+                    const std::function<void(std::u16string_view name, DWORD type, const BYTE* data, DWORD bytes)>& visit);
 
 // Writes the changes not written yet unless a batch is open (the message
 // loop calls it when the program goes idle, the application at its exit).

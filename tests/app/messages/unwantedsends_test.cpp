@@ -89,6 +89,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
     sqlite3_close_v2(other);
   }
   const int deleted = 900, pastDeleted = 901;
+  const int deletedNext = notANumber + 1;  // no row: the last one made is notANumber
 
   const CScheduledMessages notes(store_);
   const COleDateTime tomorrow = At({2026, 3, 11, 9, 0, 0}), later = At({2026, 3, 12, 9, 0, 0});
@@ -102,6 +103,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   notes.NoteHeld(gone(asideOnly), later);
   notes.NoteHeld(remindtest::Which(asideOnly, flagged), At({2026, 3, 10, 9, 0, 0}));
   notes.NoteHeld(gone(deleted), tomorrow);
+  notes.NoteHeld(gone(deletedNext), tomorrow);
   notes.NoteHeld(gone(pastDeleted), At({2026, 3, 10, 9, 0, 0}));
   notes.NoteHeld(gone(unreadableRid), tomorrow);
   notes.NoteHeld(gone(notANumber), tomorrow);
@@ -118,13 +120,17 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   const std::vector<std::string> whole = Findings(UnwantedSendsOf(store_, notes, after));
   std::set<int> foundIds;
   for (const std::string& f : whole) foundIds.insert(std::stoi(f));
-  ASSERT_EQ(foundIds, (std::set<int>{movedRid, unflaggedRid, offRid, asideOnly, olderNote, deleted}));
-  const std::set<int> all{wanted,    wantedBeside, movedRid,      unflaggedRid, offRid,      asideOnly,
-                          olderNote, olderFlagged, unreadableRid, notANumber,   deleted,     pastDeleted, 902};
+  ASSERT_EQ(foundIds, (std::set<int>{movedRid, unflaggedRid, offRid, asideOnly, olderNote, deleted, deletedNext}));
+  const std::set<int> all{wanted,       wantedBeside,  movedRid,   unflaggedRid, offRid,      asideOnly,   olderNote,
+                          olderFlagged, unreadableRid, notANumber, deleted,      deletedNext, pastDeleted, 902};
   std::vector<std::set<int>> asked;
   for (const int rid : all) asked.push_back({rid});
   asked.push_back({movedRid, deleted});
   asked.push_back({wanted, asideOnly});
+  // Read as the range between them: the rows between, not asked, count
+  // for neither, nor for an id without a row.
+  asked.push_back({wantedBeside, unflaggedRid});
+  asked.push_back({unreadableRid, deletedNext});
   asked.push_back(all);
   for (const std::set<int>& rids : asked) {
     std::string ids;

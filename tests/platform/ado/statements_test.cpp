@@ -175,6 +175,14 @@ TEST_F(StatementsTest, QueriesOfTheViewsReturnTheExpectedRows) {
       {u"select top 2 taid, tasktitle & '!' from task order by taid desc",
        {{"4", "Shopping!"}, {"3", "Enter task title!"}}},
       {u"select count(*), sum(tid) from task where tasktype=1 and tasktitle <> 'x''y'", {{"2", "4"}}},
+      // Tables named in a list, a column of the second one compared with
+      // date text, beside a list of values whose commas name no table.
+      {u"select Item,tasktitle from FINANCIAL, things, task where things.tid=task.tid and FINANCIAL.taid=task.taid "
+       u"and task.taid in (1,2,3,4) and tasktime='2012-02-05'",
+       {{"Ticket", "Report"}}},
+      {u"select taid from task where taid in (1,2,3) and tid in (select tid from things, FINANCIAL where "
+       u"FINANCIAL.taid=1 and workname='Work A') and tasktime='2012-02-08'",
+       {{"2"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.sql));
