@@ -35,14 +35,7 @@ class DesktopBoxFocus : public ::testing::Test {
 
   // The program on a new database, its main window shown and active.
   void StartProgram() {
-    const std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", x.display()},
-                                                                   {"PRAVENOR_HOME", home.path()},
-                                                                   {"XDG_CONFIG_HOME", config.path()},
-                                                                   {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-                                                                   {"SDL_VIDEODRIVER", "x11"},
-                                                                   {"SDL_AUDIODRIVER", "dummy"},
-                                                                   {"PRAVENOR_HEADLESS", std::nullopt}};
-    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE}, env));
+    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment(x, home.path(), config.path(), bus.address)));
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";

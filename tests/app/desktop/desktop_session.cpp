@@ -1,5 +1,7 @@
 #include "tests/app/desktop/desktop_session.h"
 
+#include <sqlite3.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -628,6 +630,31 @@ void XSession::DestroyPlainWindow(Window w) {
 
 void XSession::Screenshot(const std::string& path) {
   Run({"env", "DISPLAY=" + display_, "import", "-window", "root", path});
+}
+
+std::map<std::string, std::optional<std::string>> ProgramEnvironment(const XSession& x, const std::string& home,
+                                                                     const std::string& config,
+                                                                     const std::string& busAddress) {
+  return {{"DISPLAY", x.display()},
+          {"PRAVENOR_HOME", home},
+          {"XDG_CONFIG_HOME", config},
+          {"DBUS_SESSION_BUS_ADDRESS", busAddress},
+          {"SDL_VIDEODRIVER", "x11"},
+          {"SDL_AUDIODRIVER", "dummy"},
+          {"PRAVENOR_HEADLESS", std::nullopt}};
+}
+
+std::string FirstValue(const std::string& path, const char* query) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(statement, 0)) value = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return value;
 }
 
 }  // namespace desktoptest

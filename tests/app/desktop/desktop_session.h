@@ -129,6 +129,17 @@ class XSession {
 
 void SleepMs(int ms);
 
+// What the program is started with on `x`'s display: the session bus at
+// `busAddress`, the database in the folder `home` and the settings in
+// `config`, SDL on X without sound, never headless.
+std::map<std::string, std::optional<std::string>> ProgramEnvironment(const XSession& x, const std::string& home,
+                                                                     const std::string& config,
+                                                                     const std::string& busAddress);
+
+// The first column of the first row a query of the database at `path`
+// gives; empty when it gives none.
+std::string FirstValue(const std::string& path, const char* query);
+
 template <class F>
 bool XSession::WaitFor(F done, double seconds) {
   for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {

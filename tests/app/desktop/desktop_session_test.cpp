@@ -99,13 +99,7 @@ class DesktopSession : public ::testing::Test {
   // What the program is started with: the session's display and bus,
   // `home`'s database and `config`'s settings.
   std::map<std::string, std::optional<std::string>> ProgramEnvironment() {
-    return {{"DISPLAY", x.display()},
-            {"PRAVENOR_HOME", home.path()},
-            {"XDG_CONFIG_HOME", config.path()},
-            {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"PRAVENOR_HEADLESS", std::nullopt}};
+    return desktoptest::ProgramEnvironment(x, home.path(), config.path(), bus.address);
   }
 
   // Starts the program and waits for its main window to be shown and active.
@@ -1466,21 +1460,6 @@ class OtherProgramsLock {
   sqlite3* db_ = nullptr;
   bool held_ = false;
 };
-
-// The first column of the first row a query of the database gives; empty
-// when it gives none.
-std::string FirstValue(const std::string& path, const char* query) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      if (const unsigned char* text = sqlite3_column_text(statement, 0)) value = reinterpret_cast<const char*>(text);
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  return value;
-}
 
 // "Ann" typed into the task's Personnel while another program holds the
 // database's write lock, then the main window closed by Alt+F4 and by its

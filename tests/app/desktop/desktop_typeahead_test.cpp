@@ -4,7 +4,6 @@
 // window brought back, the letters are in the field they were typed into,
 // in order, and Alt+F4 answered Yes stores them.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <csignal>
 #include <filesystem>
@@ -25,21 +24,6 @@ namespace {
 
 constexpr const char* kTitle = "Pravenor";
 
-// The first column of the first row a query of the database gives; empty
-// when it gives none.
-std::string FirstValue(const std::string& path, const char* query) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      if (const unsigned char* text = sqlite3_column_text(statement, 0)) value = reinterpret_cast<const char*>(text);
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  return value;
-}
-
 class DesktopTypeAhead : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,14 +40,7 @@ class DesktopTypeAhead : public ::testing::Test {
     home = std::make_unique<pvtest::TempFolder>("pv-desktop-home");
     config = std::make_unique<pvtest::TempFolder>("pv-desktop-config");
     std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home->File("qty.tgd"));
-    const std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", x.display()},
-                                                                    {"PRAVENOR_HOME", home->path()},
-                                                                    {"XDG_CONFIG_HOME", config->path()},
-                                                                    {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-                                                                    {"SDL_VIDEODRIVER", "x11"},
-                                                                    {"SDL_AUDIODRIVER", "dummy"},
-                                                                    {"PRAVENOR_HEADLESS", std::nullopt}};
-    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE}, env));
+    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment(x, home->path(), config->path(), bus.address)));
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";
