@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -1411,7 +1412,25 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // None three times: each delivery counts for the occurrence it stands
   // for (a text for the latest one up to the end of its minute, the last a
   // tick there fires: a text owed of an earlier occurrence made in the
-  // minute before the next one is due is not that one's).
+  // minute before the next one is due is not that one's). Two kinds of
+  // text stand for an earlier one than that:
+  // - a start's: it texts what the sessions before it owed, due by its
+  //   moment, never one due later in its minute;
+  // - a tick's second text of a reminder: a tick texts each reminder once
+  //   for what it fires, its latest occurrence, and then once in its batch
+  //   of tries for an earlier one still owed, which the tick's own text
+  //   does not cover (the retry leaves out an occurrence queued already).
+  // Counted for the later occurrence, such an owed text and that one's own
+  // two tries (a cut, then taken) made three (seeds 2923 and 6602).
+  std::vector<int> rankInTick(log.size(), 0);
+  {
+    std::map<std::tuple<int, DATE, std::string, std::string>, int> made;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const LoggedRequest& r = log[i];
+      if (r.kind != LoggedRequest::kNow || r.phase.rfind("tick", 0) != 0) continue;
+      rankInTick[i] = made[{r.session, static_cast<DATE>(r.madeAt), r.phase, r.content}]++;
+    }
+  }
   std::map<std::pair<std::string, double>, int> times;
   std::map<std::string, Version> byContent;
   for (const Span& s : spans_) byContent[s.v.content] = s.v;
@@ -1426,9 +1445,13 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         if (!latest) latest = o;
       });
     } else {
+      const bool start = log[d.index].phase == "start";
+      std::vector<COleDateTime> upTo;
       ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0),
-                              minuteOf(d.at) + COleDateTimeSpan(0, 0, 0, 59),
-                              [&](long long, const COleDateTime& o) { latest = o; });
+                              start ? d.at : minuteOf(d.at) + COleDateTimeSpan(0, 0, 0, 59),
+                              [&](long long, const COleDateTime& o) { upTo.push_back(o); });
+      const size_t back = static_cast<size_t>(rankInTick[d.index]);
+      if (!upTo.empty()) latest = upTo[upTo.size() - 1 - std::min(back, upTo.size() - 1)];
     }
     if (!latest) continue;
     // Carve-out: a send whose note an older settings file put back took
