@@ -155,12 +155,21 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
           found.resize(before);
           continue;
         }
+        // The two flags are whole numbers, as the exit reads them: a row
+        // holding anything else in one is left out and named, and the rows
+        // after it are still read.
+        int message = 0, submitted = 0;
+        const _variant_t messageValue = Column(rs, 8), submittedValue = Column(rs, 10);
+        if ((!IsNull(messageValue) && !ReadInt(messageValue, message, &wrong, u"message", r.rid)) ||
+            (!IsNull(submittedValue) && !ReadInt(submittedValue, submitted, &wrong, u"submitted", r.rid))) {
+          found.resize(before);
+          continue;
+        }
+        r.message = message != 0;
+        r.submitted = submitted != 0;
         r.content = ReadText(Column(rs, 0));
         ReadInt(Column(rs, 7), r.executenumber);
-        _variant_t message = Column(rs, 8), submitted = Column(rs, 10);
-        r.message = !IsNull(message) && static_cast<bool>(message);
         ReadInt(Column(rs, 9), r.sendnumber);
-        r.submitted = !IsNull(submitted) && static_cast<bool>(submitted);
         rows.push_back(std::move(r));
       }
       rs->Close();

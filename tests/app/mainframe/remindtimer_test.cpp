@@ -427,10 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
 // program put it there), which today's list leaves out, and after a kill
 // (its ticks through 08:02:59) B's text owed for 08:03:30 cannot be read.
 // With the settings file damaged, their box; with C's message flag holding
-// 'maybe', today's list stops at C's row, before R's, at the start and at
-// the first tick (another program puts C right after that tick, while the
-// first box is up, so the next tick can build it). The
-// program starts at 08:04:31 and the first of those boxes stays up three
+// 'maybe', today's list leaves C out beside B and still reads R, whose row
+// comes after C's. The program starts at 08:04:31 and the first of those boxes stays up three
 // minutes. R, due at 08:07:10, is texted by a tick of those minutes (a kill
 // with the box up would otherwise lose it); each box is shown once, in the
 // order given, once the window is shown.
@@ -438,7 +436,7 @@ struct StartsOwnBoxCase {
   const char* name;
   std::optional<Moment> killedThrough;
   bool damagedSettings = false;
-  bool listUnreadable = false;
+  bool flagUnreadable = false;
   std::vector<std::u16string> boxes;  // how each box the start shows begins
 };
 
@@ -462,7 +460,7 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
     sqlite3_close_v2(other);
   };
   otherProgram("update remind set NumberOfTimes='two' where content='B'");
-  if (c.listUnreadable) otherProgram("update remind set message='maybe' where content='C'");
+  if (c.flagUnreadable) otherProgram("update remind set message='maybe' where content='C'");
   LeaveKilledSession(fake, c.killedThrough);
   if (c.damagedSettings) {
     std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
@@ -475,9 +473,7 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
   recorder = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
     if (waited++ == 0) {
       windowShown = app_.m_pMainWnd && app_.m_pMainWnd->IsWindowVisible();
-      pv::test::AdvanceAndPump(60000);  // 08:05:31, the box up
-      if (c.listUnreadable) otherProgram("update remind set message=1 where content='C'");
-      pv::test::AdvanceAndPump(120000);  // 08:07:31
+      pv::test::AdvanceAndPump(180000);  // 08:07:31, the box up
       WaitForReplies();
       textedWhileUp = textedrequeststest::TextedNow(fake);
     }
@@ -491,13 +487,18 @@ TEST_P(ReminderTimerStartsOwnBoxTest, TheTicksRunWhileItWaits) {
     for (const std::u16string& begins : c.boxes)
       if (box.text.rfind(begins, 0) == 0) shown.push_back(begins);
   EXPECT_EQ(shown, c.boxes);
+  if (c.flagUnreadable) {
+    bool named = false;
+    for (const pv::MessageBoxRequest& box : boxes_.Shown())
+      named = named || box.text.find(u": message holds 'maybe'") != std::u16string::npos;
+    EXPECT_TRUE(named) << "the box of the rows left out names C and why";
+  }
   EXPECT_EQ(waited, static_cast<int>(c.boxes.size()));
   EXPECT_TRUE(windowShown);
   EXPECT_EQ(textedWhileUp, (std::map<std::string, int>{{"R", 1}})) << "the ticks ran while the box was up";
 }
 
 constexpr const char16_t* kSettingsDamaged = u"Some settings could not be read: the settings file is damaged";
-constexpr const char16_t* kListUnread = u"Today's reminders could not be read: ";
 constexpr const char16_t* kLeftOut = u"Some reminders were left out";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -510,12 +511,12 @@ INSTANTIATE_TEST_SUITE_P(
                          false,
                          {CReminderTimer::kRowsUnreadableText, kLeftOut}},
         StartsOwnBoxCase{"SettingsDamaged", std::nullopt, true, false, {kSettingsDamaged, kLeftOut}},
-        StartsOwnBoxCase{"ListUnreadable", std::nullopt, false, true, {kListUnread, kLeftOut}},
+        StartsOwnBoxCase{"FlagUnreadable", std::nullopt, false, true, {kLeftOut}},
         StartsOwnBoxCase{"AllOfThem",
                          Moment{2026, 3, 10, 8, 2, 59},
                          true,
                          true,
-                         {kSettingsDamaged, CReminderTimer::kRowsUnreadableText, kListUnread, kLeftOut}}),
+                         {kSettingsDamaged, CReminderTimer::kRowsUnreadableText, kLeftOut}}),
     [](const ::testing::TestParamInfo<StartsOwnBoxCase>& info) { return std::string(info.param.name); });
 
 // "send <TimeStamp>" or "cancel" for each request the service got.
