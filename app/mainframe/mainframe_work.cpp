@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/data/datastore.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/resource.h"
 #include "app/views/captiontree.h"
