@@ -140,7 +140,7 @@ bool MinimisedByTheUser(const X11Hiding& h) {
                             h.desktop == X11Hiding::kAllDesktops || h.desktop == h.currentDesktop;
   if (!desktopShown) return false;
   if (h.hiddenSupported) return h.hidden;
-  // Nothing else says: a window manager that only unmaps minimises.
+  // With neither mark to go by, the unmap is taken for a minimise.
   return !h.hasWmState || h.iconicState;
 }
 
