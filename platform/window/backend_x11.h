@@ -52,15 +52,15 @@ std::vector<unsigned long> X11ListProperty(_XDisplay* display, unsigned long win
 // and of the desktop then: enough to tell the user's minimise from a window
 // hidden with its desktop (another desktop switched to, the desktop shown).
 struct X11Hiding {
-  static constexpr long kNoDesktop = -1;          // the property is not there
+  static constexpr long kNoDesktop = -1;            // the property is not there
   static constexpr long kAllDesktops = 0xFFFFFFFF;  // a window on every desktop
-  bool hiddenSupported = false;  // the window manager names _NET_WM_STATE_HIDDEN as supported
-  bool hidden = false;           // the window holds _NET_WM_STATE_HIDDEN
-  bool hasWmState = false;       // the window has a WM_STATE ...
-  bool iconicState = false;      // ... that is IconicState
-  long desktop = kNoDesktop;     // the window's _NET_WM_DESKTOP
-  long currentDesktop = kNoDesktop;  // the root's _NET_CURRENT_DESKTOP
-  bool showingDesktop = false;   // the root's _NET_SHOWING_DESKTOP
+  bool hiddenSupported = false;                     // the window manager names _NET_WM_STATE_HIDDEN as supported
+  bool hidden = false;                              // the window holds _NET_WM_STATE_HIDDEN
+  bool hasWmState = false;                          // the window has a WM_STATE ...
+  bool iconicState = false;                         // ... that is IconicState
+  long desktop = kNoDesktop;                        // the window's _NET_WM_DESKTOP
+  long currentDesktop = kNoDesktop;                 // the root's _NET_CURRENT_DESKTOP
+  bool showingDesktop = false;                      // the root's _NET_SHOWING_DESKTOP
 };
 X11Hiding X11ReadHiding(_XDisplay* display, unsigned long window);
 // Whether the window is off the screen because the user minimised it. A
@@ -88,8 +88,8 @@ unsigned long X11OwnColormap(_XDisplay* display, unsigned long window);
 // end (Xlib's own handler would exit(1) from whichever thread read it).
 struct X11ErrorRecord {
   unsigned long count = 0;
-  int lastCode = 0;           // BadWindow is 3
-  int lastRequest = 0;        // the major opcode (X_SendEvent is 25)
+  int lastCode = 0;     // BadWindow is 3
+  int lastRequest = 0;  // the major opcode (X_SendEvent is 25)
   unsigned long lastResource = 0;
 };
 void InstallX11ErrorHandler();

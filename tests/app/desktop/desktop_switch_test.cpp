@@ -124,7 +124,8 @@ class DesktopSwitch : public ::testing::Test {
   }
 
   void Shot(const std::string& name) {
-    if (const char* folder = std::getenv("PRAVENOR_DESKTOP_SHOTS")) x.Screenshot(std::string(folder) + "/" + name + ".png");
+    if (const char* folder = std::getenv("PRAVENOR_DESKTOP_SHOTS"))
+      x.Screenshot(std::string(folder) + "/" + name + ".png");
   }
 
   XSession x;
