@@ -359,6 +359,7 @@ class SdlBackend : public Backend {
     GiveFocusToActive();
   }
   void WindowHidden(Wnd* w) override {
+    hiddenWithDesktop_.erase(w->hwnd);
     if (SDL_Window* sw = Find(w)) {
       Sdl()->HideWindow(sw);
       WithdrawIconified(sw);
@@ -453,7 +454,9 @@ class SdlBackend : public Backend {
     // hidden with it next): put back on the screen, it would bring its
     // owner back with it, and the owner's restore would show it again.
     const bool withIconicOwner = root != w && (root->style & WS_MINIMIZE);
-    if ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) && !withIconicOwner) {
+    // One hidden with its desktop is the desktop's to show again: mapped
+    // now, it would bring that desktop back or show on this one.
+    if ((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) && !withIconicOwner && !hiddenWithDesktop_.count(w->hwnd)) {
       // Iconified by a desktop with no task bar to bring it back: shown again
       // as the caption strip the window now is. The desktop's word that it is
       // restored is the echo of this, not the user's restore.
@@ -502,6 +505,7 @@ class SdlBackend : public Backend {
   void WindowDestroyed(Wnd* w) override {
     shapes_.erase(w->hwnd);
     ownRestores_.erase(w->hwnd);
+    hiddenWithDesktop_.erase(w->hwnd);
     SDL_Window* sw = Find(w);
     if (!sw) return;
     ids_.erase(Sdl()->GetWindowID(sw));
@@ -644,6 +648,14 @@ class SdlBackend : public Backend {
     if (!sw || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
     Sdl()->RaiseWindow(sw);
     Sdl()->SetWindowInputFocus(sw);
+  }
+  // Whether the window manager took a window of ours off the screen with
+  // its desktop rather than minimising it; read as the display says now, so
+  // a switch away and back already made reads as the end state it is.
+  bool HiddenWithItsDesktop(HWND h) {
+    Wnd* w = FromHandleQuiet(h);
+    const unsigned long xw = w ? DesktopWindowOf(w) : 0;
+    return xw && !MinimisedByTheUser(X11ReadHiding(x11_, xw));
   }
   std::unique_ptr<DesktopActivationWatch> WatchDesktopActivations() override {
     if (!x11_ || !managed_) return nullptr;
@@ -1223,9 +1235,17 @@ class SdlBackend : public Backend {
           // read before them: typed ahead of a minimise or of another
           // program's activation, they were typed into the focus of then.
           case SDL_WINDOWEVENT_MINIMIZED:
+            // Hidden with its desktop (another desktop switched to, or the
+            // desktop shown), it comes back with it, as other programs'
+            // windows do: no minimise of ours, no notification area.
+            if (HiddenWithItsDesktop(h)) {
+              hiddenWithDesktop_.insert(h);
+              break;
+            }
             DesktopChanged(kDesktopIconicInput, h, true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
+            if (hiddenWithDesktop_.erase(h)) break;
             if (ownRestores_.erase(h) && IsIconic(h)) break;
             DesktopChanged(kDesktopIconicInput, h, false);
             break;
@@ -1294,6 +1314,7 @@ class SdlBackend : public Backend {
   bool managed_ = true;            // a window manager runs: it gives focus
   mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
   std::set<HWND> ownRestores_;     // caption strips we un-iconified, the desktop's echo still to come
+  std::set<HWND> hiddenWithDesktop_;  // off the screen with their desktop, until the desktop shows them
   Display* x11_ = nullptr;         // SDL's connection, on an X display
   int screen_ = 0;
   unsigned long argbVisual_ = 0;  // the screen's visual with alpha (0: none)

@@ -97,6 +97,54 @@ unsigned long X11ActiveClient(_XDisplay* display) {
 }
 
 namespace {
+// The first item of a 32-bit property, when there is one.
+bool FirstCardinal(_XDisplay* display, unsigned long window, const char* name, unsigned long itemType,
+                   unsigned long* value) {
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return false;
+  const std::vector<unsigned long> items = X11ListProperty(display, window, property, itemType);
+  if (items.empty()) return false;
+  *value = items.front();
+  return true;
+}
+
+bool ListsAtom(const std::vector<unsigned long>& atoms, Atom atom) {
+  return atom != None && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+}  // namespace
+
+X11Hiding X11ReadHiding(_XDisplay* display, unsigned long window) {
+  X11Hiding h;
+  const Window root = DefaultRootWindow(display);
+  const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  const Atom netState = XInternAtom(display, "_NET_WM_STATE", True);
+  if (supported != None) h.hiddenSupported = ListsAtom(X11ListProperty(display, root, supported, XA_ATOM), hidden);
+  if (netState != None) h.hidden = ListsAtom(X11ListProperty(display, window, netState, XA_ATOM), hidden);
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  unsigned long value = 0;
+  if (wmState != None && FirstCardinal(display, window, "WM_STATE", wmState, &value)) {
+    h.hasWmState = true;
+    h.iconicState = value == IconicState;
+  }
+  if (FirstCardinal(display, window, "_NET_WM_DESKTOP", XA_CARDINAL, &value)) h.desktop = static_cast<long>(value);
+  if (FirstCardinal(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL, &value))
+    h.currentDesktop = static_cast<long>(value);
+  if (FirstCardinal(display, root, "_NET_SHOWING_DESKTOP", XA_CARDINAL, &value)) h.showingDesktop = value != 0;
+  return h;
+}
+
+bool MinimisedByTheUser(const X11Hiding& h) {
+  if (h.showingDesktop) return false;
+  const bool desktopShown = h.desktop == X11Hiding::kNoDesktop || h.currentDesktop == X11Hiding::kNoDesktop ||
+                            h.desktop == X11Hiding::kAllDesktops || h.desktop == h.currentDesktop;
+  if (!desktopShown) return false;
+  if (h.hiddenSupported) return h.hidden;
+  // With neither mark to go by, the unmap is taken for a minimise.
+  return !h.hasWmState || h.iconicState;
+}
+
+namespace {
 std::mutex g_xErrorsMutex;
 X11ErrorRecord g_xErrors;
 

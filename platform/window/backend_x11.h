@@ -48,6 +48,28 @@ bool X11HasCompositor(_XDisplay* display, int screen);
 std::vector<unsigned long> X11ListProperty(_XDisplay* display, unsigned long window, unsigned long property,
                                            unsigned long itemType);
 
+// What the window manager says of a client window it took off the screen,
+// and of the desktop then: enough to tell the user's minimise from a window
+// hidden with its desktop (another desktop switched to, the desktop shown).
+struct X11Hiding {
+  static constexpr long kNoDesktop = -1;            // the property is not there
+  static constexpr long kAllDesktops = 0xFFFFFFFF;  // a window on every desktop
+  bool hiddenSupported = false;                     // the window manager names _NET_WM_STATE_HIDDEN as supported
+  bool hidden = false;                              // the window holds _NET_WM_STATE_HIDDEN
+  bool hasWmState = false;                          // the window has a WM_STATE ...
+  bool iconicState = false;                         // ... that is IconicState
+  long desktop = kNoDesktop;                        // the window's _NET_WM_DESKTOP
+  long currentDesktop = kNoDesktop;                 // the root's _NET_CURRENT_DESKTOP
+  bool showingDesktop = false;                      // the root's _NET_SHOWING_DESKTOP
+};
+X11Hiding X11ReadHiding(_XDisplay* display, unsigned long window);
+// Whether the window is off the screen because the user minimised it. A
+// window manager hides the windows of a desktop no longer shown, and all
+// windows while the desktop is shown, as it hides a minimised one; only
+// the minimised one is marked hidden (or, by a window manager that knows no
+// such mark, iconic) while its desktop is shown.
+bool MinimisedByTheUser(const X11Hiding& hiding);
+
 // The top-level windows of every program the window manager lists, and
 // the one it has made active (0: none, or no window manager says).
 std::vector<unsigned long> X11ClientWindows(_XDisplay* display);
@@ -66,8 +88,8 @@ unsigned long X11OwnColormap(_XDisplay* display, unsigned long window);
 // end (Xlib's own handler would exit(1) from whichever thread read it).
 struct X11ErrorRecord {
   unsigned long count = 0;
-  int lastCode = 0;           // BadWindow is 3
-  int lastRequest = 0;        // the major opcode (X_SendEvent is 25)
+  int lastCode = 0;     // BadWindow is 3
+  int lastRequest = 0;  // the major opcode (X_SendEvent is 25)
   unsigned long lastResource = 0;
 };
 void InstallX11ErrorHandler();

@@ -35,6 +35,53 @@ TEST(ArgbVisual, OnlyTrueColourDepth32WithAlphaInTheTopByteIsChosen) {
   for (const Case& c : cases) EXPECT_EQ(pv::wm::ChooseArgbVisual(c.visuals), c.chosen) << c.what;
 }
 
+// What the window manager says of a window it took off the screen: only
+// the user's minimise is one of ours; a window hidden with its desktop (a
+// desktop switched away from, the desktop shown) comes back with it.
+TEST(X11Hiding, OnlyAWindowMarkedMinimisedWhileItsDesktopShowsWasMinimisedByTheUser) {
+  using pv::wm::X11Hiding;
+  const auto ewmh = [](bool hidden, bool iconic, long desktop, long current, bool showing) {
+    X11Hiding h;
+    h.hiddenSupported = true;
+    h.hidden = hidden;
+    h.hasWmState = true;
+    h.iconicState = iconic;
+    h.desktop = desktop;
+    h.currentDesktop = current;
+    h.showingDesktop = showing;
+    return h;
+  };
+  X11Hiding icccmIconic;  // a window manager that marks no window hidden
+  icccmIconic.hasWmState = true;
+  icccmIconic.iconicState = true;
+  X11Hiding icccmNormal = icccmIconic;
+  icccmNormal.iconicState = false;
+  X11Hiding icccmOtherDesktop = icccmIconic;
+  icccmOtherDesktop.desktop = 2;
+  icccmOtherDesktop.currentDesktop = 0;
+  const X11Hiding unmarked;  // nothing said at all
+  struct Case {
+    const char* what;
+    X11Hiding hiding;
+    bool byTheUser;
+  } cases[] = {
+      {"minimised on the desktop shown", ewmh(true, true, 0, 0, false), true},
+      {"minimised, on every desktop", ewmh(true, true, X11Hiding::kAllDesktops, 3, false), true},
+      {"minimised, no desktops", ewmh(true, true, X11Hiding::kNoDesktop, X11Hiding::kNoDesktop, false), true},
+      {"another desktop switched to", ewmh(false, true, 0, 1, false), false},
+      {"another desktop switched to, marked hidden", ewmh(true, true, 0, 1, false), false},
+      {"the desktop shown", ewmh(false, false, 0, 0, true), false},
+      {"minimised, then the desktop shown", ewmh(true, true, 0, 0, true), false},
+      {"back on its desktop before the word came", ewmh(false, false, 0, 0, false), false},
+      {"iconic without the mark the manager uses", ewmh(false, true, 0, 0, false), false},
+      {"iconic, by a manager without the mark", icccmIconic, true},
+      {"normal, by a manager without the mark", icccmNormal, false},
+      {"iconic on another desktop, by a manager without the mark", icccmOtherDesktop, false},
+      {"no word from the manager", unmarked, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pv::wm::MinimisedByTheUser(c.hiding), c.byTheUser) << c.what;
+}
+
 class LayeredArgb : public WmTest {
  protected:
   // Gives the window a one-row image through UpdateLayeredWindow.
