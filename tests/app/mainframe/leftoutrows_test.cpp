@@ -43,7 +43,9 @@ using Texted = std::map<std::string, int>;
 // take it back.
 enum class BadValue { kMessage, kSubmitted, kRepeatCount };
 // When another program puts A right, and what comes first after it.
-enum class PutRight { kBeforeItsMoment, kAfterThenTick, kAfterThenExit, kAfterThenKill };
+// kAfterThenRebuild: an edit comes with it, so the next tick builds the
+// list again, which leaves L out again.
+enum class PutRight { kBeforeItsMoment, kAfterThenTick, kAfterThenRebuild, kAfterThenExit, kAfterThenKill };
 // Which build of today's list left A out.
 enum class LeftOutBy { kTheStart, ARebuild };
 
@@ -73,6 +75,7 @@ std::string Mend(BadValue bad) {
 
 std::string Name(const Case& c) {
   static const char* const kWhen[] = {"put right before its moment", "put right after it, then a tick",
+                                      "put right after it, then a tick that rebuilds the list",
                                       "put right after it, then the exit", "put right after it, then a kill"};
   return std::string(Column(c.bad)) + " holding text, " + kWhen[static_cast<int>(c.when)] +
          (c.by == LeftOutBy::kTheStart ? ", left out by the start" : ", left out by a tick's rebuild");
@@ -91,7 +94,9 @@ int TimesNamed(const pv::MessageBoxRecorder& boxes, int rid) {
 // today's list leaves them out: as it is built at the start (08:04:31), or
 // as a tick rebuilds it after an edit (08:06:31). C, due at 08:07:10, is
 // never damaged. Another program puts A right at 08:06:40, or at 08:07:40,
-// after the 08:07:31 tick that would have texted it; L stays wrong.
+// after the 08:07:31 tick that would have texted it; L stays wrong. An
+// edit with the later mend makes the next tick build the list again, which
+// leaves L out again: named no more.
 TEST(LeftOutRowPutRight, TextedOnceAsTheRowStandsAtEachTick) {
   std::vector<Case> cases;
   for (const BadValue bad : {BadValue::kMessage, BadValue::kSubmitted, BadValue::kRepeatCount})
@@ -102,6 +107,8 @@ TEST(LeftOutRowPutRight, TextedOnceAsTheRowStandsAtEachTick) {
   cases.push_back({BadValue::kSubmitted, PutRight::kAfterThenExit, LeftOutBy::ARebuild});
   cases.push_back({BadValue::kRepeatCount, PutRight::kAfterThenKill, LeftOutBy::ARebuild});
   cases.push_back({BadValue::kRepeatCount, PutRight::kAfterThenTick, LeftOutBy::ARebuild});
+  cases.push_back({BadValue::kMessage, PutRight::kAfterThenRebuild, LeftOutBy::kTheStart});
+  cases.push_back({BadValue::kRepeatCount, PutRight::kAfterThenRebuild, LeftOutBy::ARebuild});
   for (const Case& c : cases) {
     SCOPED_TRACE(Name(c));
     TimerBench bench(TimerBench::Database::MadeBefore);
@@ -146,6 +153,8 @@ TEST(LeftOutRowPutRight, TextedOnceAsTheRowStandsAtEachTick) {
       ExecOn(bench.Path(), Mend(c.bad).c_str());
       switch (c.when) {
         case PutRight::kAfterThenTick:
+        case PutRight::kAfterThenRebuild:
+          if (c.when == PutRight::kAfterThenRebuild) bench.app.RemindDirty() = true;
           pv::test::AdvanceAndPump(51000);  // 08:08:31
           session->Settle();
           EXPECT_EQ(TextedNow(service), (Texted{{"A", 1}, {"C", 1}})) << "A by the next tick";
