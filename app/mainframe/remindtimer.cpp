@@ -159,13 +159,14 @@ void CReminderTimer::TellLater(const CString& text) {
   // The start's list left these rows out: the first tick learns them.
   if (!m_ticking && !m_remindTicked) m_startLeftRowsOut = true;
   // Each row once: a list built again names only the rows it has not.
+  // Kept under the heading: the box of texts owed names rows alike.
   const CString heading(kRowsLeftOutText);
   CString lines;
   for (int at = heading.GetLength(); at < text.GetLength();) {
     int next = text.Find(u'\n', at + 1);
     if (next < 0) next = text.GetLength();
     const CString line = text.Mid(at, next - at);
-    if (m_told.insert(line).second) lines += line;
+    if (m_told.insert(heading + line).second) lines += line;
     at = next;
   }
   if (!lines.IsEmpty()) m_toTell.push_back(heading + lines);
