@@ -440,9 +440,8 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   }
   collectDue();
   for (const RemindSTR& r : dueSinceLeftOut)
-    if (std::none_of(due.begin(), due.end(), [&](const RemindSTR& d) {
-          return d.rid == r.rid && CompareRemindSTR(d, r) == 0;
-        }))
+    if (std::none_of(due.begin(), due.end(),
+                     [&](const RemindSTR& d) { return d.rid == r.rid && CompareRemindSTR(d, r) == 0; }))
       due.push_back(r);
   // What the ticks fired from a kept list is not fired again once the rows
   // are read.

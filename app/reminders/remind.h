@@ -48,8 +48,7 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now);
 // left out go to `leftOutRids`, when given, to be read again once another
 // program puts them right.
 bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list,
-                          CString* leftOut = nullptr, CString* unread = nullptr,
-                          std::set<int>* leftOutRids = nullptr);
+                          CString* leftOut = nullptr, CString* unread = nullptr, std::set<int>* leftOutRids = nullptr);
 
 // What the text of the rows left out begins with; a line naming each row
 // and why follows ("\nreminder 12: NumberOfTimes holds 'two', not a whole
@@ -63,5 +62,5 @@ inline constexpr const char16_t* kRowsLeftOutText =
 // ids of those that still hold a value of the wrong type go to
 // `leftOutRids`, told nowhere (the build that left them out named them).
 // Answers whether the rows were read to the end.
-bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from,
-                       const COleDateTime& to, CArray<RemindSTR>& list, std::set<int>& leftOutRids);
+bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from, const COleDateTime& to,
+                       CArray<RemindSTR>& list, std::set<int>& leftOutRids);

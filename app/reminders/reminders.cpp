@@ -218,9 +218,7 @@ void AppendFound(std::vector<RemindSTR>& rows, std::vector<Occurrence>& found, C
                      [](const RemindSTR& a, const RemindSTR& b) { return CompareRemindSTR(a, b) < 0; });
 }
 
-COleDateTime EndOfDay(const COleDateTime& t) {
-  return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59);
-}
+COleDateTime EndOfDay(const COleDateTime& t) { return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59); }
 
 }  // namespace
 
@@ -232,8 +230,7 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   std::vector<RemindSTR> rows;
   std::vector<Occurrence> found;
   CString wrong;  // rows skipped for values of the wrong type
-  const bool complete =
-      ReadListRows(store, kListColumns, now, EndOfDay(now), rows, found, wrong, leftOutRids, unread);
+  const bool complete = ReadListRows(store, kListColumns, now, EndOfDay(now), rows, found, wrong, leftOutRids, unread);
   if (!wrong.IsEmpty()) {
     const CString text = CString(kRowsLeftOutText) + wrong;
     if (leftOut) *leftOut = text;
@@ -243,8 +240,8 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   return complete;
 }
 
-bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from,
-                       const COleDateTime& to, CArray<RemindSTR>& list, std::set<int>& leftOutRids) {
+bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from, const COleDateTime& to,
+                       CArray<RemindSTR>& list, std::set<int>& leftOutRids) {
   if (rids.empty()) return true;
   std::u16string select(kListColumns);
   select += u" and rid in (";

@@ -24,8 +24,7 @@ namespace timerruntest {
 
 class TimerRun : public CWnd {
  public:
-  TimerRun(listownertest::ListApp& app, const CMessageSettings& account)
-      : app_(app), timer_(*this, account, popups_) {
+  TimerRun(listownertest::ListApp& app, const CMessageSettings& account) : app_(app), timer_(*this, account, popups_) {
     // The messenger as the frame is made, the session begun at the start's
     // moment, then the list for the same moment.
     const COleDateTime now = COleDateTime::GetCurrentTime();
