@@ -46,6 +46,8 @@ bool SameDate(const COleDateTime& a, const COleDateTime& b) {
 
 bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a, b) && a.GetHour() == b.GetHour(); }
 
+COleDateTime EndOfDay(const COleDateTime& t) { return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59); }
+
 // How far a note of the ticks may say they fired: `through`, or the second
 // before the earliest text not taken yet, which is still owed.
 COleDateTime NotPastOwed(const COleDateTime& through, const std::optional<COleDateTime>& earliestOwed) {
@@ -146,6 +148,28 @@ void CReminderTimer::TellUnread(const std::map<int, CString>& unreadable, const 
     text += id;
   }
   m_toTell.push_back(text);
+}
+
+void CReminderTimer::TellLater(const CString& text) {
+  if (text.IsEmpty()) return;
+  if (text.Find(kRowsLeftOutText) != 0) {
+    if (m_told.insert(text).second) m_toTell.push_back(text);
+    return;
+  }
+  // The start's list left these rows out: the first tick learns them.
+  if (!m_ticking && !m_remindTicked) m_startLeftRowsOut = true;
+  // Each row once: a list built again names only the rows it has not.
+  // Kept under the heading: the box of texts owed names rows alike.
+  const CString heading(kRowsLeftOutText);
+  CString lines;
+  for (int at = heading.GetLength(); at < text.GetLength();) {
+    int next = text.Find(u'\n', at + 1);
+    if (next < 0) next = text.GetLength();
+    const CString line = text.Mid(at, next - at);
+    if (m_told.insert(heading + line).second) lines += line;
+    at = next;
+  }
+  if (!lines.IsEmpty()) m_toTell.push_back(heading + lines);
 }
 
 void CReminderTimer::TellWhatWasNotRead() {
@@ -304,6 +328,15 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
       // Rows that cannot be read leave them owed to the next session.
       if (!rows.empty()) GiveBackUnread(m_unansweredTexts, owed, read, unreadable);
     }
+  // Rows the list left out and another program put right after the last
+  // tick: what fell due of them up to where the ticks reached is texted
+  // (the pass takes what came after); those still out are owed on.
+  std::optional<COleDateTime> leftOutOwed;
+  if (!m_leftOut.empty() && m_reminderMessenger && TextsGo() && pv::Clock::TickCount64() < queueDeadline)
+    if (const std::optional<COleDateTime> fired = FiredThrough()) {
+      const QuietReads quiet(*store);
+      if (TextLeftOutRowsAtExit(*store, *fired, leftOutOwed)) m_reminderMessenger->FinishQueued(queueDeadline);
+    }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -322,6 +355,7 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
     const COleDateTime before = *unanswered - COleDateTimeSpan(0, 0, 0, 1);
     if (!owedAfter || before < *owedAfter) owedAfter = before;
   }
+  if (leftOutOwed && (!owedAfter || *leftOutOwed < *owedAfter)) owedAfter = leftOutOwed;
   // So is what a killed session owed and this one could not read.
   if (m_owedAfterKill && (!owedAfter || m_owedAfterKill->firedThrough < *owedAfter))
     owedAfter = m_owedAfterKill->firedThrough;
@@ -383,9 +417,15 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     }
   };
 
+  // Rows left out of the list and put right since: from here on in the
+  // list; what fell due of them while they were out is due now.
+  const std::vector<RemindSTR> dueSinceLeftOut = ReadLeftOutRowsAgain(*app, from);
+
   const bool newDay = !SameDate(now, app->RemindListDate());
   const bool edited = app->RemindDirty();
-  if (newDay || app->RemindDirty()) {
+  // The start's list left rows out: built again once, which knows them.
+  const bool startLeftRowsOut = std::exchange(m_startLeftRowsOut, false);
+  if (newDay || app->RemindDirty() || startLeftRowsOut) {
     // What is due of the old day first; the new list starts at the window
     // (at midnight when the window began on an earlier day).
     if (newDay) collectDue();
@@ -399,6 +439,10 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (newDay) app->RemindListDate() = now;
   }
   collectDue();
+  for (const RemindSTR& r : dueSinceLeftOut)
+    if (std::none_of(due.begin(), due.end(),
+                     [&](const RemindSTR& d) { return d.rid == r.rid && CompareRemindSTR(d, r) == 0; }))
+      due.push_back(r);
   // What the ticks fired from a kept list is not fired again once the rows
   // are read.
   if (!m_firedWhileUnread.empty())
@@ -463,11 +507,14 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes()) {
       std::optional<COleDateTime> unread;
       if (m_owedAfterKill) unread = m_owedAfterKill->firedThrough + COleDateTimeSpan(0, 0, 0, 1);
-      // Nor past what a list that could not be read has not fired yet.
+      // Nor past what a list that could not be read has not fired yet,
+      // nor past what rows it left out owe once put right.
       const std::optional<COleDateTime> unlisted = m_listUnreadFrom;
-      m_reminderMessenger->AfterQueued([notes, through, unread, unlisted, texts = m_unansweredTexts] {
+      const std::optional<COleDateTime> leftOut = BeforeLeftOut();
+      m_reminderMessenger->AfterQueued([notes, through, unread, unlisted, leftOut, texts = m_unansweredTexts] {
         notes->NoteTicksFiredThrough(
-            NotPastOwed(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), unlisted), through);
+            NotPastOwed(NotPastOwed(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), unlisted), leftOut),
+            through);
         KeepNotesNow();
       });
     }
@@ -483,10 +530,13 @@ bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTim
     // the tick (the ticks go on while that box waits), each once: a list
     // that cannot be read is built again at every tick.
     CString leftOut, unread;
-    read = AppendTodayReminders(store, from, fresh, &leftOut, &unread);
+    std::set<int> leftOutRids;
+    read = AppendTodayReminders(store, from, fresh, &leftOut, &unread, &leftOutRids);
     held = !read && store.LastFailureWasHeld();
     TellLater(unread);
     TellLater(leftOut);
+    // Read again at each tick from here; one left out before keeps when.
+    for (const int rid : leftOutRids) m_leftOut.emplace(rid, from);
   }
   if (read) {
     app.RemindList().Copy(fresh);
@@ -513,6 +563,78 @@ bool CReminderTimer::RebuildTodayList(CReminderListOwner& app, const COleDateTim
   if (!m_listUnreadFrom || from < *m_listUnreadFrom) m_listUnreadFrom = from;
   TellUnread({}, {}, held);
   return false;
+}
+
+std::vector<RemindSTR> CReminderTimer::ReadLeftOutRowsAgain(CReminderListOwner& app, const COleDateTime& from) {
+  std::vector<RemindSTR> dueNow;
+  if (m_leftOut.empty() || app.RemindListDate().GetStatus() != COleDateTime::valid) return dueNow;
+  std::set<int> rids;
+  COleDateTime earliest = m_leftOut.begin()->second;
+  for (const auto& [rid, since] : m_leftOut) {
+    rids.insert(rid);
+    if (since < earliest) earliest = since;
+  }
+  CArray<RemindSTR> read;
+  std::set<int> stillOut;
+  bool whole = false;
+  {
+    const QuietReads quiet(app.DataStore());
+    whole = AppendRemindersOf(app.DataStore(), rids, earliest, EndOfDay(app.RemindListDate()), read, stillOut);
+  }
+  // Not read (another program's lock): the next tick tries again.
+  if (!whole) {
+    TellUnread({}, {}, app.DataStore().LastFailureWasHeld());
+    return dueNow;
+  }
+  CArray<RemindSTR>& list = app.RemindList();
+  std::set<std::pair<int, DATE>> listed;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) listed.insert({list[i].rid, static_cast<DATE>(list[i].occurrence)});
+  bool joined = false;
+  for (INT_PTR k = 0; k < read.GetSize(); ++k) {
+    const RemindSTR& r = read[k];
+    const auto since = m_leftOut.find(r.rid);
+    if (since == m_leftOut.end() || r.occurrence < since->second) continue;
+    if (r.occurrence < from) {
+      dueNow.push_back(r);
+    } else if (listed.insert({r.rid, static_cast<DATE>(r.occurrence)}).second) {
+      list.Add(r);
+      joined = true;
+    }
+  }
+  if (joined)
+    std::stable_sort(list.GetData(), list.GetData() + list.GetSize(),
+                     [](const RemindSTR& a, const RemindSTR& b) { return CompareRemindSTR(a, b) < 0; });
+  // Read right, switched off or gone: no longer out.
+  for (const int rid : rids)
+    if (!stillOut.count(rid)) m_leftOut.erase(rid);
+  return dueNow;
+}
+
+std::optional<COleDateTime> CReminderTimer::BeforeLeftOut() const {
+  if (m_leftOut.empty()) return std::nullopt;
+  COleDateTime earliest = m_leftOut.begin()->second;
+  for (const auto& [rid, since] : m_leftOut)
+    if (since < earliest) earliest = since;
+  return earliest - COleDateTimeSpan(0, 0, 0, 1);
+}
+
+bool CReminderTimer::TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime& fired,
+                                           std::optional<COleDateTime>& owedAfter) {
+  // Each row from when it was left out, those left out together read at once.
+  std::map<DATE, std::map<int, int>> bySince;
+  for (const auto& [rid, since] : m_leftOut) bySince[static_cast<DATE>(since)][rid] = 0;
+  int texts = 0;
+  for (const auto& [since, rows] : bySince) {
+    const COleDateTime after = COleDateTime(since) - COleDateTimeSpan(0, 0, 0, 1);
+    if (!(after < fired)) continue;
+    bool read = false;
+    std::map<int, CString> unreadable;
+    texts += TextOwedAfterKill(store, *m_reminderMessenger, m_messages, after, fired + COleDateTimeSpan(0, 0, 0, 1),
+                               &m_unansweredTexts, 0, &rows, &read, &unreadable);
+    // Still out: what they owe is the next session's, as a kill leaves it.
+    if ((!read || !unreadable.empty()) && (!owedAfter || after < *owedAfter)) owedAfter = after;
+  }
+  return texts > 0;
 }
 
 void CReminderTimer::WithdrawUnwantedSends(const COleDateTime& now, bool edited,

@@ -96,10 +96,12 @@ class CReminderTimer {
   // read, the rows today's list left out) is kept and told by
   // TellWhatWasNotRead, which the start calls once the minute timer runs:
   // a box up holds no tick, and what falls due while it waits is texted.
-  // Each text is told once a session.
-  void TellLater(const CString& text) {
-    if (!text.IsEmpty() && m_told.insert(text).second) m_toTell.push_back(text);
-  }
+  // Each text is told once a session; of the rows left out of today's
+  // list (kRowsLeftOutText), each row is named once. Rows the start's list
+  // left out make the first tick build the list again, which knows them
+  // by id: from then on each tick reads them again until they are put
+  // right.
+  void TellLater(const CString& text);
   // Shows the boxes kept, one after the other, outside a tick; while one
   // is up, the ticks run and what they keep is told after it.
   void TellWhatWasNotRead();
@@ -141,6 +143,17 @@ class CReminderTimer {
   // read, the list keeps what it held (on the same day) and what was read,
   // and the next tick tries again. Answers whether it was read whole.
   bool RebuildTodayList(CReminderListOwner& app, const COleDateTime& from, bool newDay);
+  // The rows the list left out read again, those alone: a row put right
+  // since joins the list from `from` on, and its occurrences before `from`
+  // since it was left out are answered, to be fired now.
+  std::vector<RemindSTR> ReadLeftOutRowsAgain(CReminderListOwner& app, const COleDateTime& from);
+  // The second before the earliest occurrence of a row left out of the
+  // list: no note of the ticks goes past it. None while no row is out.
+  std::optional<COleDateTime> BeforeLeftOut() const;
+  // At the exit: what the rows left out and put right since owe up to
+  // `fired` is texted. Answers whether a text was queued; the rows still
+  // left out are owed to the next session, from `owedAfter` on.
+  bool TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime& fired, std::optional<COleDateTime>& owedAfter);
   // Messages on and an account to send with: only then is there anything
   // to note of the ticks for a session after a kill.
   bool TextsGo() const;
@@ -216,6 +229,12 @@ class CReminderTimer {
   // list they kept (a later rebuild fires the rest, these not again).
   std::optional<COleDateTime> m_listUnreadFrom;
   std::set<std::pair<int, DATE>> m_firedWhileUnread;
+  // Rows the list left out for values of the wrong type (another
+  // program's), by id, each with the moment from which its occurrences
+  // were not in the list: read again at every tick until put right. The
+  // start's list named some: the first tick builds the list again.
+  std::map<int, COleDateTime> m_leftOut;
+  bool m_startLeftRowsOut = false;
   // Boxes waiting to be shown, what was told this session, and whether
   // one is up.
   std::vector<CString> m_toTell;

@@ -2,6 +2,8 @@
 // them (sorted by time), and the list's builder.
 #pragma once
 
+#include <set>
+
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/oledatetime.h"
@@ -42,6 +44,23 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now);
 // Answers whether the rows were read to the end. Rows left out for values
 // of the wrong type are told in a "Prompt" box, or, with `leftOut`, added
 // to it for the caller to tell (a box inside a tick holds every tick); so
-// is the error that stopped the reading, with `unread`.
+// is the error that stopped the reading, with `unread`. The ids of the rows
+// left out go to `leftOutRids`, when given, to be read again once another
+// program puts them right.
 bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list,
-                          CString* leftOut = nullptr, CString* unread = nullptr);
+                          CString* leftOut = nullptr, CString* unread = nullptr, std::set<int>* leftOutRids = nullptr);
+
+// What the text of the rows left out begins with; a line naming each row
+// and why follows ("\nreminder 12: NumberOfTimes holds 'two', not a whole
+// number").
+inline constexpr const char16_t* kRowsLeftOutText =
+    u"Some reminders were left out: another program stored values of the wrong type in them.";
+
+// The live rows of `rids` alone read again, in one statement, as
+// AppendTodayReminders reads them (no expiry scan): their occurrences in
+// [`from`, `to`] appended to `list`, the whole list sorted by time. The
+// ids of those that still hold a value of the wrong type go to
+// `leftOutRids`, told nowhere (the build that left them out named them).
+// Answers whether the rows were read to the end.
+bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from, const COleDateTime& to,
+                       CArray<RemindSTR>& list, std::set<int>& leftOutRids);

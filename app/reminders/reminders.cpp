@@ -3,6 +3,8 @@
 // calendar.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -112,78 +114,89 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now) {
 
 void CDataStore::ScanRepeatingReminders() { ::ScanRepeatingReminders(*this, COleDateTime::GetCurrentTime()); }
 
-bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list, CString* leftOut,
-                          CString* unread) {
-  ScanRepeatingReminders(store, now, unread);
-  // Each row with occurrences today is read once; its occurrences are kept
-  // as (moment, row) and become list elements after sorting.
-  struct Occurrence {
-    COleDateTime moment;
-    std::size_t row;
-  };
-  std::vector<RemindSTR> rows;
-  std::vector<Occurrence> found;
-  bool complete = false;
-  CString wrong;  // rows skipped for values of the wrong type
+namespace {
+
+// The columns of a row of the list, in the order RowsOfToday reads them.
+constexpr const char16_t* kListColumns =
+    u"select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,message,sendnumber,"
+    u"submitted from remind where effect<>0";
+
+// A row's occurrences in [from, to], as (moment, row): sorted into list
+// elements once all rows are read.
+struct Occurrence {
+  COleDateTime moment;
+  std::size_t row;
+};
+
+// Reads the rows `select` gives (kListColumns, narrowed): each row with
+// occurrences in [from, to] once. A row holding a value of the wrong type
+// is skipped and named in `wrong`, its id (when it has one) put in
+// `leftOutRids`. Answers whether the rows were read to the end.
+bool ReadListRows(CDataStore& store, const char16_t* select, const COleDateTime& from, const COleDateTime& to,
+                  std::vector<RemindSTR>& rows, std::vector<Occurrence>& found, CString& wrong,
+                  std::set<int>* leftOutRids, CString* unread) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (store.ReadRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,"
-                          u"message,sendnumber,submitted from remind where effect<>0",
-                          rs)) {
-    const COleDateTime dayEnd(now.GetYear(), now.GetMonth(), now.GetDay(), 23, 59, 59);
-    try {
-      // Most rows give at most one occurrence a day.
-      const long count = rs->GetRecordCount();
-      if (count > 0) found.reserve(static_cast<std::size_t>(count));
-      for (; !rs->GetadoEOF(); rs->MoveNext()) {
-        RemindSTR r;
-        int separation, rid = 0;
-        _variant_t date = Column(rs, 1), time = Column(rs, 2);
-        ReadInt(Column(rs, 6), rid);
-        if (IsNull(date) || IsNull(time) || !ReadInt(Column(rs, 3), r.NumberOfTimes, &wrong, u"NumberOfTimes", rid) ||
-            !ReadInt(Column(rs, 4), separation, &wrong, u"separation", rid))
-          continue;
-        const std::size_t row = rows.size(), before = found.size();
-        r.start = RemindFirstOccurrence(COleDateTime(date), COleDateTime(time));
-        r.separation = separation;
-        ForEachRemindOccurrence(r.start, r.NumberOfTimes, separation, now, dayEnd,
-                                [&](long long, const COleDateTime& occurrence) {
-                                  found.push_back({occurrence, row});
-                                });
-        // The rest of the row is read only when it has occurrences today.
-        if (found.size() == before) continue;
-        if (!ReadInt(Column(rs, 5), r.taid) || !ReadInt(Column(rs, 6), r.rid)) {
-          found.resize(before);
-          continue;
-        }
-        // The two flags are whole numbers, as the exit reads them: a row
-        // holding anything else in one is left out and named, and the rows
-        // after it are still read.
-        int message = 0, submitted = 0;
-        const _variant_t messageValue = Column(rs, 8), submittedValue = Column(rs, 10);
-        if ((!IsNull(messageValue) && !ReadInt(messageValue, message, &wrong, u"message", r.rid)) ||
-            (!IsNull(submittedValue) && !ReadInt(submittedValue, submitted, &wrong, u"submitted", r.rid))) {
-          found.resize(before);
-          continue;
-        }
-        r.message = message != 0;
-        r.submitted = submitted != 0;
-        r.content = ReadText(Column(rs, 0));
-        ReadInt(Column(rs, 7), r.executenumber);
-        ReadInt(Column(rs, 9), r.sendnumber);
-        rows.push_back(std::move(r));
+  if (!store.ReadRecordset(select, rs)) return false;
+  auto leftOutAs = [&](int rid) {
+    if (leftOutRids && rid != 0) leftOutRids->insert(rid);
+  };
+  try {
+    // Most rows give at most one occurrence a day.
+    const long count = rs->GetRecordCount();
+    if (count > 0) found.reserve(found.size() + static_cast<std::size_t>(count));
+    for (; !rs->GetadoEOF(); rs->MoveNext()) {
+      RemindSTR r;
+      int separation, rid = 0;
+      _variant_t date = Column(rs, 1), time = Column(rs, 2);
+      ReadInt(Column(rs, 6), rid);
+      const int named = wrong.GetLength();
+      if (IsNull(date) || IsNull(time) || !ReadInt(Column(rs, 3), r.NumberOfTimes, &wrong, u"NumberOfTimes", rid) ||
+          !ReadInt(Column(rs, 4), separation, &wrong, u"separation", rid)) {
+        if (wrong.GetLength() != named) leftOutAs(rid);
+        continue;
       }
-      rs->Close();
-      complete = true;
-    } catch (const _com_error& e) {
-      ShowComError(e, unread);
+      const std::size_t row = rows.size(), before = found.size();
+      r.start = RemindFirstOccurrence(COleDateTime(date), COleDateTime(time));
+      r.separation = separation;
+      ForEachRemindOccurrence(r.start, r.NumberOfTimes, separation, from, to,
+                              [&](long long, const COleDateTime& occurrence) {
+                                found.push_back({occurrence, row});
+                              });
+      // The rest of the row is read only when it has occurrences today.
+      if (found.size() == before) continue;
+      if (!ReadInt(Column(rs, 5), r.taid) || !ReadInt(Column(rs, 6), r.rid)) {
+        found.resize(before);
+        continue;
+      }
+      // The two flags are whole numbers, as the exit reads them: a row
+      // holding anything else in one is left out and named, and the rows
+      // after it are still read.
+      int message = 0, submitted = 0;
+      const _variant_t messageValue = Column(rs, 8), submittedValue = Column(rs, 10);
+      if ((!IsNull(messageValue) && !ReadInt(messageValue, message, &wrong, u"message", r.rid)) ||
+          (!IsNull(submittedValue) && !ReadInt(submittedValue, submitted, &wrong, u"submitted", r.rid))) {
+        found.resize(before);
+        leftOutAs(r.rid);
+        continue;
+      }
+      r.message = message != 0;
+      r.submitted = submitted != 0;
+      r.content = ReadText(Column(rs, 0));
+      ReadInt(Column(rs, 7), r.executenumber);
+      ReadInt(Column(rs, 9), r.sendnumber);
+      rows.push_back(std::move(r));
     }
+    rs->Close();
+    return true;
+  } catch (const _com_error& e) {
+    ShowComError(e, unread);
+    return false;
   }
-  if (!wrong.IsEmpty()) {
-    const CString text = CString(u"Some reminders were left out: another program stored values of the wrong type "
-                                 u"in them.") + wrong;
-    if (leftOut) *leftOut = text;
-    else ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
-  }
+}
+
+// The occurrences found appended to `list` as its elements, and the whole
+// list sorted by time; equal moments keep the order of their rows.
+void AppendFound(std::vector<RemindSTR>& rows, std::vector<Occurrence>& found, CArray<RemindSTR>& list) {
   // Sorted also after a failure; equal moments keep the order of the rows.
   while (!found.empty() && found.back().row >= rows.size()) found.pop_back();  // a row cut short by an error
   std::stable_sort(found.begin(), found.end(),
@@ -203,5 +216,45 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   if (base > 0)
     std::stable_sort(list.GetData(), list.GetData() + list.GetSize(),
                      [](const RemindSTR& a, const RemindSTR& b) { return CompareRemindSTR(a, b) < 0; });
+}
+
+COleDateTime EndOfDay(const COleDateTime& t) { return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59); }
+
+}  // namespace
+
+bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<RemindSTR>& list, CString* leftOut,
+                          CString* unread, std::set<int>* leftOutRids) {
+  ScanRepeatingReminders(store, now, unread);
+  // Each row with occurrences today is read once; its occurrences are kept
+  // as (moment, row) and become list elements after sorting.
+  std::vector<RemindSTR> rows;
+  std::vector<Occurrence> found;
+  CString wrong;  // rows skipped for values of the wrong type
+  const bool complete = ReadListRows(store, kListColumns, now, EndOfDay(now), rows, found, wrong, leftOutRids, unread);
+  if (!wrong.IsEmpty()) {
+    const CString text = CString(kRowsLeftOutText) + wrong;
+    if (leftOut) *leftOut = text;
+    else ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  }
+  AppendFound(rows, found, list);
+  return complete;
+}
+
+bool AppendRemindersOf(CDataStore& store, const std::set<int>& rids, const COleDateTime& from, const COleDateTime& to,
+                       CArray<RemindSTR>& list, std::set<int>& leftOutRids) {
+  if (rids.empty()) return true;
+  std::u16string select(kListColumns);
+  select += u" and rid in (";
+  for (const int rid : rids) {
+    if (rid != *rids.begin()) select += u',';
+    for (const char digit : std::to_string(rid)) select += static_cast<char16_t>(digit);
+  }
+  select += u')';
+  std::vector<RemindSTR> rows;
+  std::vector<Occurrence> found;
+  CString wrong;  // named once already, by the build that left them out
+  CString unread;
+  const bool complete = ReadListRows(store, select.c_str(), from, to, rows, found, wrong, &leftOutRids, &unread);
+  AppendFound(rows, found, list);
   return complete;
 }

@@ -3,6 +3,8 @@
 // its day, whether it must be built again, and the store it is read from.
 #pragma once
 
+#include <functional>
+
 #include "app/data/datastore.h"
 #include "app/mainframe/reminderlistowner.h"
 #include "app/reminders/remind.h"
@@ -16,7 +18,24 @@ class ListApp : public CWinApp, public CReminderListOwner {
   CArray<RemindSTR>& RemindList() override { return list_; }
   COleDateTime& RemindListDate() override { return date_; }
   bool& RemindDirty() override { return dirty_; }
-  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
+  // As the application builds it: with `tellLater` set (the frame's timer
+  // runs), what the build could not read, and the rows it left out, are
+  // handed to it, a list not read whole staying due; else told at once.
+  void BuildTodayReminders(const COleDateTime& now) override {
+    if (!tellLater) {
+      AppendTodayReminders(store_, now, list_);
+      return;
+    }
+    CString leftOut, unread;
+    const bool whole = AppendTodayReminders(store_, now, list_, &leftOut, &unread);
+    if (!whole) {
+      dirty_ = true;
+      leftOut.Empty();
+    }
+    tellLater(unread);
+    tellLater(leftOut);
+  }
+  std::function<void(const CString&)> tellLater;
   CDataStore& DataStore() override { return store_; }
 
  private:

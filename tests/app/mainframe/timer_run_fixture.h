@@ -24,7 +24,7 @@ namespace timerruntest {
 
 class TimerRun : public CWnd {
  public:
-  TimerRun(listownertest::ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
+  TimerRun(listownertest::ListApp& app, const CMessageSettings& account) : app_(app), timer_(*this, account, popups_) {
     // The messenger as the frame is made, the session begun at the start's
     // moment, then the list for the same moment.
     const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -32,6 +32,7 @@ class TimerRun : public CWnd {
     timer_.BeginSession(now);
     app.RemindList().SetSize(0);
     app.RemindListDate() = now;
+    app.tellLater = [this](const CString& text) { timer_.TellLater(text); };
     app.BuildTodayReminders(now);
     EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     timer_.ApplyPopupSettings();
@@ -41,6 +42,7 @@ class TimerRun : public CWnd {
     PostMessage(CMainFrame::kTellStartMessage);
   }
   ~TimerRun() override {
+    app_.tellLater = nullptr;
     KillTimer(CMainFrame::kReminderTimerId);
     timer_.SetMessenger(nullptr);
     timer_.Popups().DeleteAllPopups();
@@ -91,6 +93,7 @@ class TimerRun : public CWnd {
   }
 
  private:
+  listownertest::ListApp& app_;
   CPopupSettings popups_;
   CReminderTimer timer_;
 };

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/reminders/remind.h"
 #include "remind_fixture.h"
 
@@ -58,6 +62,47 @@ TEST_F(WrongTypesTest, RowsWithValuesOfTheWrongTypeAreLeftOutAndNamed) {
   EXPECT_NE(text.find("values of the wrong type"), std::string::npos) << text;
   for (std::size_t i = 0; i < rids.size(); ++i)
     EXPECT_NE(text.find("reminder " + std::to_string(rids[i]) + ": " + cases[i].shown), std::string::npos) << text;
+}
+
+// The rows left out are given by id too, and read again alone, in the
+// window asked for: those put right since come back as list elements, the
+// others are given again, and nothing is told either time.
+TEST_F(WrongTypesTest, TheRowsLeftOutAreReadAgainByIdAlone) {
+  Insert(store_, {u"kept", {2026, 3, 10, 11, 0, 0}});
+  const char* const damages[] = {"NumberOfTimes='abc'", "separation=2.5", "message='maybe'", "submitted='yes'"};
+  std::vector<int> rids;
+  for (const char* damage : damages) {
+    rids.push_back(Insert(store_, {u"damaged", {2026, 3, 10, 12, 0, 0}}));
+    OtherTool(std::string("update remind set ") + damage + " where rid=" + std::to_string(rids.back()));
+  }
+  CArray<RemindSTR> list;
+  CString leftOut;
+  std::set<int> leftOutRids;
+  EXPECT_TRUE(AppendTodayReminders(store_, At({2026, 3, 10, 0, 0, 0}), list, &leftOut, nullptr, &leftOutRids));
+  EXPECT_EQ(leftOutRids, std::set<int>(rids.begin(), rids.end()));
+  EXPECT_EQ(leftOut.Find(kRowsLeftOutText), 0);
+  // Another tool puts the repeat count and the message flag right.
+  OtherTool("update remind set NumberOfTimes=0 where rid=" + std::to_string(rids[0]));
+  OtherTool("update remind set message=1 where rid=" + std::to_string(rids[2]));
+  // After 12:00 no row has an occurrence: a flag is read only where one
+  // falls, so only the step's row is given again.
+  struct Window {
+    Moment from;
+    int listed;
+    std::set<int> stillOut;
+  } windows[] = {{{2026, 3, 10, 0, 0, 0}, 2, {rids[1], rids[3]}}, {{2026, 3, 10, 12, 30, 0}, 0, {rids[1]}}};
+  for (const Window& w : windows) {
+    CArray<RemindSTR> again;
+    std::set<int> stillOut;
+    EXPECT_TRUE(AppendRemindersOf(store_, leftOutRids, At(w.from), At({2026, 3, 10, 23, 59, 59}), again, stillOut));
+    EXPECT_EQ(stillOut, w.stillOut);
+    ASSERT_EQ(again.GetSize(), w.listed);
+    for (INT_PTR i = 0; i < again.GetSize(); ++i) {
+      EXPECT_TRUE(again[i].rid == rids[0] || again[i].rid == rids[2]) << again[i].rid;
+      EXPECT_EQ(again[i].occurrence, At({2026, 3, 10, 12, 0, 0}));
+    }
+  }
+  EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 // The flags read as the exit reads them: a whole number, set when not 0;
