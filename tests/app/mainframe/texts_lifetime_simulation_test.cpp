@@ -1259,6 +1259,56 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     }
   }
 
+  // When an occurrence's text was due: the tick that fires it (the first
+  // of the session running then whose minute's end is not before it, up to
+  // a minute after it); where no tick fires it (the exit's, after a kill,
+  // between sessions), its moment. What the reminder was then is what was
+  // owed.
+  auto dueAt = [&](const COleDateTime& o) {
+    for (const SessionRecord& s : sessions_) {
+      if (o < s.start) break;
+      if (s.end < o) continue;
+      for (const COleDateTime& tick : s.ticks)
+        if (!(minuteEnd(tick) < o)) return tick;
+      break;
+    }
+    return o;
+  };
+  auto standing = [&](int n, const COleDateTime& at) -> const Span* {
+    const Span* found = nullptr;
+    for (const Span& s : spans_)
+      if (s.v.n == n && !(at < s.from) && (s.open || at < s.to)) found = &s;
+    return found;
+  };
+
+  // Whether an occurrence of a version was owed: the reminder stood as
+  // that version, flagged and on, when its text was due.
+  // A session fires what falls due from its start through the end of its
+  // last tick's minute, or of its quit's minute when it exits; after a kill
+  // a start within five minutes of the last tick takes over what fell due
+  // in between. What falls due while no session runs is the exit's
+  // hand-over's, no text's.
+  auto firedBySession = [&](const COleDateTime& o) {
+    for (size_t i = 0; i < sessions_.size(); ++i) {
+      const SessionRecord& s = sessions_[i];
+      const COleDateTime nextStart = i + 1 < sessions_.size() ? sessions_[i + 1].start : end;
+      if (o < s.start || !(o < nextStart)) continue;
+      const COleDateTime covered =
+          s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
+      if (o < covered) return true;
+      // The ticks under a box fire what falls due while it waits.
+      for (const auto& [shown, answered] : boxWaits_)
+        if (!(o < shown) && o < minuteOf(answered) + minute && !(s.end < shown) && !(shown < s.start)) return true;
+      return s.killed && i + 1 < sessions_.size() &&
+             !(sessions_[i + 1].start - s.lastNoted > COleDateTimeSpan(0, 0, CReminderTimer::kResumeMinutes, 0));
+    }
+    return false;
+  };
+  auto owed = [&](const Version& v, const COleDateTime& o) {
+    const Span* then = standing(v.n, dueAt(o));
+    return then && then->v.content == v.content && then->v.exists && then->v.flagged && then->v.on &&
+           firedBySession(o);
+  };
   // The occurrence each text was made for, from when it reached the
   // service alone. A step (a tick, the exit) fires its own span: a tick
   // from where the tick before it stopped (the session's start) to the end
@@ -1268,7 +1318,9 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // last), each other one a text owed, of the latest occurrence before
   // that span, the next one of the occurrence before that. A start fires
   // nothing of its own: its texts are owed, of the latest occurrences due
-  // by its moment. A text of none of them counts for nothing.
+  // by its moment. Only occurrences owed count (a text made after the
+  // reminder was switched off is one owed from before). A text of none of
+  // them counts for nothing.
   std::vector<std::optional<COleDateTime>> madeFor(log.size());
   {
     using StepKey = std::tuple<int, std::string, DATE, std::string>;
@@ -1297,6 +1349,7 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       const COleDateTime ownTo = start ? t : minuteEnd(t);
       std::vector<COleDateTime> own, before;
       ForEachRemindOccurrence(v.first, v.times, v.step, v.first, ownTo, [&](long long, const COleDateTime& o) {
+        if (!owed(v, o)) return;
         if (ownFrom && !(o < *ownFrom)) own.push_back(o);
         else before.push_back(o);
       });
@@ -1322,28 +1375,6 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       if (!in) in = o;
     });
     return in;
-  };
-
-  // When an occurrence's text was due: the tick that fires it (the first
-  // of the session running then whose minute's end is not before it, up to
-  // a minute after it); where no tick fires it (the exit's, after a kill,
-  // between sessions), its moment. What the reminder was then is what was
-  // owed.
-  auto dueAt = [&](const COleDateTime& o) {
-    for (const SessionRecord& s : sessions_) {
-      if (o < s.start) break;
-      if (s.end < o) continue;
-      for (const COleDateTime& tick : s.ticks)
-        if (!(minuteEnd(tick) < o)) return tick;
-      break;
-    }
-    return o;
-  };
-  auto standing = [&](int n, const COleDateTime& at) -> const Span* {
-    const Span* found = nullptr;
-    for (const Span& s : spans_)
-      if (s.v.n == n && !(at < s.from) && (s.open || at < s.to)) found = &s;
-    return found;
   };
 
   const COleDateTimeSpan sixHours(0, CReminderTimer::kOwedTextHours, 0, 0);
@@ -1489,7 +1520,16 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       for (const Span& later : spans_)
         if (later.v.n == v.n && due < later.from && !later.byScan && (!next || later.from < next->from)) next = &later;
       if (next && failedBetween(due, next->from)) return;
-      faults.push_back(v.content + " due " + Clock(o) + " (" + why + ") never reached the service");
+      // What went of the version for a later occurrence instead, if anything:
+      // a text owed that stood for both.
+      std::string instead;
+      for (size_t i = 0; i < log.size() && instead.empty(); ++i) {
+        if (!reachedAt[i] || log[i].content != v.content) continue;
+        const std::optional<COleDateTime> of = countsFor(i);
+        if (of && o < *of)
+          instead = "; #" + std::to_string(i) + " (" + log[i].phase + ") went for " + Clock(*of) + " instead";
+      }
+      faults.push_back(v.content + " due " + Clock(o) + " (" + why + ") never reached the service" + instead);
     });
   }
 
