@@ -481,6 +481,7 @@ struct SessionRecord {
   std::set<int> unreadableRowsAtStart;  // which
   bool locked = false;             // another program's lock over its start or a tick
   std::vector<COleDateTime> ticks;  // every tick it ran, under a box too
+  bool serviceDown = false;         // the service's port refused: no request logged
 };
 
 std::string LogText(const std::vector<LoggedRequest>& log);
@@ -856,6 +857,7 @@ void Simulation::StartSession(bool last) {
   record.start = now_;
   record.lastNoted = now_;
   record.unreadableAtStart = !unreadable_.empty();
+  record.serviceDown = serviceDown_;
   for (const auto& [n, times] : unreadable_) record.unreadableRowsAtStart.insert(n);
   sessions_.push_back(record);
   if (!last) TakeLock(0.12);
@@ -1261,16 +1263,18 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
 
   // When an occurrence's text was due: the tick that fires it (the first
   // of the session running then whose minute's end is not before it, up to
-  // a minute after it); where no tick fires it (the exit's, after a kill,
-  // between sessions), its moment. What the reminder was then is what was
-  // owed.
+  // a minute after it); the exit, for what the ticks did not reach up to
+  // the end of the quit's minute; elsewhere (after a kill, between
+  // sessions), its moment. What the reminder was then is what was owed.
   auto dueAt = [&](const COleDateTime& o) {
     for (const SessionRecord& s : sessions_) {
       if (o < s.start) break;
-      if (s.end < o) continue;
+      if ((s.killed ? s.end : minuteEnd(s.end)) < o) continue;
       for (const COleDateTime& tick : s.ticks)
         if (!(minuteEnd(tick) < o)) return tick;
-      break;
+      // The exit texts what the ticks did not reach, up to the end of the
+      // quit's minute.
+      return s.killed ? o : s.end;
     }
     return o;
   };
@@ -1419,7 +1423,7 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     for (const LoggedRequest& r : log)
       if (!(r.madeAt < from) && r.madeAt < to && r.reaction != Reaction::kAccept) return true;
     for (const SessionRecord& s : sessions_)
-      if (!(s.end < from) && s.end < to) return true;
+      if ((!(s.end < from) && s.end < to) || (s.serviceDown && s.start < to && !(s.end < from))) return true;
     for (const auto& [taken, dropped] : lockSpans_)
       if (!(dropped < from) && taken < to) return true;
     return false;
@@ -1463,6 +1467,13 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
             withdrawnSince = true;
         }
         if (held && withdrawnSince) return;
+        // Nor does it say anything of a hand-over made after the copy: the
+        // row says handed over, with no note to tell otherwise, so it is
+        // taken as the service's.
+        for (const LoggedRequest& r : log)
+          if (r.kind == LoggedRequest::kLater && r.rid == v.rid && r.reaction == Reaction::kAccept &&
+              !(r.madeAt < taken) && r.madeAt < back)
+            return;
       }
       // Where the moment fell.
       std::string why;
