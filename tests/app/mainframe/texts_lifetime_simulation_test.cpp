@@ -53,6 +53,7 @@
 #include "fake_sms_service.h"
 #include "platform/ado/ado.h"
 #include "platform/base/clock.h"
+#include "platform/shell/afxinet.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
@@ -122,6 +123,9 @@ struct LoggedRequest {
 
 class ScriptedService {
  public:
+  static constexpr DWORD kConnectTimeoutMs = 5000;
+  static constexpr DWORD kTotalTimeoutMs = 15000;
+
   // `react` decides each request's answer (on the server's thread);
   // `onKill` runs there when the kill point is reached.
   ScriptedService() {
@@ -156,9 +160,10 @@ class ScriptedService {
     SmsServiceSettings s;
     s.host = u"127.0.0.1";
     s.port = port_;
-    // Long enough for a busy machine; a held request costs this much.
-    s.connectTimeoutMs = 1500;
-    s.totalTimeoutMs = 2000;
+    // The program's own time-outs, counted on its clock: a held request
+    // costs that much of it (the service moves the clock), never real time.
+    s.connectTimeoutMs = kConnectTimeoutMs;
+    s.totalTimeoutMs = kTotalTimeoutMs;
     return s;
   }
 
@@ -313,7 +318,10 @@ class ScriptedService {
       case Reaction::kCut:
         break;
       case Reaction::kHold: {
-        // Until the client gives up (its time-out or the exit's stop).
+        // Until the client gives up: held for its whole time-out on the
+        // program's clock (less where the exit cut it), so the client ends
+        // it however busy the machine is.
+        pv::Clock::AdvanceTickAlone(kTotalTimeoutMs);
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         poll(fds, 2, 60000);
         break;
@@ -331,6 +339,16 @@ class ScriptedService {
   std::function<void()> onKill_;
   bool dead_ = false;
   std::thread thread_;
+};
+
+// Each request's time-out counted on the program's clock while a schedule
+// runs, so that a seed replays the same on a loaded machine.
+class TimeOutsOnTheProgramsClock {
+ public:
+  TimeOutsOnTheProgramsClock() { CInternetSession::SetTimeOutsOnProgramClockForTesting(true); }
+  ~TimeOutsOnTheProgramsClock() { CInternetSession::SetTimeOutsOnProgramClockForTesting(false); }
+  TimeOutsOnTheProgramsClock(const TimeOutsOnTheProgramsClock&) = delete;
+  TimeOutsOnTheProgramsClock& operator=(const TimeOutsOnTheProgramsClock&) = delete;
 };
 
 // ---------------------------------------------------------------------------
@@ -645,6 +663,7 @@ class Simulation {
   remindtest::Home home_;
   pvtest::NoLockWait noLockWait_;
   pv::FakeClockScope clock_;
+  TimeOutsOnTheProgramsClock timeOuts_;
   ScriptedService service_;
   CMessageSettings account_ = smstest::Account();
   COleDateTime now_;
