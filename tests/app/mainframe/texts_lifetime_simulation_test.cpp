@@ -1288,7 +1288,11 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   auto dueAt = [&](const COleDateTime& o) {
     for (const SessionRecord& s : sessions_) {
       if (o < s.start) break;
-      if ((s.killed ? s.end : minuteEnd(s.end)) < o) continue;
+      // A tick fires up to the end of its minute, the exit up to the end
+      // of the quit's.
+      COleDateTime reach = s.killed ? s.end : minuteEnd(s.end);
+      if (!s.ticks.empty() && reach < minuteEnd(s.ticks.back())) reach = minuteEnd(s.ticks.back());
+      if (reach < o) continue;
       for (const COleDateTime& tick : s.ticks)
         if (!(minuteEnd(tick) < o)) return tick;
       // The exit texts what the ticks did not reach, up to the end of the
@@ -1437,8 +1441,14 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     return false;
   };
   // Whether the service or the program failed a text between two moments:
-  // a request not taken, a session's end, another program's lock.
+  // no session running at the first, a request not taken, a session's end,
+  // the service's port refusing, another program's lock.
   auto failedBetween = [&](const COleDateTime& from, const COleDateTime& to) {
+    // No session ran when it was due (after a kill): owed to the next start.
+    bool running = false;
+    for (const SessionRecord& s : sessions_)
+      if (!(from < s.start) && !(s.end < from)) running = true;
+    if (!running) return true;
     for (const LoggedRequest& r : log)
       if (!(r.madeAt < from) && r.madeAt < to && r.reaction != Reaction::kAccept) return true;
     for (const SessionRecord& s : sessions_)
