@@ -1318,7 +1318,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   auto firedBySession = [&](const COleDateTime& o) {
     for (size_t i = 0; i < sessions_.size(); ++i) {
       const SessionRecord& s = sessions_[i];
-      const COleDateTime nextStart = i + 1 < sessions_.size() ? sessions_[i + 1].start : end;
+      // The last exit texts up to the end of its minute.
+      const COleDateTime nextStart = i + 1 < sessions_.size() ? sessions_[i + 1].start : minuteOf(end) + minute;
       if (o < s.start || !(o < nextStart)) continue;
       const COleDateTime covered =
           s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
@@ -1343,7 +1344,8 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   // quit's minute; of a version's texts in one step, one is the text of
   // the latest occurrence in that span (a tick's comes first, the exit's
   // last), each other one a text owed, of the latest occurrence before
-  // that span, the next one of the occurrence before that. A start fires
+  // that span, the next one of the occurrence before that (the exit's all
+  // of the latest: it tries what the ticks left owed). A start fires
   // nothing of its own: its texts are owed, of the latest occurrences due
   // by its moment. Only occurrences owed count (a text made after the
   // reminder was switched off is one owed from before). A text of none of
@@ -1386,7 +1388,10 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         madeFor[*mine] = own.back();
         texts.erase(mine);
       }
-      for (size_t k = 0; k < texts.size() && k < before.size(); ++k) madeFor[texts[k]] = before[before.size() - 1 - k];
+      // The exit's tries are of what the ticks left owed, its latest
+      // occurrence, the same one however often it tries.
+      for (size_t k = 0; k < texts.size() && k < before.size(); ++k)
+        madeFor[texts[k]] = exit ? before.back() : before[before.size() - 1 - k];
     }
   }
   // The occurrence a delivery counts for: a text's, or a scheduled send's
