@@ -247,6 +247,12 @@ void Clock::AdvanceBy(std::uint64_t ms) {
   Notify();
 }
 
+void Clock::AdvanceTickAlone(std::uint64_t ms) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.fake.load()) s.fakeTick += ms;
+}
+
 void Clock::UseReal() {
   ClockState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);

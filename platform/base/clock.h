@@ -61,6 +61,11 @@ class Clock {
   static void SetFakeTimeZone(const ClockTimeZone& tz);
   // Moves fake time forward and notifies listeners. Ignored on the real clock.
   static void AdvanceBy(std::uint64_t ms);
+  // Moves the fake tick count (and the performance counter) alone, from any
+  // thread, telling no listener: a test's service standing for the time a
+  // request it holds costs the program (its time-outs, its deadlines),
+  // while the test keeps the wall time. Ignored on the real clock.
+  static void AdvanceTickAlone(std::uint64_t ms);
   // Back to the real system clock (and the real time zone).
   static void UseReal();
   static bool IsFake();

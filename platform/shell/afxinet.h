@@ -134,6 +134,11 @@ class CInternetSession : public CObject {
   // ERROR_INTERNET_OPERATION_CANCELLED within about a second, and later
   // ones fail at once.
   void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop);
+  // Tests on a fake clock (pv::Clock) that hold requests: each request's
+  // time-out is counted on that clock, so a held request ends once the test
+  // moves the clock past it, whatever the load; the real clock keeps
+  // libcurl's own time-outs.
+  static void SetTimeOutsOnProgramClockForTesting(bool on);
 
   virtual void Close();
   DWORD_PTR GetContext() const { return m_dwContext; }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/shared_library.h"
 #include "platform/base/utf.h"
@@ -52,6 +53,11 @@ struct RequestState {
   bool outOfMemory = false;
   bool headersComplete = false;  // the blank line after the last reply's headers arrived
   std::function<void()> onConnected;  // CHttpFile::SetOnConnected
+  // What the progress callback looks at: the session's stop flag, and the
+  // time-out on the program's clock where tests count it there.
+  const std::atomic<bool>* stop = nullptr;
+  std::uint64_t clockDeadline = 0;
+  bool timedOutOnClock = false;
 };
 
 namespace {
@@ -113,10 +119,18 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::atomic<bool> g_timeOutsOnProgramClock{false};
+
 // libcurl asks between its waits (at least once a second): a non-zero
 // answer ends the transfer.
-int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+int OnProgress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* r = static_cast<RequestState*>(request);
+  if (r->stop && r->stop->load()) return 1;
+  if (r->clockDeadline != 0 && pv::Clock::TickCount64() >= r->clockDeadline) {
+    r->timedOutOnClock = true;
+    return 1;
+  }
+  return 0;
 }
 
 // libcurl calls it once the connection is made, before the request goes.
@@ -356,6 +370,8 @@ CHttpConnection* CInternetSession::GetHttpConnection(LPCTSTR server, DWORD flags
   return new CHttpConnection(this, server, flags, port, user, password);
 }
 
+void CInternetSession::SetTimeOutsOnProgramClockForTesting(bool on) { g_timeOutsOnProgramClock = on; }
+
 void CInternetSession::SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) { m_state->stop = std::move(stop); }
 
 BOOL CInternetSession::SetOption(DWORD option, DWORD value, DWORD) {
@@ -543,8 +559,18 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
 
   setopt(curl, CURLOPT_URL, url.c_str());
   setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeout));
-  setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s.totalTimeout));
+  r.stop = s.stop.get();
+  r.timedOutOnClock = false;
+  r.clockDeadline = 0;
+  if (g_timeOutsOnProgramClock.load() && pv::Clock::IsFake()) {
+    // The whole request's time-out on the program's clock; libcurl's own
+    // only keeps a test from waiting for ever.
+    r.clockDeadline = pv::Clock::TickCount64() + std::max<DWORD>(s.totalTimeout, 1);
+    setopt(curl, CURLOPT_TIMEOUT_MS, 600000L);
+  } else {
+    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeout));
+    setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s.totalTimeout));
+  }
   setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
@@ -588,9 +614,9 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
   setopt(curl, CURLOPT_WRITEDATA, &r);
   setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
   setopt(curl, CURLOPT_HEADERDATA, &r);
-  if (s.stop) {
+  if (r.stop || r.clockDeadline != 0) {
     setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(s.stop.get()));
+    setopt(curl, CURLOPT_XFERINFODATA, &r);
     setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
 
@@ -607,6 +633,7 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
   DWORD error = 0;
   if (r.tooLarge) error = ERROR_HTTP_REPLY_TOO_LARGE;
   else if (r.outOfMemory) error = ERROR_NOT_ENOUGH_MEMORY;
+  else if (r.timedOutOnClock) error = ERROR_INTERNET_TIMEOUT;
   else if (rc != CURLE_OK) error = MapCurlError(rc);
   // A connection closed before the blank line that ends the headers is no
   // reply, whatever status line came first.

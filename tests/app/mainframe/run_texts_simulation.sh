@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs the texts' lifetime simulation over many seeds (10,000 unless told):
+# Runs the texts' lifetime simulation over many seeds (10,000 unless told;
+# 100,000 on demand: COUNT 100000), JOBS at a time (3 unless told):
 #   tests/app/mainframe/run_texts_simulation.sh [BUILD_DIR] [COUNT] [FIRST] [JOBS]
 # Each failing seed is printed with its faults (PRAVENOR_TEXTS_SEED=n
 # replays it with its schedule); add it to texts_lifetime_seeds.inc.
@@ -7,7 +8,7 @@ set -eu
 build=${1:-build/rel}
 count=${2:-10000}
 first=${3:-1}
-jobs=${4:-4}
+jobs=${4:-3}
 program=$(find "$build" -name app_mainframe_texts_simulation_tests -type f -perm -u+x | head -n 1)
 if [ -z "$program" ]; then
   echo "no app_mainframe_texts_simulation_tests under $build (build it first)" >&2

@@ -53,6 +53,7 @@
 #include "fake_sms_service.h"
 #include "platform/ado/ado.h"
 #include "platform/base/clock.h"
+#include "platform/shell/afxinet.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
@@ -122,6 +123,9 @@ struct LoggedRequest {
 
 class ScriptedService {
  public:
+  static constexpr DWORD kConnectTimeoutMs = 5000;
+  static constexpr DWORD kTotalTimeoutMs = 15000;
+
   // `react` decides each request's answer (on the server's thread);
   // `onKill` runs there when the kill point is reached.
   ScriptedService() {
@@ -156,9 +160,10 @@ class ScriptedService {
     SmsServiceSettings s;
     s.host = u"127.0.0.1";
     s.port = port_;
-    // Long enough for a busy machine; a held request costs this much.
-    s.connectTimeoutMs = 1500;
-    s.totalTimeoutMs = 2000;
+    // The program's own time-outs, counted on its clock: a held request
+    // costs that much of it (the service moves the clock), never real time.
+    s.connectTimeoutMs = kConnectTimeoutMs;
+    s.totalTimeoutMs = kTotalTimeoutMs;
     return s;
   }
 
@@ -313,7 +318,10 @@ class ScriptedService {
       case Reaction::kCut:
         break;
       case Reaction::kHold: {
-        // Until the client gives up (its time-out or the exit's stop).
+        // Until the client gives up: held for its whole time-out on the
+        // program's clock (less where the exit cut it), so the client ends
+        // it however busy the machine is.
+        pv::Clock::AdvanceTickAlone(kTotalTimeoutMs);
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         poll(fds, 2, 60000);
         break;
@@ -331,6 +339,16 @@ class ScriptedService {
   std::function<void()> onKill_;
   bool dead_ = false;
   std::thread thread_;
+};
+
+// Each request's time-out counted on the program's clock while a schedule
+// runs, so that a seed replays the same on a loaded machine.
+class TimeOutsOnTheProgramsClock {
+ public:
+  TimeOutsOnTheProgramsClock() { CInternetSession::SetTimeOutsOnProgramClockForTesting(true); }
+  ~TimeOutsOnTheProgramsClock() { CInternetSession::SetTimeOutsOnProgramClockForTesting(false); }
+  TimeOutsOnTheProgramsClock(const TimeOutsOnTheProgramsClock&) = delete;
+  TimeOutsOnTheProgramsClock& operator=(const TimeOutsOnTheProgramsClock&) = delete;
 };
 
 // ---------------------------------------------------------------------------
@@ -465,6 +483,7 @@ struct Span {
   Version v;
   COleDateTime from, to;  // to invalid: still current
   bool open = true;
+  bool byScan = false;  // the expiry scan switched it off, not a person
 };
 
 struct SessionRecord {
@@ -479,6 +498,8 @@ struct SessionRecord {
   bool unreadableAtStart = false;  // a row could not be read at its start
   std::set<int> unreadableRowsAtStart;  // which
   bool locked = false;             // another program's lock over its start or a tick
+  std::vector<COleDateTime> ticks;  // every tick it ran, under a box too
+  bool serviceDown = false;         // the service's port refused: no request logged
 };
 
 std::string LogText(const std::vector<LoggedRequest>& log);
@@ -533,13 +554,13 @@ class Simulation {
       if (s.open && s.v.n == n) return &s.v;
     return nullptr;
   }
-  void Change(const Version& v) {
+  void Change(const Version& v, bool byScan = false) {
     for (Span& s : spans_)
       if (s.open && s.v.n == v.n) {
         s.open = false;
         s.to = now_;
       }
-    spans_.push_back({v, now_, COleDateTime(), true});
+    spans_.push_back({v, now_, COleDateTime(), true, byScan});
   }
   std::vector<int> Living() {
     std::vector<int> out;
@@ -624,7 +645,7 @@ class Simulation {
       Version v = *Current(n);
       if (v.on && !RowOn(v.rid)) {
         v.on = false;
-        Change(v);
+        Change(v, true);
       }
     }
   }
@@ -642,6 +663,7 @@ class Simulation {
   remindtest::Home home_;
   pvtest::NoLockWait noLockWait_;
   pv::FakeClockScope clock_;
+  TimeOutsOnTheProgramsClock timeOuts_;
   ScriptedService service_;
   CMessageSettings account_ = smstest::Account();
   COleDateTime now_;
@@ -656,6 +678,7 @@ class Simulation {
   // Faults standing now.
   std::unique_ptr<OtherProgram> lock_;
   std::string lockKind_;
+  std::vector<std::pair<COleDateTime, COleDateTime>> lockSpans_;  // taken, dropped
   std::map<int, int> unreadable_;  // n -> its true repeat count
   std::map<int, std::vector<std::pair<COleDateTime, COleDateTime>>> unreadableSpans_;
   bool serviceDown_ = false;
@@ -722,6 +745,7 @@ int Simulation::OnBox(const pv::MessageBoxRequest& box) {
     int killedInTick = 0;  // the tick under the box whose request the kill came at
     for (int m = 0; m < minutes; ++m) {
       SetNow(now_ + COleDateTimeSpan(0, 0, 1, 0));
+      sessions_.back().ticks.push_back(now_);
       session_->Timer().Tick(now_);
       // What those ticks send goes in their minute, as a box's own loop
       // lets the messenger's thread make it: stamped with that minute.
@@ -771,6 +795,7 @@ void Simulation::TakeLock(double p) {
       return;
     }
   }
+  lockSpans_.push_back({now_, Still()});
   Say("another program: " + lockKind_);
   if (!sessions_.empty() && !inExit_) sessions_.back().locked = true;
 }
@@ -779,6 +804,7 @@ void Simulation::DropLock() {
   if (!lock_) return;
   lock_->Exec("ROLLBACK");
   lock_.reset();
+  if (!lockSpans_.empty()) lockSpans_.back().second = now_;
   Say("another program ends its transaction");
 }
 
@@ -850,6 +876,7 @@ void Simulation::StartSession(bool last) {
   record.start = now_;
   record.lastNoted = now_;
   record.unreadableAtStart = !unreadable_.empty();
+  record.serviceDown = serviceDown_;
   for (const auto& [n, times] : unreadable_) record.unreadableRowsAtStart.insert(n);
   sessions_.push_back(record);
   if (!last) TakeLock(0.12);
@@ -931,6 +958,7 @@ void Simulation::Tick() {
   if (P(0.06)) KillPointIn("tick");
   const COleDateTime tick = now_;
   step_ = "tick";
+  sessions_.back().ticks.push_back(now_);
   session_->Timer().Tick(now_);
   Settle("tick");
   DropLock();
@@ -1207,6 +1235,7 @@ std::vector<std::string> Simulation::Run() {
   if (session_) {
     for (int m = 1; m <= 10; ++m) {
       SetNow(sessionStart_ + COleDateTimeSpan(0, 0, m, 0));
+      sessions_.back().ticks.push_back(now_);
       session_->Timer().Tick(now_);
       Settle("tick");
     }
@@ -1228,58 +1257,173 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
   auto minuteOf = [](const COleDateTime& t) {
     return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), 0);
   };
+  auto minuteEnd = [&](const COleDateTime& t) { return minuteOf(t) + COleDateTimeSpan(0, 0, 0, 59); };
+  std::map<std::string, const Version*> byContent;
+  for (const Span& s : spans_) byContent[s.v.content] = &s.v;
+  auto nOf = [](const std::string& content) { return std::atoi(content.c_str() + 1); };
 
-  // What reached the phone: texts taken at their moment, and scheduled
-  // sends standing at their minute (a cancel taken before that minute
-  // withdraws every send of the id the service holds).
-  struct Delivery {
-    std::string content;
-    COleDateTime at;
-    bool scheduled;
-    size_t index;
-  };
-  std::vector<Delivery> deliveries;
-  std::vector<size_t> reached;  // taken, or refused by the service (an answer)
+  // Which requests reached the service: a text it took (or refused: an
+  // answer), a scheduled send it took that no cancel of the id taken
+  // before its minute withdrew (or refused).
+  std::vector<bool> reachedAt(log.size(), false);
   for (size_t i = 0; i < log.size(); ++i) {
     const LoggedRequest& r = log[i];
     if (!Taken(r.reaction)) continue;
     if (r.kind == LoggedRequest::kNow) {
-      reached.push_back(i);
-      if (r.reaction != Reaction::kRefuse) deliveries.push_back({r.content, r.madeAt, false, i});
-    } else if (r.kind == LoggedRequest::kLater && r.reaction != Reaction::kRefuse) {
+      reachedAt[i] = true;
+    } else if (r.kind == LoggedRequest::kLater) {
       bool withdrawn = false;
-      for (size_t j = i + 1; j < log.size() && !withdrawn; ++j)
+      for (size_t j = i + 1; j < log.size() && !withdrawn && r.reaction != Reaction::kRefuse; ++j)
         withdrawn = log[j].kind == LoggedRequest::kCancel && log[j].rid == r.rid && Taken(log[j].reaction) &&
                     log[j].reaction != Reaction::kRefuse && log[j].madeAt < r.stamp;
-      if (!withdrawn) {
-        deliveries.push_back({r.content, r.stamp, true, i});
-        reached.push_back(i);
-      }
-    } else if (r.kind == LoggedRequest::kLater) {
-      reached.push_back(i);
+      reachedAt[i] = !withdrawn;
     }
   }
-  auto nOf = [](const std::string& content) { return std::atoi(content.c_str() + 1); };
-  auto versionOf = [](const std::string& content) {
-    const size_t v = content.find('v');
-    return v == std::string::npos ? 0 : std::atoi(content.c_str() + v + 1);
+
+  // When an occurrence's text was due: the tick that fires it (the first
+  // of the session running then whose minute's end is not before it, up to
+  // a minute after it); the exit, for what the ticks did not reach up to
+  // the end of the quit's minute; elsewhere (after a kill, between
+  // sessions), its moment. What the reminder was then is what was owed.
+  auto dueAt = [&](const COleDateTime& o) {
+    for (const SessionRecord& s : sessions_) {
+      if (o < s.start) break;
+      // A tick fires up to the end of its minute, the exit up to the end
+      // of the quit's.
+      COleDateTime reach = s.killed ? s.end : minuteEnd(s.end);
+      if (!s.ticks.empty() && reach < minuteEnd(s.ticks.back())) reach = minuteEnd(s.ticks.back());
+      if (reach < o) continue;
+      for (const COleDateTime& tick : s.ticks)
+        if (!(minuteEnd(tick) < o)) return tick;
+      // The exit texts what the ticks did not reach, up to the end of the
+      // quit's minute.
+      return s.killed ? o : s.end;
+    }
+    return o;
+  };
+  auto standing = [&](int n, const COleDateTime& at) -> const Span* {
+    const Span* found = nullptr;
+    for (const Span& s : spans_)
+      if (s.v.n == n && !(at < s.from) && (s.open || at < s.to)) found = &s;
+    return found;
+  };
+
+  // Whether an occurrence of a version was owed: the reminder stood as
+  // that version, flagged and on, when its text was due.
+  // A session fires what falls due from its start through the end of its
+  // last tick's minute, or of its quit's minute when it exits; after a kill
+  // a start within five minutes of the last tick takes over what fell due
+  // in between. What falls due while no session runs is the exit's
+  // hand-over's, no text's.
+  auto firedBySession = [&](const COleDateTime& o) {
+    for (size_t i = 0; i < sessions_.size(); ++i) {
+      const SessionRecord& s = sessions_[i];
+      // The last exit texts up to the end of its minute.
+      const COleDateTime nextStart = i + 1 < sessions_.size() ? sessions_[i + 1].start : minuteOf(end) + minute;
+      if (o < s.start || !(o < nextStart)) continue;
+      const COleDateTime covered =
+          s.killed ? (s.ticked ? minuteOf(s.lastNoted) + minute : s.start) : minuteOf(s.end) + minute;
+      if (o < covered) return true;
+      // The ticks under a box fire what falls due while it waits.
+      for (const auto& [shown, answered] : boxWaits_)
+        if (!(o < shown) && o < minuteOf(answered) + minute && !(s.end < shown) && !(shown < s.start)) return true;
+      return s.killed && i + 1 < sessions_.size() &&
+             !(sessions_[i + 1].start - s.lastNoted > COleDateTimeSpan(0, 0, CReminderTimer::kResumeMinutes, 0));
+    }
+    return false;
+  };
+  auto owed = [&](const Version& v, const COleDateTime& o) {
+    const Span* then = standing(v.n, dueAt(o));
+    return then && then->v.content == v.content && then->v.exists && then->v.flagged && then->v.on &&
+           firedBySession(o);
+  };
+  // The occurrence each text was made for, from when it reached the
+  // service alone. A step (a tick, the exit) fires its own span: a tick
+  // from where the tick before it stopped (the session's start) to the end
+  // of its minute, the exit from where the ticks stopped to the end of the
+  // quit's minute; of a version's texts in one step, one is the text of
+  // the latest occurrence in that span (a tick's comes first, the exit's
+  // last), each other one a text owed, of the latest occurrence before
+  // that span, the next one of the occurrence before that (the exit's all
+  // of the latest: it tries what the ticks left owed). A start fires
+  // nothing of its own: its texts are owed, of the latest occurrences due
+  // by its moment. Only occurrences owed count (a text made after the
+  // reminder was switched off is one owed from before). A text of none of
+  // them counts for nothing.
+  std::vector<std::optional<COleDateTime>> madeFor(log.size());
+  {
+    using StepKey = std::tuple<int, std::string, DATE, std::string>;
+    std::map<StepKey, std::vector<size_t>> steps;
+    std::vector<StepKey> order;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const LoggedRequest& r = log[i];
+      if (r.kind != LoggedRequest::kNow || !byContent.count(r.content) || r.session < 1) continue;
+      const StepKey key{r.session, r.phase, static_cast<DATE>(r.madeAt), r.content};
+      if (!steps.count(key)) order.push_back(key);
+      steps[key].push_back(i);
+    }
+    for (const StepKey& key : order) {
+      const auto& [session, phase, at, content] = key;
+      const SessionRecord& s = sessions_[static_cast<size_t>(session - 1)];
+      const Version& v = *byContent[content];
+      const COleDateTime t(at);
+      const bool start = phase == "start", exit = phase == "exit";
+      std::optional<COleDateTime> ownFrom;
+      if (!start) {
+        COleDateTime from = s.start;
+        for (const COleDateTime& tick : s.ticks)
+          if (tick < t) from = minuteOf(tick) + minute;
+        ownFrom = from;
+      }
+      const COleDateTime ownTo = start ? t : minuteEnd(t);
+      std::vector<COleDateTime> own, before;
+      ForEachRemindOccurrence(v.first, v.times, v.step, v.first, ownTo, [&](long long, const COleDateTime& o) {
+        if (!owed(v, o)) return;
+        if (ownFrom && !(o < *ownFrom)) own.push_back(o);
+        else before.push_back(o);
+      });
+      std::vector<size_t> texts = steps[key];
+      if (!own.empty()) {
+        const auto mine = exit ? texts.end() - 1 : texts.begin();
+        madeFor[*mine] = own.back();
+        texts.erase(mine);
+      }
+      // The exit's tries are of what the ticks left owed, its latest
+      // occurrence, the same one however often it tries.
+      for (size_t k = 0; k < texts.size() && k < before.size(); ++k)
+        madeFor[texts[k]] = exit ? before.back() : before[before.size() - 1 - k];
+    }
+  }
+  // The occurrence a delivery counts for: a text's, or a scheduled send's
+  // of the minute its stamp names.
+  auto countsFor = [&](size_t i) -> std::optional<COleDateTime> {
+    const LoggedRequest& r = log[i];
+    if (r.kind == LoggedRequest::kNow) return madeFor[i];
+    if (r.kind != LoggedRequest::kLater || !byContent.count(r.content)) return std::nullopt;
+    const Version& v = *byContent[r.content];
+    std::optional<COleDateTime> in;
+    ForEachRemindOccurrence(v.first, v.times, v.step, r.stamp, r.stamp + COleDateTimeSpan(0, 0, 0, 59),
+                            [&](long long, const COleDateTime& o) {
+      if (!in) in = o;
+    });
+    return in;
   };
 
   const COleDateTimeSpan sixHours(0, CReminderTimer::kOwedTextHours, 0, 0);
   const COleDateTimeSpan resume(0, 0, CReminderTimer::kResumeMinutes, 0);
-  // Carve-out: what a session owed is told to the next start by its notes
-  // in the settings file alone (how far its ticks fired and reached); an
+  // Limit: what a session owed is told to the next start by its notes in
+  // the settings file alone (how far its ticks fired and reached); an
   // older settings file put back after `ended`, before session j started,
-  // forgets them (a documented limit).
+  // forgets them.
   auto notesPutBack = [&](const COleDateTime& ended, size_t j) {
     for (const auto& [taken, back] : settingsLost_)
       if (ended < back && !(sessions_[j].start < back)) return true;
     return false;
   };
-  // Carve-out: what a session owed (texts the service did not take, or
-  // that a kill or an exit left) is kept six hours after that session's
-  // end (a kill: its last tick), and owed again by each session after it
-  // that could not send it: lost only where a start came later than that
+  // Limit: what a session owed (texts the service did not take, or that a
+  // kill or an exit left) is kept six hours after that session's end (a
+  // kill: its last tick), and owed again by each session after it that
+  // could not send it: lost only where a start came later than that
   // before a session with the service taking everything and the
   // reminder's row (`n`) readable at its start.
   auto owedSurvives = [&](size_t i, COleDateTime ended, int n) {
@@ -1288,9 +1432,9 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       if (sessions_[j].fair && !sessions_[j].killedInStart && !sessions_[j].unreadableRowsAtStart.count(n)) return true;
       ended = sessions_[j].killed ? sessions_[j].lastNoted : sessions_[j].end;
     }
-    return false;
+    return true;
   };
-  // Carve-out: what no session fired after a kill is owed only to a start
+  // Limit: what no session fired after a kill is owed only to a start
   // within five minutes of its last tick (a start killed before its own
   // texts went leaves the note to the next).
   auto resumed = [&](size_t i, int n) {
@@ -1301,31 +1445,37 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
     }
     return false;
   };
-  const COleDateTimeSpan twoMinutes(0, 0, 2, 0);
+  // Whether the service or the program failed a text between two moments:
+  // no session running at the first, a request not taken, a session's end,
+  // the service's port refusing, another program's lock.
+  auto failedBetween = [&](const COleDateTime& from, const COleDateTime& to) {
+    // No session ran when it was due (after a kill): owed to the next start.
+    bool running = false;
+    for (const SessionRecord& s : sessions_)
+      if (!(from < s.start) && !(s.end < from)) running = true;
+    if (!running) return true;
+    for (const LoggedRequest& r : log)
+      if (!(r.madeAt < from) && r.madeAt < to && r.reaction != Reaction::kAccept) return true;
+    for (const SessionRecord& s : sessions_)
+      if ((!(s.end < from) && s.end < to) || (s.serviceDown && s.start < to && !(s.end < from))) return true;
+    for (const auto& [taken, dropped] : lockSpans_)
+      if (!(dropped < from) && taken < to) return true;
+    return false;
+  };
+
   for (const Span& span : spans_) {
     const Version& v = span.v;
     if (!v.exists || !v.flagged || !v.on || v.content.empty()) continue;
-    const COleDateTime until = span.open ? end : span.to;
-    // Not an occurrence set within the minute the ticks had passed.
-    const COleDateTime from = span.from + twoMinutes;
-    if (!(from < until)) continue;
-    ForEachRemindOccurrence(v.first, v.times, v.step, from, until - COleDateTimeSpan(0, 0, 0, 1),
+    const COleDateTime spanEnd = span.open ? end : span.to;
+    ForEachRemindOccurrence(v.first, v.times, v.step, span.from - minute - minute, spanEnd + minute + minute,
                             [&](long long, const COleDateTime& o) {
-      if (!(o < sessions_.back().start)) return;  // the last session's own: held by its ticks
-      // Carve-out: edited or withdrawn within two minutes of its moment,
-      // before its tick could come (the tick texts as the reminder stands).
-      if (!span.open && span.to < o + twoMinutes) return;
-      // Carve-out: a text owed is tried as the reminder now stands: one
-      // withdrawn or moved since its moment (by the user, a backup put
-      // back or another program) goes not at all, or at its new moment.
-      for (const Span& later : spans_)
-        if (later.v.n == v.n && o < later.from &&
-            (!later.v.exists || !later.v.flagged || !later.v.on || later.v.first != v.first ||
-             later.v.times != v.times || later.v.step != v.step))
-          return;
-      // Carve-out: the reminder's row could not be read then.
-      // Carve-out: the reminder's row could not be read then; the list's
-      // build skips such a row, so it is seen again at the next start.
+      if (!(o < end) || o < sessions_.front().start) return;
+      // Owed as the reminder stood when its text was due.
+      const COleDateTime due = dueAt(o);
+      if (standing(v.n, due) != &span) return;
+      // Limit: a row another program made unreadable has no occurrences
+      // the program can compute; the list's build skips it, so it is seen
+      // again at the next start after it is put right.
       for (const auto& [when, to] : unreadableSpans_[v.n]) {
         COleDateTime seen = Still();
         for (const SessionRecord& s : sessions_)
@@ -1333,13 +1483,12 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
             seen = s.start;
             break;
           }
-        if (!(o < when - minute) && o < seen + twoMinutes) return;
+        if (!(o < when - minute) && o < seen + minute + minute) return;
       }
-      // Carve-out (a documented limit): a settings file put back from
-      // when the service held this occurrence (an exit's send of it taken
-      // before the copy) says it is held still, though a cancel of the id
-      // taken after the copy withdrew it: nothing the program can read
-      // says otherwise, and the service cannot be asked.
+      // Limit: a settings file put back from when the service held this
+      // occurrence (an exit's send of it taken before the copy) says it is
+      // held still, though a cancel of the id taken after the copy
+      // withdrew it: nothing the program can read says otherwise.
       for (const auto& [taken, back] : settingsLost_) {
         if (o < back) continue;
         bool held = false, withdrawnSince = false;
@@ -1352,6 +1501,13 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
             withdrawnSince = true;
         }
         if (held && withdrawnSince) return;
+        // Nor does it say anything of a hand-over made after the copy: the
+        // row says handed over, with no note to tell otherwise, so it is
+        // taken as the service's.
+        for (const LoggedRequest& r : log)
+          if (r.kind == LoggedRequest::kLater && r.rid == v.rid && r.reaction == Reaction::kAccept &&
+              !(r.madeAt < taken) && r.madeAt < back)
+            return;
       }
       // Where the moment fell.
       std::string why;
@@ -1370,8 +1526,7 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
         } else if (s.killed) {
           // What falls due while a box waits is texted at its tick or stays
           // owed across a kill, as a tick's text would: up to the end of the
-          // minute of the last tick under the box (the next is an ordinary
-          // tick, a minute after it).
+          // minute of the last tick under the box.
           bool duringBox = false;
           for (const auto& [shown, answered] : boxWaits_)
             if (!(o < shown) && o < minuteOf(answered) + minute && !(s.end < shown) && !(shown < s.start))
@@ -1381,120 +1536,96 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
           if (i + 1 < sessions_.size() && sessions_[i + 1].unreadableAtStart) why += ", a row unreadable at the next start";
           if (i + 1 < sessions_.size() && sessions_[i + 1].locked) why += ", a lock over the next session";
         } else {
-          // Carve-out: the exit hands over only when it ran whole with the
-          // service taking each request (the rest is the next exit's), the
-          // days ahead (one), and what it could read.
+          // Limits: the exit hands over the days ahead its setting names
+          // (one), and stops at the first request the service does not
+          // answer (the rest is the next exit's); a row it cannot read it
+          // cannot hand over; a reminder changed after the exit (another
+          // program, a backup put back) no session saw.
           if (!s.exitClean || s.unreadableAtExit.count(v.n)) return;
           if (!(o < s.end + COleDateTimeSpan(1, 0, 0, 0))) return;
-          if (span.from > s.end) return;  // changed after the exit
+          if (span.from > s.end) return;
           why = "after session " + std::to_string(i + 1) + "'s exit" +
                 (s.unreadableAtExit.empty() ? "" : ", another row unreadable at that exit");
         }
         break;
       }
-      if (why.empty()) return;  // before the first start
-      // Reached: a delivery of this version from a minute before on, or a
-      // later version's (as the reminder now stands) before its own moment.
+      if (why.empty()) return;
       bool found = false;
-      for (size_t idx : reached) {
-        const LoggedRequest& r = log[idx];
-        if (nOf(r.content) != v.n || versionOf(r.content) < versionOf(v.content)) continue;
-        const COleDateTime at = r.kind == LoggedRequest::kLater ? r.stamp : r.madeAt;
-        if (at < o - minute) continue;
-        found = true;
-        break;
+      for (size_t i = 0; i < log.size() && !found; ++i) {
+        if (!reachedAt[i] || log[i].content != v.content) continue;
+        const std::optional<COleDateTime> of = countsFor(i);
+        found = of && *of == o;
       }
-      if (!found)
-        faults.push_back(v.content + " due " + Clock(o) + " (" + why + ") never reached the service");
+      if (found) return;
+      // Limit: an owed text is made from the row as it stands when it goes
+      // (the row keeps no earlier version): one edited after its text was
+      // due, while the service or the session had failed it, goes with its
+      // new text, or not at all when withdrawn or moved.
+      const Span* next = nullptr;
+      for (const Span& later : spans_)
+        if (later.v.n == v.n && due < later.from && !later.byScan && (!next || later.from < next->from)) next = &later;
+      if (next && failedBetween(due, next->from)) return;
+      // What went of the version for a later occurrence instead, if anything:
+      // a text owed that stood for both.
+      std::string instead;
+      for (size_t i = 0; i < log.size() && instead.empty(); ++i) {
+        if (!reachedAt[i] || log[i].content != v.content) continue;
+        const std::optional<COleDateTime> of = countsFor(i);
+        if (of && o < *of)
+          instead = "; #" + std::to_string(i) + " (" + log[i].phase + ") went for " + Clock(*of) + " instead";
+      }
+      faults.push_back(v.content + " due " + Clock(o) + " (" + why + ") never reached the service" + instead);
     });
   }
 
-  // None three times: each delivery counts for the occurrence it stands
-  // for (a text for the latest one up to the end of its minute, the last a
-  // tick there fires: a text owed of an earlier occurrence made in the
-  // minute before the next one is due is not that one's). Two kinds of
-  // text stand for an earlier one than that:
-  // - a start's: it texts what the sessions before it owed, due by its
-  //   moment, never one due later in its minute;
-  // - a tick's second text of a reminder: a tick texts each reminder once
-  //   for what it fires, its latest occurrence, and then once in its batch
-  //   of tries for an earlier one still owed, which the tick's own text
-  //   does not cover (the retry leaves out an occurrence queued already).
-  // Counted for the later occurrence, such an owed text and that one's own
-  // two tries (a cut, then taken) made three (seeds 2923 and 6602).
-  std::vector<int> rankInTick(log.size(), 0);
-  {
-    std::map<std::tuple<int, DATE, std::string, std::string>, int> made;
-    for (size_t i = 0; i < log.size(); ++i) {
-      const LoggedRequest& r = log[i];
-      if (r.kind != LoggedRequest::kNow || r.phase.rfind("tick", 0) != 0) continue;
-      rankInTick[i] = made[{r.session, static_cast<DATE>(r.madeAt), r.phase, r.content}]++;
-    }
-  }
+  // None three times: each delivery counts for the one occurrence it was
+  // made for (above).
   std::map<std::pair<std::string, double>, int> times;
-  std::map<std::string, Version> byContent;
-  for (const Span& s : spans_) byContent[s.v.content] = s.v;
-  for (const Delivery& d : deliveries) {
-    const auto it = byContent.find(d.content);
-    if (it == byContent.end()) continue;
-    const Version& v = it->second;
-    std::optional<COleDateTime> latest;
-    if (d.scheduled) {
-      ForEachRemindOccurrence(v.first, v.times, v.step, d.at, d.at + COleDateTimeSpan(0, 0, 0, 59),
-                              [&](long long, const COleDateTime& o) {
-        if (!latest) latest = o;
-      });
-    } else {
-      const bool start = log[d.index].phase == "start";
-      std::vector<COleDateTime> upTo;
-      ForEachRemindOccurrence(v.first, v.times, v.step, d.at - COleDateTimeSpan(3, 0, 0, 0),
-                              start ? d.at : minuteOf(d.at) + COleDateTimeSpan(0, 0, 0, 59),
-                              [&](long long, const COleDateTime& o) { upTo.push_back(o); });
-      const size_t back = static_cast<size_t>(rankInTick[d.index]);
-      if (!upTo.empty()) latest = upTo[upTo.size() - 1 - std::min(back, upTo.size() - 1)];
-    }
-    if (!latest) continue;
-    // Carve-out: a send whose note an older settings file put back took
-    // away is unknown to the program, which may text it once more. The
-    // copy is taken between sessions, so a send of its very second is the
-    // next session's, after it.
+  for (size_t i = 0; i < log.size(); ++i) {
+    const LoggedRequest& r = log[i];
+    if (!reachedAt[i] || r.reaction == Reaction::kRefuse) continue;
+    const std::optional<COleDateTime> of = countsFor(i);
+    if (!of) continue;
+    // Limit: a send whose note an older settings file put back took away
+    // is unknown to the program, which may text it once more. The copy is
+    // taken between sessions, so a send of its very second is the next
+    // session's, after it.
     bool forgotten = false;
     for (const auto& [taken, back] : settingsLost_)
-      if (!(log[d.index].madeAt < taken) && !(back < log[d.index].madeAt)) forgotten = true;
+      if (!(r.madeAt < taken) && !(back < r.madeAt)) forgotten = true;
     if (forgotten) continue;
-    if (++times[{d.content, static_cast<DATE>(*latest)}] == 3)
-      faults.push_back(d.content + " due " + Clock(*latest) + " reached the phone three times");
+    if (++times[{r.content, static_cast<DATE>(*of)}] == 3)
+      faults.push_back(r.content + " due " + Clock(*of) + " reached the phone three times");
   }
 
   // Nothing withdrawn still has a send standing after the end.
-  for (const Delivery& d : deliveries) {
-    if (!d.scheduled || !(end < d.at)) continue;
-    const LoggedRequest& r = log[d.index];
-    // Carve-out: a send the program never heard taken (cut, held, or the
-    // kill at that request) has no note to withdraw it by; nor one whose
-    // note an older settings file put back took away.
-    if (r.reaction != Reaction::kAccept) continue;
+  for (size_t i = 0; i < log.size(); ++i) {
+    const LoggedRequest& r = log[i];
+    if (r.kind != LoggedRequest::kLater || !reachedAt[i] || r.reaction == Reaction::kRefuse || !(end < r.stamp))
+      continue;
+    // Limit: a send the program never heard taken (cut, held, or the kill
+    // at that request) has no note to withdraw it by.
+    if (r.reaction != Reaction::kAccept || r.killPoint) continue;
+    // Limits: a send whose note an older settings file put back took away;
+    // and settings put back from before the database's identity forget it,
+    // so the file takes a fresh one and its sends are noted under that; a
+    // backup made before then, put back after such a send, carries the
+    // forgotten identity, which those settings take for another
+    // database's: it starts afresh, and the sends noted under the fresh
+    // identity are never read to be withdrawn.
     bool lost = false;
     for (const auto& [taken, back] : settingsLost_)
       if (taken < r.madeAt && !(back < r.madeAt)) lost = true;
-    // Carve-out (a documented limit): settings put back from before the
-    // database's identity forget it, so the file takes a fresh one and its
-    // sends are noted under that; a backup made before then, put back after
-    // such a send, carries the forgotten identity, which those settings
-    // take for another database's: it starts afresh, and the sends noted
-    // under the fresh identity are never read to be withdrawn.
     for (const auto& [taken, back] : settingsLost_)
       for (const auto& [backupAt, restoredAt] : dbRestores_)
         if (!(r.madeAt < back) && backupAt < back && r.madeAt < restoredAt) lost = true;
     if (lost) continue;
-    const bool killedThere = r.killPoint;
-    const int n = nOf(d.content);
-    const Version* current = Current(n);
-    const bool wanted = current && current->content == d.content && current->exists && current->flagged &&
+    const Version* current = Current(nOf(r.content));
+    const bool wanted = current && current->content == r.content && current->exists && current->flagged &&
                         current->on && current->rid == r.rid;
-    if (!wanted && !killedThere)
-      faults.push_back(d.content + " (id " + std::to_string(r.rid) + ") still has a send standing for " +
-                       Clock(d.at) + " though the user withdrew it");
+    if (!wanted)
+      faults.push_back(r.content + " (id " + std::to_string(r.rid) + ") still has a send standing for " +
+                       Clock(r.stamp) + " though the user withdrew it");
   }
   return faults;
 }
@@ -1515,7 +1646,15 @@ std::string LogText(const std::vector<LoggedRequest>& log) {
   return o.str();
 }
 
-// The seeds to run: the environment's, else the table.
+// How many fresh seeds a run of the table adds (PRAVENOR_TEXTS_FRESH
+// overrides): none while fresh seeds still find losses the program is
+// being mended for, or CI would fail on whichever slice a commit draws.
+constexpr int kFreshSeedsPerRun = 0;
+// Fresh seeds start here, past every range run by hand, plus the offset
+// CI derives from its commit (PRAVENOR_TEXTS_FRESH_FROM).
+constexpr std::uint64_t kFreshSeedsFrom = 1000000;
+
+// The seeds to run: the environment's, else the table and a fresh slice.
 std::vector<SeedRow> SeedsToRun() {
   if (const char* one = std::getenv("PRAVENOR_TEXTS_SEED")) return {{std::strtoull(one, nullptr, 10), "asked for"}};
   if (const char* range = std::getenv("PRAVENOR_TEXTS_SEEDS")) {
@@ -1528,6 +1667,13 @@ std::vector<SeedRow> SeedsToRun() {
     return seeds;
   }
   std::vector<SeedRow> seeds(std::begin(kSeedTable), std::end(kSeedTable));
+  // Beside the table, a slice of fresh seeds from where CI says (its
+  // commit's): another slice every commit.
+  int fresh = kFreshSeedsPerRun;
+  if (const char* count = std::getenv("PRAVENOR_TEXTS_FRESH")) fresh = std::atoi(count);
+  std::uint64_t first = kFreshSeedsFrom;
+  if (const char* from = std::getenv("PRAVENOR_TEXTS_FRESH_FROM")) first = kFreshSeedsFrom + std::strtoull(from, nullptr, 10);
+  for (int i = 0; i < fresh; ++i) seeds.push_back({first + static_cast<std::uint64_t>(i), "fresh"});
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   constexpr bool kSanitized = true;
 #elif defined(__has_feature)

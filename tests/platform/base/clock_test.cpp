@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,6 +75,28 @@ TEST(Clock, ListenersHearEveryMoveOfFakeTime) {
   pv::Clock::RemoveListener(id);
   pv::Clock::AdvanceBy(1);
   EXPECT_EQ(seen.size(), 5u);
+}
+
+// A test's service standing for the time a held request costs moves the
+// tick count alone: the wall time is the test's, and no listener (the
+// window manager's timers, on another thread) is called from its thread.
+TEST(Clock, TheTickAloneMovesWithoutTheWallTimeOrTheListeners) {
+  pv::FakeClockScope clock(2026, 3, 10, 9, 0, 0);
+  int heard = 0;
+  const int id = pv::Clock::AddListener([&] { ++heard; });
+  const std::int64_t utc = pv::Clock::UtcNow();
+  const ULONGLONG tick = GetTickCount64();
+  pv::Clock::AdvanceTickAlone(15000);
+  EXPECT_EQ(GetTickCount64() - tick, 15000u);
+  EXPECT_EQ(pv::Clock::UtcNow(), utc);
+  EXPECT_EQ(heard, 0);
+  pv::Clock::RemoveListener(id);
+  // On the real clock it does nothing.
+  pv::Clock::UseReal();
+  const std::uint64_t real = pv::Clock::TickCount64();
+  pv::Clock::AdvanceTickAlone(3600000);
+  EXPECT_LT(pv::Clock::TickCount64() - real, 3600000u);
+  EXPECT_FALSE(pv::Clock::IsFake());
 }
 
 TEST(Clock, RealClockIsTheDefaultAndFakeTimeZoneIsReported) {

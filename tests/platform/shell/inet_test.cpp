@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/clock.h"
 #include "platform/shell/afxinet.h"
 #include "tests/platform/shell/http_server.h"
 
@@ -170,6 +171,32 @@ TEST(HttpClient, AStopFlagEndsTheRequestInProgressAndTheNextOnes) {
   again.SetStopFlag(stop);
   EXPECT_EQ(Post(again, server.port(), "c=d").error, ERROR_INTERNET_OPERATION_CANCELLED);
   EXPECT_EQ(server.Requests().size(), 1u);  // never sent
+}
+
+// Tests on the fake clock count a request's time-out on it: a request the
+// server holds ends once the clock passes the time-out, long before the
+// real time-out would have come, and fails as a time-out.
+TEST(HttpClient, TimeOutsOnTheProgramsClockEndAHeldRequestWhenTheClockPassesThem) {
+  pv::FakeClockScope clock;
+  CInternetSession::SetTimeOutsOnProgramClockForTesting(true);
+  HttpTestServer server;
+  server.Hang();
+  CInternetSession session;
+  ASSERT_TRUE(session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 120000));
+  std::thread service([&] {
+    // Once the request is with the server: the time it holds it.
+    while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pv::Clock::AdvanceTickAlone(120000);
+  });
+  const auto began = std::chrono::steady_clock::now();
+  PostResult r = Post(session, server.port(), "a=b");
+  const auto took = std::chrono::steady_clock::now() - began;
+  service.join();
+  CInternetSession::SetTimeOutsOnProgramClockForTesting(false);
+  EXPECT_EQ(r.error, ERROR_INTERNET_TIMEOUT);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  // libcurl looks about once a second; the real time-out is two minutes.
+  EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 TEST(HttpClient, TimeoutsDefaultToSecondsAndRefuseZero) {
