@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/textledger.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/ado/ado.h"
@@ -128,12 +129,13 @@ TEST(GoneIdsAtTheTick, ThePassForgetsWhatTheServiceWithdrewInOneWrite) {
       program.App().MarkRemindersChanged();  // an edit: the next tick looks again
     }
     ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
-    const unsigned long writes = pv::RegistryFileWritesForTests();
+    const unsigned long writes = pv::RegistryFileWritesForTests(), commits = CTextLedger::CommitsForTesting();
     SetClock(At(round.tick));
     program.Frame().OnReminderTick(At(round.tick));
     EXPECT_EQ(messenger.cancels - cancelled, round.gone);
     cancelled = messenger.cancels;
-    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 2u) << "the forgets and the tick's note";
+    EXPECT_EQ(CTextLedger::CommitsForTesting() - commits, 2u) << "the forgets and the tick's note";
+    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 0u) << "notes are no settings";
     CDataStore store;
     ASSERT_EQ(store.OpenDatabase(), 2);
     EXPECT_TRUE(CScheduledMessages(store).HeldAfter(At(round.tick)).empty());

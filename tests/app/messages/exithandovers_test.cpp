@@ -62,6 +62,7 @@ class ExitHandOvers : public ::testing::Test {
   void ForgetNotes() {
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
   }
   std::string One(const std::string& sql) { return pvtest::RawSqlite(settings_.home().File("qty.tgd")).One(sql); }
 
