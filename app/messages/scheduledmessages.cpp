@@ -14,6 +14,7 @@
 
 #include "app/data/datastore.h"
 #include "app/data/notesowner.h"
+#include "app/messages/cancelunderway.h"
 #include "app/messages/textledger.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
@@ -354,6 +355,18 @@ void CScheduledMessages::KeyNotes(const CString& databasePath, std::uint32_t ide
   // What an earlier version kept in the settings: each place's notes once.
   for (const CString& section : {m_section, m_pathSection, CString(kSection)}) TakeOverSettingsNotes(section);
   if (m_pathSection != m_section) TakeOverPathNotes();
+  SettleCancelsLeftUnderWay();
+}
+
+void CScheduledMessages::SettleCancelsLeftUnderWay() const {
+  for (const CCancelUnderWay::Left& cancel : CCancelUnderWay::LeftByProcessesGone(m_section)) {
+    // A note of another reminder of the id stays, to be withdrawn again.
+    for (const HeldUnderId& note : HeldAfter(COleDateTime(1900, 1, 1, 0, 0, 0), {cancel.reminder.rid}))
+      if (!note.aside && (note.digest.IsEmpty() || note.digest == cancel.reminder.digest)) ForgetWithdrawn(note);
+    if (cancel.stands.GetStatus() == COleDateTime::valid && !cancel.reminder.digest.IsEmpty())
+      NoteHeld(cancel.reminder, cancel.stands);
+    CCancelUnderWay::Settled(m_section, cancel.reminder.rid);
+  }
 }
 
 // The records of whose notes they are stay in the settings: notes kept

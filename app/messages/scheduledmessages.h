@@ -171,6 +171,11 @@ class CScheduledMessages {
   void KeyNotes(const CString& databasePath, std::uint32_t identity);
   // The notes under the database's path go to its identity's key.
   void TakeOverPathNotes() const;
+  // A cancel an exit of a process gone since left under way (its answer
+  // not noted, CCancelUnderWay): the reminder's own notes are taken as
+  // withdrawn, as after a cancel cut without an answer; what was texted
+  // stands.
+  void SettleCancelsLeftUnderWay() const;
 
   CString m_section;
   CString m_pathSection;  // where the notes were before the identity; m_section when none

@@ -247,6 +247,7 @@ Connection& Shared() {
 
 bool (*g_takeOverHook)(CTextLedger::TakeOverStep) = nullptr;
 unsigned long g_commits = 0;  // under the lock
+void (*g_beforeCommitHook)(const std::vector<CTextLedger::Step>&) = nullptr;
 
 void Bind(sqlite3_stmt* statement, int at, std::u16string_view text) {
   sqlite3_bind_text16(statement, at, text.data(), static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -422,6 +423,7 @@ bool CTextLedger::Apply(const std::vector<Step>& steps) {
   return InTransaction([&](Connection& c) {
     for (const Step& step : steps)
       if (const int rc = RunStep(c, step); rc != SQLITE_OK) return rc;
+    if (g_beforeCommitHook) g_beforeCommitHook(steps);
     return SQLITE_OK;
   });
 }
@@ -527,6 +529,10 @@ unsigned long CTextLedger::CommitsForTesting() {
 void CTextLedger::SimulateUnwritableForTesting(bool unwritable) {
   std::lock_guard<std::mutex> hold(Lock());
   Shared().m_unwritable = unwritable;
+}
+
+void CTextLedger::SetBeforeCommitHookForTesting(void (*hook)(const std::vector<Step>& steps)) {
+  g_beforeCommitHook = hook;
 }
 
 void CTextLedger::SetTakeOverHookForTesting(bool (*hook)(TakeOverStep step)) { g_takeOverHook = hook; }

@@ -101,6 +101,9 @@ class CTextLedger {
   // Tests: the file closed, its log laid into it, so that a copy of the
   // file alone holds every entry; the next use opens it again.
   static void CloseForTesting();
+  // Tests: told the steps of each change made by Apply before it commits
+  // (a test kills the process there). Null: none.
+  static void SetBeforeCommitHookForTesting(void (*hook)(const std::vector<Step>& steps));
   // Tests: how many transactions this process committed.
   static unsigned long CommitsForTesting();
   // Tests: every write fails as on a full disk while on.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,32 +131,49 @@ TEST(TextLedger, EachChangeIsAllOfItsStepsOrNone) {
 }
 
 // Notes are written from the window's thread and from the messenger's as
-// its requests connect; two programs on two data folders may share one
-// settings folder. None of their changes is lost.
-TEST(TextLedger, TwoThreadsAndTwoProcessesLoseNoneOfEachOthersChanges) {
+// its requests connect: none of either's changes is lost.
+TEST(TextLedger, TwoThreadsLoseNoneOfEachOthersChanges) {
   smstest::SettingsHome settings;
-  constexpr int kEach = 200;
-  ASSERT_TRUE(CTextLedger::CanKeep());  // made before the other process starts
-  CTextLedger::CloseForTesting();       // each process with a connection of its own
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    bool all = true;
-    for (int i = 0; i < kEach; ++i) all = CTextLedger::Set(u"child", Name("rid", i), u"20260310090000") && all;
-    ::_exit(all ? 0 : 1);
-  }
+  constexpr int kEach = 300;
   std::thread other([] {
     for (int i = 0; i < kEach; ++i) EXPECT_TRUE(CTextLedger::Set(u"thread", Name("rid", i), u"20260310090000"));
   });
   for (int i = 0; i < kEach; ++i) EXPECT_TRUE(CTextLedger::Set(u"main", Name("rid", i), u"20260310090000"));
   other.join();
+  EXPECT_EQ(CTextLedger::Entries(u"thread").size(), static_cast<size_t>(kEach));
+  EXPECT_EQ(CTextLedger::Entries(u"main").size(), static_cast<size_t>(kEach));
+}
+
+// Two programs on two data folders may share one settings folder: a change
+// made while the other program writes waits its turn instead of being lost.
+TEST(TextLedger, AChangeWaitsForAnotherProgramsTransaction) {
+  smstest::SettingsHome settings;
+  ASSERT_TRUE(CTextLedger::Set(u"S", u"rid1", u"20260310090000"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other program, in the middle of a change of its own.
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(CTextLedger::FilePath().c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO entries(section, name, text) VALUES('other', 'rid1', 'x');",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ::write(ready[1], "1", 1) == 1 && ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    ::_exit(ok ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_TRUE(CTextLedger::Set(u"S", u"rid2", u"20260310090000")) << "waited for the other program";
   int status = 0;
   ASSERT_EQ(child, ::waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's changes all went in";
-  for (const char16_t* section : {u"child", u"thread", u"main"}) {
-    SCOPED_TRACE(pv::Utf16ToUtf8(section));
-    EXPECT_EQ(CTextLedger::Entries(section).size(), static_cast<size_t>(kEach));
-  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(CTextLedger::Text(u"S", u"rid2").IsEmpty());
+  EXPECT_EQ(pv::Utf16ToUtf8(CTextLedger::Text(u"other", u"rid1").GetString()), "x");
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 }  // namespace
