@@ -282,14 +282,7 @@ void TakeOverSettingsNotes(const CString& section) {
 // damaged goes with nothing kept. The tries stay, read where they are.
 // Whether all of them went.
 bool MoveNotes(const CString& from, const CString& to) {
-  std::vector<CTextLedger::Step> steps;
-  for (const CTextLedger::Entry& entry : CTextLedger::Entries(from)) {
-    if (!IsNote(entry.name)) continue;
-    if (NoteFrom(entry.text).moment.GetStatus() == COleDateTime::valid)
-      steps.push_back({to, entry.name, entry.text, CTextLedger::Change::kSetIfLater});
-    steps.push_back({from, entry.name, entry.text, CTextLedger::Change::kEraseIfUnchanged});
-  }
-  return CTextLedger::Apply(steps);
+  return CTextLedger::Move(from, to, {u"rid*", CString(kAsidePrefix) + u"*", kFiredThrough, kTicksReached});
 }
 
 // The database file's full path, one spelling for one place (links and

@@ -111,7 +111,10 @@ class Connection {
   // moved aside and a fresh one started. Caller holds the lock.
   bool Ready() {
     const std::string path = CTextLedger::FilePath();
-    if (m_db && path == m_path) return true;
+    // The file still the one opened: one removed or put in its place (its
+    // folder made anew, a backup copied back) is opened again, or what
+    // the connection holds of the one gone would be taken for it.
+    if (m_db && path == m_path && StillTheFileOpened()) return true;
     // One that could not be made (the folder takes no files) is tried
     // again, as its folder may be mended.
     if (path == m_path && m_openFailed) {
@@ -164,9 +167,16 @@ class Connection {
     m_openFailed = false;
   }
 
+  sqlite3* Db() const { return m_db; }
+
   bool m_unwritable = false;
 
  private:
+  bool StillTheFileOpened() const {
+    struct stat st {};
+    return ::stat(m_path.c_str(), &st) == 0 && st.st_dev == m_file.st_dev && st.st_ino == m_file.st_ino;
+  }
+
   bool OpenFile() {
     const std::string folder = m_path.substr(0, m_path.rfind('/'));
     pv::sys::MakeDirectories(folder);
@@ -194,7 +204,8 @@ class Connection {
                         nullptr, nullptr);
     for (int i = 0; rc == SQLITE_OK && i < kStatementCount; ++i)
       rc = sqlite3_prepare_v3(m_db, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr);
-    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_OK && ::stat(m_path.c_str(), &m_file) == 0) return true;
+    if (rc == SQLITE_OK) rc = SQLITE_CANTOPEN;
     m_lastError = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
     m_lastDamaged = IsDamage(rc);
     Close();
@@ -227,6 +238,7 @@ class Connection {
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  struct stat m_file {};  // the file opened, as the file system knows it
   sqlite3_stmt* m_statements[kStatementCount] = {};
   std::string m_lastError;
   bool m_openFailed = false;
@@ -458,6 +470,36 @@ bool CTextLedger::Move(const CString& from, const CString& to) {
     for (const Entry& entry : moving) {
       rc = RunStep(c, {to, entry.name, entry.text, Change::kSetIfLater});
       if (rc == SQLITE_OK) rc = RunStep(c, {from, entry.name, CString(), Change::kErase});
+      if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+  });
+}
+
+bool CTextLedger::Move(const CString& from, const CString& to, const std::vector<CString>& names) {
+  if (from == to || names.empty()) return true;
+  std::string matching = "(";
+  for (std::size_t i = 0; i < names.size(); ++i) matching += (i ? " OR name GLOB ?" : "name GLOB ?") + std::to_string(i + 3);
+  matching += ")";
+  // Two statements over the section's entries, not three per entry: a
+  // database's years of notes move at its first start with an identity.
+  const std::string copy =
+      "INSERT INTO entries(section, name, text, moment) SELECT ?2, name, text, moment FROM entries"
+      " WHERE section=?1 AND moment IS NOT NULL AND " + matching +
+      " ON CONFLICT(section, name) DO UPDATE SET text=excluded.text, moment=excluded.moment"
+      " WHERE entries.moment IS NULL OR entries.moment<excluded.moment";
+  const std::string drop = "DELETE FROM entries WHERE section=?1 AND " + matching;
+  return InTransaction([&](Connection& c) {
+    for (const std::string* sql : {&copy, &drop}) {
+      sqlite3_stmt* statement = nullptr;
+      int rc = sqlite3_prepare_v2(c.Db(), sql->c_str(), -1, &statement, nullptr);
+      if (rc == SQLITE_OK) {
+        Bind(statement, 1, View(from));
+        Bind(statement, 2, View(to));
+        for (std::size_t i = 0; i < names.size(); ++i) Bind(statement, static_cast<int>(i) + 3, View(names[i]));
+        rc = Run(statement);
+      }
+      sqlite3_finalize(statement);
       if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -72,6 +72,12 @@ class CTextLedger {
   // hold one, in one transaction.
   static bool Move(const CString& from, const CString& to);
 
+  // The entries of `from` whose names match one of `names` (GLOB
+  // patterns, e.g. "rid*") go to `to`, in one transaction: one with a
+  // moment where `to` holds none of the entry or an earlier one, the others
+  // dropped. Whether they went.
+  static bool Move(const CString& from, const CString& to, const std::vector<CString>& names);
+
   // Entries kept before the ledger took them, marked as taken with them in
   // one transaction under `source`; an entry the ledger holds already is
   // newer and stays. Whether they are in.

@@ -41,6 +41,27 @@ TEST(TextLedger, LivesBesideTheSettingsOfEachSettingsFolder) {
   EXPECT_TRUE(CTextLedger::Text(u"S", u"rid1").IsEmpty()) << "another folder's ledger";
 }
 
+// A ledger file removed while the program runs (its settings folder made
+// anew) is not read from what the program still held open of it: what the
+// new one says counts, and changes go to it.
+TEST(TextLedger, AFileRemovedWhileInUseIsOpenedAnew) {
+  smstest::SettingsHome settings;
+  ASSERT_TRUE(CTextLedger::Set(u"S", u"rid1", u"20260310090000"));
+  const std::string file = CTextLedger::FilePath();
+  for (const std::string& part : {file, file + "-wal", file + "-shm"}) fs::remove(part);
+  EXPECT_TRUE(CTextLedger::Text(u"S", u"rid1").IsEmpty());
+  ASSERT_TRUE(CTextLedger::Set(u"S", u"rid2", u"20260310100000"));
+  ASSERT_TRUE(fs::exists(file));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM entries", -1, &read, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, 0))), "rid2");
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+}
+
 // What is not a ledger the program can use (not a database, cut short, a
 // folder in its place) is moved aside unchanged, told once, and a fresh
 // ledger takes the change that found it.
