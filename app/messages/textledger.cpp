@@ -489,16 +489,31 @@ bool CTextLedger::Move(const CString& from, const CString& to, const std::vector
       " ON CONFLICT(section, name) DO UPDATE SET text=excluded.text, moment=excluded.moment"
       " WHERE entries.moment IS NULL OR entries.moment<excluded.moment";
   const std::string drop = "DELETE FROM entries WHERE section=?1 AND " + matching;
+  const auto prepared = [&](Connection& c, const std::string& sql, sqlite3_stmt** statement) {
+    const int rc = sqlite3_prepare_v2(c.Db(), sql.c_str(), -1, statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    Bind(*statement, 1, View(from));
+    Bind(*statement, 2, View(to));
+    for (std::size_t i = 0; i < names.size(); ++i) Bind(*statement, static_cast<int>(i) + 3, View(names[i]));
+    return SQLITE_OK;
+  };
+  // Nothing to move, as at every use of the notes after the first: no
+  // write at all.
+  {
+    std::lock_guard<std::mutex> hold(Lock());
+    Connection& c = Shared();
+    if (!c.Ready()) return false;
+    sqlite3_stmt* any = nullptr;
+    int rc = prepared(c, "SELECT 1 FROM entries WHERE section=?1 AND " + matching + " LIMIT 1", &any);
+    if (rc == SQLITE_OK) rc = sqlite3_step(any);
+    sqlite3_finalize(any);
+    if (rc == SQLITE_DONE) return true;
+  }
   return InTransaction([&](Connection& c) {
     for (const std::string* sql : {&copy, &drop}) {
       sqlite3_stmt* statement = nullptr;
-      int rc = sqlite3_prepare_v2(c.Db(), sql->c_str(), -1, &statement, nullptr);
-      if (rc == SQLITE_OK) {
-        Bind(statement, 1, View(from));
-        Bind(statement, 2, View(to));
-        for (std::size_t i = 0; i < names.size(); ++i) Bind(statement, static_cast<int>(i) + 3, View(names[i]));
-        rc = Run(statement);
-      }
+      int rc = prepared(c, *sql, &statement);
+      if (rc == SQLITE_OK) rc = Run(statement);
       sqlite3_finalize(statement);
       if (rc != SQLITE_OK) return rc;
     }
