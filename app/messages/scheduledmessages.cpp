@@ -14,6 +14,8 @@
 
 #include "app/data/datastore.h"
 #include "app/data/notesowner.h"
+#include "app/messages/cancelunderway.h"
+#include "app/messages/textledger.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "platform/system/sysutil.h"
@@ -172,46 +174,37 @@ CString Stored(const CString& section, const CString& name) {
   return CString(std::move(text));
 }
 
-// A value's text in an open key; empty when it is not there.
-CString StoredIn(HKEY key, const CString& name) {
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, name.GetString(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
-    return CString();
-  std::u16string text(bytes / sizeof(char16_t) + 1, u'\0');
-  bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
-  if (RegQueryValueExW(key, name.GetString(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ)
-    return CString();
-  text.resize(std::char_traits<char16_t>::length(text.c_str()));
-  return CString(std::move(text));
+// A note's text in the ledger; empty when none. Where the ledger cannot be
+// made (the settings folder takes no files), the notes an earlier version
+// kept in the settings are read where they are.
+CString Noted(const CString& section, const CString& name) {
+  if (!CTextLedger::CanRead()) return Stored(section, name);
+  return CTextLedger::Text(section, name);
+}
+
+std::vector<CString> NotedEach(const CString& section, const std::vector<CString>& names) {
+  if (CTextLedger::CanRead()) return CTextLedger::Texts(section, names);
+  std::vector<CString> texts;
+  texts.reserve(names.size());
+  for (const CString& name : names) texts.push_back(Stored(section, name));
+  return texts;
 }
 
 // Marks what the notes `withdrawn` (each an id and a note's text) were made
 // for as withdrawn by a cancel the service took, beside `section`; the later
 // of two moments counts. A note that does not say which reminder it was
 // made for, or whose moment is past, leaves no mark: a row put back has
-// nothing of it still to come.
-void NoteCancelled(const CString& section, const std::vector<std::pair<int, CString>>& withdrawn) {
+// nothing of it still to come. Added to `steps`, the change they go with.
+void NoteCancelled(const CString& section, const std::vector<std::pair<int, CString>>& withdrawn,
+                   std::vector<CTextLedger::Step>& steps) {
   const COleDateTime now = COleDateTime::GetCurrentTime();
-  std::vector<std::pair<CString, COleDateTime>> marks;
+  const CString marks = CancelsSection(section);
   for (const auto& [rid, text] : withdrawn) {
     const Note note = NoteFrom(text);
     if (rid > 0 && !note.digest.IsEmpty() && note.moment.GetStatus() == COleDateTime::valid && now < note.moment)
-      marks.emplace_back(CancelledEntry(rid, note.digest), note.moment);
+      steps.push_back(
+          {marks, CancelledEntry(rid, note.digest), StampOf(note.moment), CTextLedger::Change::kSetIfLater});
   }
-  if (marks.empty()) return;
-  HKEY key = CTKRegistryManager(HKEY_CURRENT_USER)
-                 .OpenSectionKey(CancelsSection(section).GetString(), KEY_READ | KEY_SET_VALUE);
-  if (!key) return;
-  for (const auto& [name, moment] : marks) {
-    const COleDateTime kept = MomentOf(StoredIn(key, name));
-    if (kept.GetStatus() == COleDateTime::valid && !(kept < moment)) continue;
-    const CString stamp = StampOf(moment);
-    RegSetValueExW(key, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp.GetString()),
-                   static_cast<DWORD>((stamp.GetLength() + 1) * sizeof(char16_t)));
-  }
-  RegCloseKey(key);
 }
 
 // A note, not a record of where a database was: "rid<N>", "withdraw<N>",
@@ -221,19 +214,17 @@ bool IsNote(const CString& name) {
          (name.GetLength() > kAsidePrefixLength && name.Left(kAsidePrefixLength) == kAsidePrefix);
 }
 
-// Each text value kept in `section`, its name and text looked at where
-// they lie, in one pass over the key (years of notes make no copy of every
-// name and text). A name or text too long for a note is passed over; the
-// key gone meanwhile passes nothing. `reserve` is told how many values the
-// key holds first.
-template <typename Visit, typename Reserve>
-void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
+// What the ledger keeps of a notes' key: the notes and the tries ("tries<N>").
+bool IsKeptInTheLedger(const CString& name) { return IsNote(name) || (name.GetLength() > 5 && name.Left(5) == u"tries"); }
+
+// Each text value kept in `section` of the settings, its name and text
+// looked at where they lie, in one pass over the key (years of notes make
+// no copy of every name and text). A name or text too long for a note is
+// passed over; the key gone meanwhile passes nothing.
+template <typename Visit>
+void ForEachSettingsValue(const CString& section, Visit visit) {
   HKEY key = OpenExisting(section);
   if (!key) return;
-  DWORD count = 0;
-  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                       nullptr) == ERROR_SUCCESS)
-    reserve(count);
   // One call for the key's values: years of notes would take the
   // registry's lock and find the key again per value.
   pv::RegVisitValues(key, [&](std::u16string_view name, DWORD type, const BYTE* bytes, DWORD size) {
@@ -249,50 +240,49 @@ void ForEachTextValue(const CString& section, Reserve reserve, Visit visit) {
   RegCloseKey(key);
 }
 
-// The notes kept in `section`, by name.
-std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
-  std::vector<std::pair<CString, CString>> notes;
-  ForEachTextValue(
-      section, [](DWORD) {},
-      [&](std::u16string_view name, std::u16string_view text) {
-        CString named(name);
-        if (IsNote(named)) notes.emplace_back(std::move(named), CString(text));
-      });
-  return notes;
-}
-
-// The notes of `from` go to `to`, the later of two moments counting, in one
-// pass: the new values set and the old ones erased together (thousands of
-// notes erased one by one would renumber the key's values at each), and
-// written as one rewrite of the settings file, so a kill keeps either the
-// move whole or nothing of it, never a note in neither place. A note that
-// cannot be kept in `to` stays in `from`. Whether all of them went.
-bool MoveNotes(const CString& from, const CString& to) {
-  const std::vector<std::pair<CString, CString>> notes = NotesIn(from);
-  if (notes.empty()) return true;
+// The notes an earlier version kept in the settings under `section`, and
+// the marks beside them, go to the ledger: copied in one transaction (an
+// entry the ledger holds is newer and stays) that also records the copy,
+// then removed from the settings in one write. A kill between the two
+// leaves them in both; the next take-over finds the copy recorded and only
+// removes them, so a note forgotten since is not brought back. Notes the
+// ledger cannot take stay in the settings, to be taken later.
+void TakeOverSettingsNotes(const CString& section) {
+  const CString marksSection = CancelsSection(section);
+  std::vector<CTextLedger::Kept> kept;
+  std::vector<std::u16string> notes, marks;
+  ForEachSettingsValue(section, [&](std::u16string_view name, std::u16string_view text) {
+    CString named(name);
+    if (!IsKeptInTheLedger(named)) return;
+    kept.push_back({section, named, CString(text)});
+    notes.emplace_back(name);
+  });
+  ForEachSettingsValue(marksSection, [&](std::u16string_view name, std::u16string_view text) {
+    kept.push_back({marksSection, CString(name), CString(text)});
+    marks.emplace_back(name);
+  });
+  if (kept.empty()) return;
+  if (!CTextLedger::TookOver(section) && !CTextLedger::TakeOver(section, kept)) return;
+  if (!CTextLedger::TakeOverGoesOn(CTextLedger::TakeOverStep::kSettingsRemoval)) return;
   const pv::RegistryWriteBatch oneWrite;
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  HKEY source = registry.OpenSectionKey(from.GetString(), KEY_READ | KEY_SET_VALUE);
-  HKEY target = registry.OpenSectionKey(to.GetString(), KEY_READ | KEY_SET_VALUE);
-  bool moved = source && target;
-  std::vector<std::u16string> taken;
-  if (moved)
-    for (const auto& [name, text] : notes) {
-      const COleDateTime older = NoteFrom(text).moment;
-      const COleDateTime own = NoteFrom(StoredIn(target, name)).moment;
-      const bool needed =
-          older.GetStatus() == COleDateTime::valid && (own.GetStatus() != COleDateTime::valid || own < older);
-      if (needed && RegSetValueExW(target, name.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
-                                   static_cast<DWORD>((text.GetLength() + 1) * sizeof(char16_t))) != ERROR_SUCCESS) {
-        moved = false;
-        continue;
-      }
-      taken.emplace_back(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+  if (!notes.empty())
+    if (HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE)) {
+      pv::RegDeleteValues(key, notes);
+      RegCloseKey(key);
     }
-  if (source && pv::RegDeleteValues(source, taken) != ERROR_SUCCESS) moved = false;
-  if (source) RegCloseKey(source);
-  if (target) RegCloseKey(target);
-  return moved;
+  // The marks' key holds nothing else.
+  if (!marks.empty()) registry.WriteProfileString(marksSection.GetString(), nullptr, nullptr);
+  CTextLedger::TakeOverGoesOn(CTextLedger::TakeOverStep::kSettingsWrite);
+}
+
+// The notes of `from` go to `to` in the ledger, the later of two moments
+// counting, in one transaction: a kill keeps either the move whole or
+// nothing of it, never a note in neither place. A note whose moment is
+// damaged goes with nothing kept. The tries stay, read where they are.
+// Whether all of them went.
+bool MoveNotes(const CString& from, const CString& to) {
+  return CTextLedger::Move(from, to, {u"rid*", CString(kAsidePrefix) + u"*", kFiredThrough, kTicksReached});
 }
 
 // The database file's full path, one spelling for one place (links and
@@ -355,10 +345,26 @@ CScheduledMessages::CScheduledMessages(const CString& databasePath, std::uint32_
 void CScheduledMessages::KeyNotes(const CString& databasePath, std::uint32_t identity) {
   m_section = identity ? SectionFor(identity) : SectionFor(databasePath);
   m_pathSection = SectionFor(databasePath);
+  // What an earlier version kept in the settings: each place's notes once.
+  for (const CString& section : {m_section, m_pathSection, CString(kSection)}) TakeOverSettingsNotes(section);
   if (m_pathSection != m_section) TakeOverPathNotes();
+  SettleCancelsLeftUnderWay();
 }
 
-bool CScheduledMessages::CanKeep() { return pv::RegistryCanSave(); }
+void CScheduledMessages::SettleCancelsLeftUnderWay() const {
+  for (const CCancelUnderWay::Left& cancel : CCancelUnderWay::LeftByProcessesGone(m_section)) {
+    // A note of another reminder of the id stays, to be withdrawn again.
+    for (const HeldUnderId& note : HeldAfter(COleDateTime(1900, 1, 1, 0, 0, 0), {cancel.reminder.rid}))
+      if (!note.aside && (note.digest.IsEmpty() || note.digest == cancel.reminder.digest)) ForgetWithdrawn(note);
+    if (cancel.stands.GetStatus() == COleDateTime::valid && !cancel.reminder.digest.IsEmpty())
+      NoteHeld(cancel.reminder, cancel.stands);
+    CCancelUnderWay::Settled(m_section, cancel.reminder.rid);
+  }
+}
+
+// The records of whose notes they are stay in the settings: notes kept
+// without them could be taken for another database's at the next start.
+bool CScheduledMessages::CanKeep() { return CTextLedger::CanKeep() && pv::RegistryCanSave(); }
 
 void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
   if (!store.IsOpen() || store.IdentityConfirmed()) return;
@@ -380,11 +386,12 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
   facts.fileMadeAtThisOpen = store.FileMadeAtOpen();
   facts.file = FileIdOf(hereText);
   const CString section = SectionFor(identity);
+  TakeOverSettingsNotes(section);
   const CString usedFrom = Stored(section, kUsedFrom);
   facts.usedFromKnown = !usedFrom.IsEmpty();
   facts.usedHere = facts.usedFromKnown && SamePlace(ToUtf8(usedFrom), here);
   facts.usedFile = FileIdFromText(Stored(section, kUsedFile));
-  facts.identityHasHistory = facts.usedFromKnown || facts.usedFile || !NotesIn(section).empty();
+  facts.identityHasHistory = facts.usedFromKnown || facts.usedFile || CTextLedger::Holds(section);
   facts.seenHere = IdentityIn(Stored(pathSection, kLastIdentity));
   const CString seenHereSection = facts.seenHere ? SectionFor(facts.seenHere) : CString();
   if (facts.seenHere && facts.seenHere != identity) {
@@ -402,6 +409,7 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
       // The same database restored from a backup taken before it had an
       // identity: its notes are this one's,
       // or what the service holds would be texted again.
+      TakeOverSettingsNotes(seenHereSection);
       if (MoveNotes(seenHereSection, section))
         CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(seenHereSection.GetString(), nullptr, nullptr);
       break;
@@ -428,181 +436,174 @@ void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
 void CScheduledMessages::TakeOverPathNotes() const { MoveNotes(m_pathSection, m_section); }
 
 COleDateTime CScheduledMessages::HeldThrough(const ReminderFingerprint& reminder) const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = Entry(reminder.rid);
-  Note held = NoteFrom(Stored(m_section, name));
+  Note held = NoteFrom(Noted(m_section, name));
   if (!CountsFor(held, reminder)) held.moment.SetStatus(COleDateTime::invalid);
   // A note left under the database's path (it could not be moved), and one
   // of an older version, per reminder only: this database takes them when
   // they count for this reminder and say more than its own.
+  std::vector<CTextLedger::Step> taken;
   for (const CString& older : {m_pathSection, CString(kSection)}) {
     if (older == m_section) continue;
-    const CString text = Stored(older, name);
+    const CString text = Noted(older, name);
     if (text.IsEmpty()) continue;
     const Note note = NoteFrom(text);
     if (CountsFor(note, reminder) && (held.moment.GetStatus() != COleDateTime::valid || held.moment < note.moment)) {
       held = note;
-      registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
+      taken.push_back({m_section, name, text, CTextLedger::Change::kSet});
     }
-    registry.WriteProfileString(older.GetString(), name.GetString(), nullptr);
+    taken.push_back({older, name, CString(), CTextLedger::Change::kErase});
   }
+  CTextLedger::Apply(taken);
   return held.moment;
 }
 
 std::vector<COleDateTime> CScheduledMessages::HeldThroughEach(const std::vector<ReminderFingerprint>& reminders) const {
+  std::vector<CString> names;
+  names.reserve(reminders.size());
+  for (const ReminderFingerprint& reminder : reminders) names.push_back(Entry(reminder.rid));
+  const std::vector<CString> own = NotedEach(m_section, names);
+  std::vector<std::vector<CString>> older;
+  for (const CString& section : {m_pathSection, CString(kSection)})
+    if (section != m_section) older.push_back(NotedEach(section, names));
   std::vector<COleDateTime> held;
   held.reserve(reminders.size());
-  HKEY own = OpenExisting(m_section);
-  std::vector<HKEY> older;
-  for (const CString& section : {m_pathSection, CString(kSection)})
-    if (section != m_section)
-      if (HKEY key = OpenExisting(section)) older.push_back(key);
-  for (const ReminderFingerprint& reminder : reminders) {
-    const CString name = Entry(reminder.rid);
+  for (std::size_t i = 0; i < reminders.size(); ++i) {
     bool elsewhere = false;
-    for (HKEY key : older) elsewhere = elsewhere || !StoredIn(key, name).IsEmpty();
+    for (const std::vector<CString>& texts : older) elsewhere = elsewhere || !texts[i].IsEmpty();
     // A note left under the path or by an older version: taken over as
     // HeldThrough takes it.
     if (elsewhere) {
-      held.push_back(HeldThrough(reminder));
+      held.push_back(HeldThrough(reminders[i]));
       continue;
     }
-    Note note = NoteFrom(own ? StoredIn(own, name) : CString());
-    if (!CountsFor(note, reminder)) note.moment.SetStatus(COleDateTime::invalid);
+    Note note = NoteFrom(own[i]);
+    if (!CountsFor(note, reminders[i])) note.moment.SetStatus(COleDateTime::invalid);
     held.push_back(note.moment);
   }
-  for (HKEY key : older) RegCloseKey(key);
-  if (own) RegCloseKey(own);
   return held;
 }
 
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
+  std::vector<CTextLedger::Step> steps;
   // The tries of an occurrence held now no longer count.
   for (const CString& section : {m_section, m_pathSection}) {
-    const CString tries = Stored(section, TriesEntry(reminder.rid));
+    const CString tries = Noted(section, TriesEntry(reminder.rid));
     if (tries.IsEmpty()) continue;
     const COleDateTime tried = MomentOf(tries.Left(kStampLength));
     if (tried.GetStatus() != COleDateTime::valid || !(when < tried))
-      CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(section.GetString(), TriesEntry(reminder.rid).GetString(),
-                                                               nullptr);
+      steps.push_back({section, TriesEntry(reminder.rid), CString(), CTextLedger::Change::kErase});
   }
   const COleDateTime held = HeldThrough(reminder);
   // A later note of this reminder stands; one made for another reminder of
   // the same id is replaced.
-  if (held.GetStatus() == COleDateTime::valid && !(held < when)) return;
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  if (held.GetStatus() == COleDateTime::valid && !(held < when)) {
+    CTextLedger::Apply(steps);
+    return;
+  }
   const CString name = Entry(reminder.rid);
   // A note of another reminder of this id whose sends may still come: kept
   // aside until a cancel of the id withdraws them (the later one counting).
-  const CString replaced = Stored(m_section, name);
+  const CString replaced = Noted(m_section, name);
   const Note other = NoteFrom(replaced);
   if (!CountsFor(other, reminder) && other.moment.GetStatus() == COleDateTime::valid && when < other.moment) {
-    const COleDateTime aside = NoteFrom(Stored(m_section, Aside(reminder.rid))).moment;
+    const COleDateTime aside = NoteFrom(Noted(m_section, Aside(reminder.rid))).moment;
     if (aside.GetStatus() != COleDateTime::valid || aside < other.moment)
-      registry.WriteProfileString(m_section.GetString(), Aside(reminder.rid).GetString(), replaced.GetString());
+      steps.push_back({m_section, Aside(reminder.rid), replaced, CTextLedger::Change::kSet});
   }
-  registry.WriteProfileString(m_section.GetString(), name.GetString(), NoteText(reminder, when).GetString());
+  steps.push_back({m_section, name, NoteText(reminder, when), CTextLedger::Change::kSet});
+  CTextLedger::Apply(steps);
 }
 
 void CScheduledMessages::Forget(int rid) const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  std::vector<CTextLedger::Step> steps;
   std::vector<std::pair<int, CString>> withdrawn;
   for (const CString& name : {Entry(rid), Aside(rid)})
     for (const CString& section : {m_section, m_pathSection, CString(kSection)})
-      if (CString text = Stored(section, name); !text.IsEmpty()) {
-        registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
+      if (CString text = Noted(section, name); !text.IsEmpty()) {
+        steps.push_back({section, name, CString(), CTextLedger::Change::kErase});
         withdrawn.emplace_back(rid, std::move(text));
       }
-  NoteCancelled(m_section, withdrawn);
+  NoteCancelled(m_section, withdrawn, steps);
+  CTextLedger::Apply(steps);
 }
+
+namespace {
+
+// A note of `section` read for HeldAfter: "rid<N>" or "withdraw<N>" whose
+// moment is later than `after`.
+void AddHeldAfter(const CString& named, const CString& text, const COleDateTime& after,
+                  std::vector<CScheduledMessages::HeldUnderId>& held) {
+  const std::u16string_view name(named.GetString(), static_cast<std::size_t>(named.GetLength()));
+  const bool aside = name.substr(0, kAsidePrefixLength) == kAsidePrefix;
+  if (!aside && name.substr(0, 3) != u"rid") return;
+  const int rid = RidIn(name, aside ? kAsidePrefixLength : 3);
+  if (rid <= 0) return;
+  Note read = NoteFrom(text);
+  if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) return;
+  CScheduledMessages::HeldUnderId& note = held.emplace_back();
+  note.rid = rid;
+  note.aside = aside;
+  note.through = read.moment;
+  note.digest = std::move(read.digest);
+  note.text = text;
+}
+
+}  // namespace
 
 std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after) const {
   std::vector<HeldUnderId> held;
   // Left under the path when they could not be moved, too.
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
-  for (const CString& section : sections) {
-    ForEachTextValue(
-        section, [&](DWORD count) { held.reserve(held.size() + count); },
-        [&](std::u16string_view named, std::u16string_view text) {
-          const bool aside = named.substr(0, kAsidePrefixLength) == kAsidePrefix;
-          if (!aside && named.substr(0, 3) != u"rid") return;
-          const int rid = RidIn(named, aside ? kAsidePrefixLength : 3);
-          if (rid <= 0) return;
-          Note read = NoteFrom(text);
-          if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) return;
-          HeldUnderId& note = held.emplace_back();
-          note.rid = rid;
-          note.aside = aside;
-          note.through = read.moment;
-          note.digest = std::move(read.digest);
-          note.text = CString(text);
-        });
-  }
+  // The notes later than a moment are read by it, not every note.
+  for (const CString& section : sections)
+    for (const CTextLedger::Entry& entry : after.GetStatus() == COleDateTime::valid
+                                               ? CTextLedger::EntriesLaterThan(section, StampOf(after))
+                                               : CTextLedger::Entries(section))
+      AddHeldAfter(entry.name, entry.text, after, held);
   return held;
 }
 
 std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const COleDateTime& after,
                                                                            const std::set<int>& rids) const {
   std::vector<HeldUnderId> held;
-  std::vector<CString> sections{m_section};
-  if (m_pathSection != m_section) sections.push_back(m_pathSection);
-  for (const CString& section : sections)
-    for (const int rid : rids)
-      for (const bool aside : {false, true}) {
-        if (rid <= 0) continue;
-        const CString text = Stored(section, aside ? Aside(rid) : Entry(rid));
-        if (text.IsEmpty()) continue;
-        const Note read = NoteFrom(text);
-        if (read.moment.GetStatus() != COleDateTime::valid || !(after < read.moment)) continue;
-        HeldUnderId note;
-        note.rid = rid;
-        note.aside = aside;
-        note.through = read.moment;
-        note.digest = read.digest;
-        note.text = text;
-        held.push_back(note);
-      }
-  return held;
-}
-
-void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
-  // Kept aside meanwhile (a text of the reminder that has the id now
-  // replaced it) it is the same note.
-  for (const CString& name : {Entry(note.rid), Aside(note.rid)})
-    for (const CString& section : {m_section, m_pathSection})
-      if (Stored(section, name) == note.text)
-        registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
-  NoteCancelled(m_section, {{note.rid, note.text}});
-}
-
-void CScheduledMessages::ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const {
-  if (notes.empty()) return;
-  HKEY app = CTKRegistryManager(HKEY_CURRENT_USER).OpenAppKey(KEY_READ);
-  if (!app) return;
+  std::vector<CString> names;
+  for (const int rid : rids)
+    if (rid > 0) {
+      names.push_back(Entry(rid));
+      names.push_back(Aside(rid));
+    }
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(app, section.GetString(), 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
-    // As ForgetWithdrawn: only a note still as it was read (kept aside
-    // meanwhile it is the same note).
-    std::vector<std::u16string> names;
+    const std::vector<CString> texts = NotedEach(section, names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!texts[i].IsEmpty()) AddHeldAfter(names[i], texts[i], after, held);
+  }
+  return held;
+}
+
+void CScheduledMessages::ForgetWithdrawn(const HeldUnderId& note) const { ForgetAllWithdrawn({note}); }
+
+void CScheduledMessages::ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const {
+  if (notes.empty()) return;
+  std::vector<CTextLedger::Step> steps;
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  // Only a note still as it was read (kept aside meanwhile it is the same
+  // note).
+  for (const CString& section : sections)
     for (const HeldUnderId& note : notes)
       for (const CString& name : {Entry(note.rid), Aside(note.rid)})
-        if (StoredIn(key, name) == note.text)
-          names.emplace_back(name.GetString(), static_cast<std::size_t>(name.GetLength()));
-    pv::RegDeleteValues(key, names);
-    RegCloseKey(key);
-  }
-  RegCloseKey(app);
+        steps.push_back({section, name, note.text, CTextLedger::Change::kEraseIfUnchanged});
   // The cancel withdrew each of them, forgotten here or replaced since.
   std::vector<std::pair<int, CString>> withdrawn;
   withdrawn.reserve(notes.size());
   for (const HeldUnderId& note : notes) withdrawn.emplace_back(note.rid, note.text);
-  NoteCancelled(m_section, withdrawn);
+  NoteCancelled(m_section, withdrawn, steps);
+  CTextLedger::Apply(steps);
 }
 
 COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& reminder) const {
@@ -613,7 +614,7 @@ COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& rem
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& section : sections) {
-    const COleDateTime moment = MomentOf(Stored(CancelsSection(section), name));
+    const COleDateTime moment = MomentOf(Noted(CancelsSection(section), name));
     if (moment.GetStatus() == COleDateTime::valid && (latest.GetStatus() != COleDateTime::valid || latest < moment))
       latest = moment;
   }
@@ -625,25 +626,18 @@ void CScheduledMessages::DropPassedCancels(const COleDateTime& after) const {
   if (m_pathSection != m_section) sections.push_back(m_pathSection);
   for (const CString& notesSection : sections) {
     const CString section = CancelsSection(notesSection);
-    std::vector<std::u16string> passed;
-    DWORD marks = 0;
-    ForEachTextValue(
-        section, [&](DWORD count) { marks = count; },
-        [&](std::u16string_view named, std::u16string_view text) {
-          const COleDateTime moment = MomentOf(text);
-          if (moment.GetStatus() != COleDateTime::valid || !(after < moment)) passed.emplace_back(named);
-        });
-    if (passed.empty()) continue;
-    CTKRegistryManager registry(HKEY_CURRENT_USER);
-    // None left: the key goes with them.
-    if (passed.size() == marks) {
-      registry.WriteProfileString(section.GetString(), nullptr, nullptr);
+    // A mark whose moment does not read goes too.
+    if (after.GetStatus() == COleDateTime::valid) {
+      CTextLedger::EraseNotLaterThan(section, StampOf(after));
       continue;
     }
-    HKEY key = registry.OpenSectionKey(section.GetString(), KEY_READ | KEY_SET_VALUE);
-    if (!key) continue;
-    pv::RegDeleteValues(key, passed);
-    RegCloseKey(key);
+    std::vector<CTextLedger::Step> passed;
+    for (const CTextLedger::Entry& mark : CTextLedger::Entries(section)) {
+      const COleDateTime moment = MomentOf(mark.text);
+      if (moment.GetStatus() != COleDateTime::valid || !(after < moment))
+        passed.push_back({section, mark.name, CString(), CTextLedger::Change::kErase});
+    }
+    CTextLedger::Apply(passed);
   }
 }
 
@@ -658,7 +652,7 @@ int CScheduledMessages::TriesMayHaveArrived(const ReminderFingerprint& reminder,
   int most = 0;
   // One left under the database's path too.
   for (const CString& section : {m_section, m_pathSection}) {
-    const CString text = Stored(section, TriesEntry(reminder.rid));
+    const CString text = Noted(section, TriesEntry(reminder.rid));
     const int space = text.ReverseFind(u' ');
     if (space <= 0 || space + 1 >= text.GetLength() || space + 3 < text.GetLength()) continue;
     const Note note = NoteFrom(text.Left(space));
@@ -679,24 +673,24 @@ int CScheduledMessages::TriesMayHaveArrived(const ReminderFingerprint& reminder,
 void CScheduledMessages::NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when,
                                                  int tries) const {
   if (when.GetStatus() != COleDateTime::valid) return;
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = TriesEntry(reminder.rid);
-  if (m_pathSection != m_section && !Stored(m_pathSection, name).IsEmpty())
-    registry.WriteProfileString(m_pathSection.GetString(), name.GetString(), nullptr);
+  std::vector<CTextLedger::Step> steps;
+  if (m_pathSection != m_section) steps.push_back({m_pathSection, name, CString(), CTextLedger::Change::kErase});
   if (tries <= 0) {
-    if (!Stored(m_section, name).IsEmpty()) registry.WriteProfileString(m_section.GetString(), name.GetString(), nullptr);
-    return;
+    steps.push_back({m_section, name, CString(), CTextLedger::Change::kErase});
+  } else {
+    CString text;
+    text.Format(u"%s %d", NoteText(reminder, when).GetString(), tries < 99 ? tries : 99);
+    steps.push_back({m_section, name, text, CTextLedger::Change::kSet});
   }
-  CString text;
-  text.Format(u"%s %d", NoteText(reminder, when).GetString(), tries < 99 ? tries : 99);
-  registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
+  CTextLedger::Apply(steps);
 }
 
 std::optional<COleDateTime> CScheduledMessages::LatestTickNote(const char16_t* name) const {
   std::optional<COleDateTime> latest;
   // Left under the path when it could not be moved.
   for (const CString& section : {m_section, m_pathSection}) {
-    const COleDateTime moment = MomentOf(Stored(section, name));
+    const COleDateTime moment = MomentOf(Noted(section, name));
     if (moment.GetStatus() == COleDateTime::valid && (!latest || *latest < moment)) latest = moment;
   }
   return latest;
@@ -709,17 +703,18 @@ std::optional<COleDateTime> CScheduledMessages::TicksReached() const { return La
 void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
                                                const std::optional<COleDateTime>& reached) const {
   if (through.GetStatus() != COleDateTime::valid) return;
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
-  registry.WriteProfileString(m_section.GetString(), kFiredThrough, StampOf(through).GetString());
+  std::vector<CTextLedger::Step> steps{{m_section, kFiredThrough, StampOf(through), CTextLedger::Change::kSet}};
   if (reached && reached->GetStatus() == COleDateTime::valid)
-    registry.WriteProfileString(m_section.GetString(), kTicksReached, StampOf(*reached).GetString());
-  else if (!Stored(m_section, kTicksReached).IsEmpty())
-    registry.WriteProfileString(m_section.GetString(), kTicksReached, nullptr);
+    steps.push_back({m_section, kTicksReached, StampOf(*reached), CTextLedger::Change::kSet});
+  else
+    steps.push_back({m_section, kTicksReached, CString(), CTextLedger::Change::kErase});
+  CTextLedger::Apply(steps);
 }
 
 void CScheduledMessages::ForgetTicks() const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  std::vector<CTextLedger::Step> steps;
   for (const CString& section : {m_section, m_pathSection})
     for (const char16_t* name : {kFiredThrough, kTicksReached})
-      if (!Stored(section, name).IsEmpty()) registry.WriteProfileString(section.GetString(), name, nullptr);
+      steps.push_back({section, name, CString(), CTextLedger::Change::kErase});
+  CTextLedger::Apply(steps);
 }

@@ -6,7 +6,8 @@
 // service will send itself, and a run started after a crash which ones
 // the crashed run texted: it texts none up to that moment.
 //
-// Kept in the registry profile, one key per database, one value per
+// Kept in the ledger beside the settings file (CTextLedger), named as they
+// were in the registry profile: one key per database, one value per
 // reminder ("rid<N>": the moment as "YYYYMMDDHHMMSS", a space and the
 // digest of the reminder it was made for, ReminderFingerprint): reminder
 // ids are the database's own, two data folders used under one settings
@@ -29,7 +30,7 @@
 //
 // Whose notes they are is settled at their first use after the database
 // was opened (ConfirmIdentity), by the data store (WhoseNotes) from what is
-// recorded beside the notes: an identity's key holds the file its notes
+// recorded in the settings file under the notes' key: an identity's key holds the file its notes
 // were last used from ("UsedFrom", its path, and "UsedFile", its device and
 // inode), a path's key the identity last seen there ("LastIdentity"). A
 // file used where its notes were, or the very file they were used from
@@ -40,11 +41,14 @@
 // the notes last used at its place; a file the program has just made, or
 // one that came with an identity these settings never saw, never does.
 //
-// Older notes are taken over: those under the database's path when it has
-// an identity now (all of them, as the notes are first used), and those of
-// older versions kept per reminder only ("ScheduledMessages", "rid<N>"),
-// by the first database that asks about that reminder. A note that cannot
-// be moved (the settings cannot be saved) is still read where it is.
+// Older notes are taken over: those an earlier version kept in the
+// settings file, into the ledger as they are first used (one transaction,
+// then one write of the settings); those under the database's path when it
+// has an identity now (all of them, as the notes are first used), and
+// those of older versions kept per reminder only ("ScheduledMessages",
+// "rid<N>"), by the first database that asks about that reminder. Where
+// the ledger cannot be made, the settings file's notes are read where they
+// are.
 //
 // The same key holds how far the minute timer of the running session has
 // fired ("FiredThrough", never past a text the service has not taken) and
@@ -116,9 +120,8 @@ class CScheduledMessages {
   // A cancel of the note's id was accepted: the note is forgotten, unless
   // a later one replaced it meanwhile.
   void ForgetWithdrawn(const HeldUnderId& note) const;
-  // The same for many notes, as one change of each key: thousands of
-  // notes forgotten one by one would renumber the key's values at each.
-  // Written with the next flush (KeepNotesNow), once for them all.
+  // The same for many notes, as one transaction of the ledger for them
+  // all.
   void ForgetAllWithdrawn(const std::vector<HeldUnderId>& notes) const;
 
   // A cancel the service took (Forget, ForgetWithdrawn, ForgetAllWithdrawn)
@@ -129,7 +132,7 @@ class CScheduledMessages {
   // this tells that nothing of it stands at the service.
   COleDateTime CancelledThrough(const ReminderFingerprint& reminder) const;
   // The marks whose moment is not after `after` go: a row put back has
-  // nothing left of those sends to text. One pass over the key.
+  // nothing left of those sends to text. Read by their moment, not every mark.
   void DropPassedCancels(const COleDateTime& after) const;
 
   // How far the ticks of a session that has not reached its exit fired:
@@ -144,8 +147,9 @@ class CScheduledMessages {
   // The exit took what the ticks owed.
   void ForgetTicks() const;
 
-  // Whether a note made now would be kept for later runs: the settings can
-  // be saved (RegistryCanSave). A text or a hand-over whose note could not
+  // Whether a note made now would be kept for later runs: the ledger takes
+  // a write and the settings, which say whose notes they are, can be saved
+  // (RegistryCanSave). A text or a hand-over whose note could not
   // be kept would go again from a later run.
   static bool CanKeep();
 
@@ -167,6 +171,11 @@ class CScheduledMessages {
   void KeyNotes(const CString& databasePath, std::uint32_t identity);
   // The notes under the database's path go to its identity's key.
   void TakeOverPathNotes() const;
+  // A cancel an exit of a process gone since left under way (its answer
+  // not noted, CCancelUnderWay): the reminder's own notes are taken as
+  // withdrawn, as after a cancel cut without an answer; what was texted
+  // stands.
+  void SettleCancelsLeftUnderWay() const;
 
   CString m_section;
   CString m_pathSection;  // where the notes were before the identity; m_section when none

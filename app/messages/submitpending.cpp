@@ -18,6 +18,7 @@
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/base/clock.h"
 #include "app/messages/remindmessenger.h"
+#include "app/messages/cancelunderway.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/unansweredtexts.h"
 #include "app/messages/unwantedsends.h"
@@ -254,6 +255,9 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     return report;
   }
   const CScheduledMessages notes(store);
+  // The notes' key, as `notes` keys them (its identity, or its path).
+  const CString notesSection = store.Identity() ? CScheduledMessages::SectionFor(store.Identity())
+                                                : CScheduledMessages::SectionFor(store.m_databasePath);
   // Where the settings cannot be saved, no note of this pass would reach a
   // later run, which would then text again what the service holds or what
   // went ahead of its time: nothing goes that needs one. What has come
@@ -495,6 +499,17 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       // a cancel takes back none of them, and a session owing from before
       // them must not text them again.
       const COleDateTime done = notes.HeldThrough(r.which);
+      // Noted before the cancel goes: a kill after the service withdrew
+      // the id's sends, before their notes are forgotten, leaves the next
+      // start taking them as possibly withdrawn (what this minute texted
+      // stands), or they would say held and go never.
+      COleDateTime stands;
+      stands.SetStatus(COleDateTime::invalid);
+      if (done.GetStatus() == COleDateTime::valid && !(minuteEnd < done)) stands = done;
+      if (const auto texting = texted.find(r.rid);
+          texting != texted.end() && (stands.GetStatus() != COleDateTime::valid || stands < texting->second))
+        stands = texting->second;
+      const CCancelUnderWay underWay(notesSection, r.which, stands);
       if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) {
         if (report.unreachable && client.LastRequestMayHaveArrived()) {
           ForgetOwnHeldNotes(notes, r);

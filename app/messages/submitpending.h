@@ -100,10 +100,11 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                        const std::optional<COleDateTime>& timerFiredThrough = std::nullopt,
                                        const std::map<int, COleDateTime>* firedAsHandedOverAfter = nullptr);
 
-// Writes the settings file now, with the notes of what was just texted or
-// handed over (CScheduledMessages) and how far the ticks went: a kill at
-// any later moment keeps them. The file is rewritten atomically, so a kill
-// during the write keeps the notes before it.
+// Writes the settings file now, with what changed of the records of whose
+// notes they are. The notes of what was just texted or handed over
+// (CScheduledMessages) and how far the ticks went are committed to the
+// ledger as they are made: a kill at any later moment keeps them. With
+// nothing changed in the settings, nothing is written.
 void KeepNotesNow();
 
 // A try of the text of `which`'s occurrence at `when` counts across

@@ -76,6 +76,7 @@
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
+#include "app/messages/textledger.h"
 #include "app/messages/unansweredtexts.h"
 #include "app/messages/unwantedsends.h"
 #include "app/reminders/remindcalendar.h"
@@ -152,6 +153,14 @@ void WriteMessageSettings(const std::string& home) {
   CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileInt(u"SmsService", u"m_port", 9);
   pv::FlushRegistry();
   pv::ResetRegistryForTests();
+}
+
+// The ledger of the notes gone, as before this version kept one: the next
+// use of the notes takes the settings file's into a new one.
+void ForgetLedger() {
+  CTextLedger::CloseForTesting();
+  const std::string file = CTextLedger::FilePath();
+  for (const std::string& part : {file, file + "-wal", file + "-shm"}) std::remove(part.c_str());
 }
 
 CString Stamp(const COleDateTime& t) {
@@ -613,6 +622,7 @@ void BM_PathNotesTakenOver(benchmark::State& state) {
       [&] {
         pv::ResetRegistryForTests();
         WriteText(file, before);
+        ForgetLedger();  // the notes taken over again, from the settings file
         ReleaseFreeHeap();
       });
   if (taken != static_cast<std::size_t>(count) || read != static_cast<std::size_t>(count))
@@ -670,6 +680,7 @@ void BM_OlderNotesAskedInTurn(benchmark::State& state) {
       [&] {
         pv::ResetRegistryForTests();
         WriteText(file, before);
+        ForgetLedger();  // the notes taken over again, from the settings file
         ReleaseFreeHeap();
       });
   if (heldOlder != count || heldOwn != count) state.SkipWithError("not every note was found");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/textledger.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/ado/ado.h"
@@ -105,8 +106,10 @@ class AnsweringMessenger : public CReminderMessenger {
 };
 
 // However many gone ids a tick withdraws (at the session's first tick, and
-// at the tick after an edit), their notes are forgotten in one write of the
-// settings file, beside the tick's own note of how far it fired.
+// at the tick after an edit), their notes are forgotten in one change of
+// the ledger, beside the tick's own changes (its note of how far it fired,
+// the marks of passed cancels dropped): as many changes for 40 as for one,
+// and no write of the settings file.
 TEST(GoneIdsAtTheTick, ThePassForgetsWhatTheServiceWithdrewInOneWrite) {
   SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
   ASSERT_NO_FATAL_FAILURE(program.Store({}));
@@ -121,6 +124,7 @@ TEST(GoneIdsAtTheTick, ThePassForgetsWhatTheServiceWithdrewInOneWrite) {
     Moment tick;
   };
   int cancelled = 0;
+  std::vector<unsigned long> changes;
   for (const Round& round : {Round{1, {2026, 3, 10, 8, 1, 30}}, Round{40, {2026, 3, 10, 8, 2, 30}}}) {
     SCOPED_TRACE(round.gone);
     if (round.gone > 1) {
@@ -128,16 +132,20 @@ TEST(GoneIdsAtTheTick, ThePassForgetsWhatTheServiceWithdrewInOneWrite) {
       program.App().MarkRemindersChanged();  // an edit: the next tick looks again
     }
     ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
-    const unsigned long writes = pv::RegistryFileWritesForTests();
+    const unsigned long writes = pv::RegistryFileWritesForTests(), commits = CTextLedger::CommitsForTesting();
     SetClock(At(round.tick));
     program.Frame().OnReminderTick(At(round.tick));
     EXPECT_EQ(messenger.cancels - cancelled, round.gone);
     cancelled = messenger.cancels;
-    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 2u) << "the forgets and the tick's note";
+    changes.push_back(CTextLedger::CommitsForTesting() - commits);
+    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 0u) << "notes are no settings";
     CDataStore store;
     ASSERT_EQ(store.OpenDatabase(), 2);
     EXPECT_TRUE(CScheduledMessages(store).HeldAfter(At(round.tick)).empty());
   }
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0], changes[1]) << "the forgets one change, however many";
+  EXPECT_LE(changes[1], 4u);
   program.Quit();
 }
 

@@ -92,12 +92,16 @@ TEST(AStartAfterAKill, KilledInItsTurnLeavesTheNextStartWhatBothOwedAndWhatCameS
       {
         TimerRun started(bench.app, bench.account);
         ASSERT_TRUE(holding.WaitForRequests(1));
-        // The kill comes now: the settings file as it is, A unanswered.
+        // The kill comes now: the settings file and the notes as they are,
+        // A unanswered.
         fs::copy_file(file, killed, fs::copy_options::overwrite_existing);
+        smstest::CopyNotesFile(killed + ".notes");
         started.Kill(0);
       }
       fs::copy_file(killed, file, fs::copy_options::overwrite_existing);
+      smstest::PutNotesFileBack(killed + ".notes");
       fs::remove(killed);
+      fs::remove(killed + ".notes");
       EXPECT_EQ(TextedNow(holding), (std::map<std::string, int>{{"A", 1}}));
     } else {
       smstest::StoreServiceSettings(refusing.Settings());

@@ -242,13 +242,13 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedAQuitLosesNoTextAndARunStarte
   ASSERT_EQ(bench.opened, 1);
   ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
   struct FullDisk {
-    FullDisk() { pv::SimulateRegistryFullDiskForTesting(true); }
-    ~FullDisk() { pv::SimulateRegistryFullDiskForTesting(false); }
+    FullDisk() { smstest::SimulateFullDisk(true); }
+    ~FullDisk() { smstest::SimulateFullDisk(false); }
   };
   // A new process: what memory held of the settings is gone.
   auto restartProcess = [] {
     pv::ResetRegistryForTests();
-    pv::SimulateRegistryFullDiskForTesting(true);
+    smstest::SimulateFullDisk(true);
   };
   // Started so that the minute's tick comes at its 22nd second; quit
   // before the tick, at it, around each occurrence and at the minute's end.
@@ -278,9 +278,9 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedAHeldBackTextGoesAtTheNextTic
   TimerBench bench(fake);
   ASSERT_EQ(bench.opened, 1);
   ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
-  pv::SimulateRegistryFullDiskForTesting(true);
+  smstest::SimulateFullDisk(true);
   struct FullDiskEnds {
-    ~FullDiskEnds() { pv::SimulateRegistryFullDiskForTesting(false); }
+    ~FullDiskEnds() { smstest::SimulateFullDisk(false); }
   } fullDiskEnds;
   const std::map<std::string, std::string> names =
       StoreOnly(bench.store, {{u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});

@@ -20,6 +20,7 @@
 #include "app/data/des.h"
 #include "app/mainframe/mainframe.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/textledger.h"
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/reminders/remindcalendar.h"
@@ -899,20 +900,21 @@ TEST_F(ReminderTimerTest, TextMessagesOnlyWhenTheUserAskedForThem) {
 // How far the ticks fired is noted for a session started after a kill, to
 // text what this one owed: only with texts to send is there anything to
 // note. Without an account (the default: messages on, no account) or with
-// messages off, the ticks leave the settings file alone; with both, each
-// tick rewrites it.
+// messages off, the ticks leave the notes alone; with both, each tick
+// notes it in the ledger. The settings file is not rewritten for it (once
+// at most, as the notes' first use records where the database was used).
 TEST_F(ReminderTimerTest, TicksRewriteTheSettingsFileOnlyWhenTextsCanGo) {
   Start();
   const struct {
     const char* name;
     int useMessage;
     const char16_t *user, *password;
-    unsigned long writes;
+    bool noted;  // each tick changes the ledger
   } cases[] = {
-      {"no account", 1, u"", u"", 0},
-      {"no password", 1, u"abc123", u"", 0},
-      {"messages off", 0, u"abc123", u"secret", 0},
-      {"texts go", 1, u"abc123", u"secret", 3},
+      {"no account", 1, u"", u"", false},
+      {"no password", 1, u"abc123", u"", false},
+      {"messages off", 0, u"abc123", u"secret", false},
+      {"texts go", 1, u"abc123", u"secret", true},
   };
   int minute = 1;
   for (const auto& c : cases) {
@@ -923,10 +925,12 @@ TEST_F(ReminderTimerTest, TicksRewriteTheSettingsFileOnlyWhenTextsCanGo) {
     ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
     const unsigned long before = pv::RegistryFileWritesForTests();
     for (int tick = 0; tick < 3; ++tick) {
+      const unsigned long commits = CTextLedger::CommitsForTesting();
       Tick({2026, 3, 10, 8, minute++, 30});
       ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+      EXPECT_EQ(CTextLedger::CommitsForTesting() > commits, c.noted) << "tick " << tick;
     }
-    EXPECT_EQ(pv::RegistryFileWritesForTests() - before, c.writes);
+    EXPECT_LE(pv::RegistryFileWritesForTests() - before, 1u);
   }
 }
 

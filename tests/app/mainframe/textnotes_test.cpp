@@ -183,7 +183,7 @@ TEST(TextNotes, SettingsThatCannotBeSavedAreToldOnceAndNoOccurrenceIsTextedTwice
       readOnly.emplace(folder);
       if (!readOnly->Made()) GTEST_SKIP() << "no way to make a folder read-only here";
     }
-    auto fullDisk = [&] { pv::SimulateRegistryFullDiskForTesting(c.trouble == Trouble::kFullDisk); };
+    auto fullDisk = [&] { smstest::SimulateFullDisk(c.trouble == Trouble::kFullDisk); };
     fullDisk();
     Texts texts(fake);
     std::vector<std::string> told;
@@ -194,7 +194,7 @@ TEST(TextNotes, SettingsThatCannotBeSavedAreToldOnceAndNoOccurrenceIsTextedTwice
     }));
     told.push_back("second session:");
     for (const std::string& box : SettingsNotSavedBoxes(program.boxes)) told.push_back(box);
-    pv::SimulateRegistryFullDiskForTesting(false);
+    smstest::SimulateFullDisk(false);
 
     EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})),
               (std::map<std::string, int>{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}}));
@@ -833,11 +833,14 @@ TEST(TextNotes, AReminderWhoseHandOverAWithdrawalTookIsTextedOnce) {
         break;
       }
       case Then::kOlderSettingsBack:
+        // The settings folder's backup: the settings and the notes.
         std::filesystem::copy_file(settingsFile, kept.File("registry.txt"));
+        smstest::CopyNotesFile(kept.File("notes"));
         ASSERT_NO_FATAL_FAILURE(moveTo({2026, 3, 10, 8, 14, 0}));
         ASSERT_NO_FATAL_FAILURE(OneSession(program, fake, texts, Run::kQuitsAt0801));
         std::filesystem::copy_file(kept.File("registry.txt"), settingsFile,
                                    std::filesystem::copy_options::overwrite_existing);
+        smstest::PutNotesFileBack(kept.File("notes"));
         pv::ResetRegistryForTests();  // read from the file put back
         break;
     }

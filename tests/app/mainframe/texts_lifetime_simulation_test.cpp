@@ -537,6 +537,7 @@ class Simulation {
     CopyIfThere(Db(), dir + "/db");
     CopyIfThere(Db() + "-wal", dir + "/db-wal");
     CopyIfThere(SettingsFile(), dir + "/settings");
+    smstest::CopyNotesFile(dir + "/notes");
   }
   void PutBack(const std::string& dir) {
     CopyIfThere(dir + "/db", Db());
@@ -544,6 +545,7 @@ class Simulation {
     std::error_code ec;
     fs::remove(Db() + "-shm", ec);
     CopyIfThere(dir + "/settings", SettingsFile());
+    smstest::PutNotesFileBack(dir + "/notes");
   }
 
   // ---- the model

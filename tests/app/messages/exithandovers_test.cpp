@@ -4,15 +4,22 @@
 // work, which comes after the hand-overs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/submitpending.h"
+#include "app/messages/textledger.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "fake_sms_service.h"
@@ -62,6 +69,7 @@ class ExitHandOvers : public ::testing::Test {
   void ForgetNotes() {
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
   }
   std::string One(const std::string& sql) { return pvtest::RawSqlite(settings_.home().File("qty.tgd")).One(sql); }
 
@@ -203,6 +211,88 @@ TEST_F(ExitHandOvers, ACancelWithoutAnAnswerThatMayHaveArrivedForgetsTheRowsOwnN
     EXPECT_EQ(notes.IsHeld(p, At(nine)), c.ownNoteKept);
     const auto left = notes.HeldAfter(At(kQuit), {rid});
     EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const auto& n) { return n.aside; }));
+  }
+}
+
+int g_killedRid = 0;
+// The notes of the row's id forgotten after the service took the cancel:
+// the kill comes before they are.
+void KillAsTheRowsNoteIsForgotten(const std::vector<CTextLedger::Step>& steps) {
+  CString own;
+  own.Format(u"rid%d", g_killedRid);
+  for (const CTextLedger::Step& step : steps)
+    if (step.change == CTextLedger::Change::kErase && step.name == own) ::kill(::getpid(), SIGKILL);
+}
+
+// P is pending while its note says the service holds its send for
+// tomorrow 09:00 (an earlier exit handed it over under another program's
+// write lock), beside a note of another reminder of its id kept aside. The
+// exit's cancel of the id before P's hand-over goes; the process is killed
+// as the service has answered it, before the notes forget what it
+// withdrew, or while the service holds it unanswered. The next start takes
+// P's note as possibly withdrawn: its tick texts it (or an exit hands it
+// over again), rather than it never reaching the service; the note of the
+// other reminder stays, to be withdrawn again.
+TEST_F(ExitHandOvers, AKillAsTheCancelBeforeAHandOverIsAnsweredLeavesTheRowsNoteAsPossiblyWithdrawn) {
+  FakeSmsService answering, holding({"--hang"});
+  SMS_REQUIRE_FAKE(answering);
+  SMS_REQUIRE_FAKE(holding);
+  const struct {
+    const char* what;
+    FakeSmsService& service;
+    bool answered;  // killed as the answer is noted; otherwise as the service holds the cancel
+  } cases[] = {
+      {"killed as the cancel's answer is noted", answering, true},
+      {"killed while the service holds the cancel", holding, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService& fake = c.service;
+    ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
+    ForgetNotes();
+    const Moment nine{2026, 3, 11, 9, 0, 0};
+    const int rid = remindtest::Insert(store_, {u"P", nine, kRemindOnce, 0, 1, true});
+    const ReminderFingerprint p = ReminderFingerprint::Of(rid, u"P", At(nine), kRemindOnce, 0);
+    const COleDateTime ten = At({2026, 3, 11, 10, 0, 0});
+    {
+      const CScheduledMessages notes(store_);
+      notes.NoteHeld(ReminderFingerprint::Of(rid, u"O", ten, kRemindOnce, 0), ten);
+      notes.NoteHeld(p, At(nine));
+    }
+    const size_t before = fake.RequestCount();
+    CTextLedger::CloseForTesting();  // the exit's process opens its own
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killedRid = rid;
+      if (c.answered) CTextLedger::SetBeforeCommitHookForTesting(&KillAsTheRowsNoteIsForgotten);
+      CDataStore store;
+      store.OpenDatabase();
+      CHttpUrl client(fake.Settings());
+      const COleDateTime from = At(kQuit);
+      SubmitPendingMessages(store, client, Account(), from, from + COleDateTimeSpan(2, 0, 0, 0));
+      ::_exit(0);
+    }
+    if (!c.answered) {
+      // The kill comes once the service holds the cancel.
+      for (int i = 0; i < 2000 && fake.RequestCount() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed where asked";
+    ASSERT_EQ(fake.RequestCount(), before + 1);
+
+    const CScheduledMessages notes(store_);  // the next start
+    EXPECT_FALSE(notes.IsHeld(p, At(nine))) << "taken as held, it would never reach the service";
+    const auto left = notes.HeldAfter(At(kQuit), {rid});
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const auto& n) { return n.aside; }));
+    EXPECT_EQ(One("select submitted<>0 from remind where rid=" + std::to_string(rid)), "0");
+    // The next exit hands it over again.
+    EXPECT_EQ(Exit(answering, std::nullopt),
+              (V{"cancel " + std::to_string(rid), "send 202603110900 " + std::to_string(rid)}));
+    EXPECT_TRUE(notes.IsHeld(p, At(nine)));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/messages/httpurl.h"
 #include "app/messages/scheduledmessages.h"
+#include "app/messages/textledger.h"
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/messages/unwantedsends.h"
@@ -91,25 +92,31 @@ TEST_F(GoneIds, AnExitWithManyGoneIdsAndASmallRequestBoundStillHandsOverTheRemin
 }
 
 // However many the service withdraws, the pass forgets their notes in one
-// write of the settings file, not one per cancel.
+// change of the ledger, not one per cancel (its other change, the marks of
+// passed cancels dropped, is one whatever their number), and writes no
+// settings.
 TEST_F(GoneIds, ThePassForgetsWhatTheServiceWithdrewInOneWrite) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
   int rounds = 0;
+  std::vector<unsigned long> changes;
   for (const int gone : {1, 40}) {
     SCOPED_TRACE(gone);
     NoteGoneIds(gone);
     ASSERT_EQ(NotesLeft(), gone);
     ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);  // nothing waits to be written
-    const unsigned long writes = pv::RegistryFileWritesForTests();
+    const unsigned long writes = pv::RegistryFileWritesForTests(), commits = CTextLedger::CommitsForTesting();
     const size_t asked = fake.RequestCount();
     CHttpUrl client(fake.Settings());
     const COleDateTime from = At({2026, 3, 10, 20, 0, 0}) + COleDateTimeSpan(0, 0, ++rounds, 0);
     SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(1, 0, 0, 0));
     EXPECT_EQ(fake.RequestCount() - asked, static_cast<size_t>(gone));
     EXPECT_EQ(NotesLeft(), 0);
-    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 1u);
+    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 0u);
+    changes.push_back(CTextLedger::CommitsForTesting() - commits);
+    EXPECT_LE(changes.back(), 2u);
   }
+  EXPECT_EQ(changes[0], changes[1]);
 }
 
 // The ids are looked up one by one, each a read of the database: a pass

@@ -20,6 +20,7 @@
 
 #include "app/data/datastore.h"
 #include "app/data/notesowner.h"
+#include "app/messages/textledger.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/base/clock.h"
@@ -80,8 +81,7 @@ TEST(ScheduledMessageNotes, ANoteCountsOnlyForTheReminderItWasMadeFor) {
   smstest::SettingsHome settings;
   pvtest::TempFolder folder("pv-notes-which");
   const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
-  CTKRegistryManager(HKEY_CURRENT_USER)
-      .WriteProfileString(CScheduledMessages::SectionFor(0x5eed1234).GetString(), u"rid2", u"20260310090000");
+  smstest::PlantNote(CScheduledMessages::SectionFor(0x5eed1234), u"rid2", u"20260310090000");
   EXPECT_TRUE(notes.IsHeld(Reminder(2, u"NEW"), nine));
   EXPECT_TRUE(notes.IsHeld(Reminder(2), nine));
 }
@@ -174,8 +174,7 @@ TEST(ScheduledMessageNotes, AnAcceptedCancelLeavesAMarkOfWhatItWithdrewUntilItsM
   notes.NoteHeld(Reminder(3), ten);
   notes.Forget(3);
   EXPECT_EQ(cancelled(Reminder(3)), "08:20");
-  CTKRegistryManager(HKEY_CURRENT_USER)
-      .WriteProfileString(CScheduledMessages::SectionFor(0x5eed4321).GetString(), u"rid6", u"20260310081000");
+  smstest::PlantNote(CScheduledMessages::SectionFor(0x5eed4321), u"rid6", u"20260310081000");
   notes.Forget(6);
   EXPECT_EQ(cancelled(Reminder(6)), "none");
 
@@ -228,16 +227,19 @@ TEST(ScheduledMessageNotes, AnOlderVersionsNoteGoesToTheFirstDatabaseThatAsks) {
     SCOPED_TRACE(c.name);
     smstest::SettingsHome settings;
     pvtest::TempFolder a("pv-notes-a"), b("pv-notes-b");
-    const CScheduledMessages first(DatabaseIn(a)), second(DatabaseIn(b));
+    // Kept in the settings file by that version, taken into the ledger as
+    // the notes are first used.
     CTKRegistryManager registry(HKEY_CURRENT_USER);
     registry.WriteProfileString(u"ScheduledMessages", u"rid7", c.stored);
     if (c.own) registry.WriteProfileString(CScheduledMessages::SectionFor(DatabaseIn(a)).GetString(), u"rid7", c.own);
+    const CScheduledMessages first(DatabaseIn(a)), second(DatabaseIn(b));
     const COleDateTime nine(2026, 3, 10, 9, 0, 0);
 
     EXPECT_EQ(first.IsHeld(Reminder(7), nine), c.held);
     EXPECT_FALSE(second.IsHeld(Reminder(7), nine));
     EXPECT_EQ(first.IsHeld(Reminder(7), nine), c.held);  // kept as its own
     EXPECT_TRUE(registry.GetProfileString(u"ScheduledMessages", u"rid7", u"").IsEmpty());
+    EXPECT_TRUE(smstest::NoteIn(u"ScheduledMessages", u"rid7").IsEmpty());
   }
 }
 
@@ -254,7 +256,6 @@ TEST(ScheduledMessageNotes, RemindersAskedTogetherFindWhatEachFindsAlone) {
   const CString own = CScheduledMessages::SectionFor(kIdentity);
   const CString path = CScheduledMessages::SectionFor(DatabaseIn(folder));
   const COleDateTime nineThirty(2026, 3, 10, 9, 30, 0);
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
   struct Case {
     int rid;
     const char16_t* section;  // where its note is; none without one
@@ -275,7 +276,7 @@ TEST(ScheduledMessageNotes, RemindersAskedTogetherFindWhatEachFindsAlone) {
   for (const Case& c : cases) {
     CString name;
     name.Format(u"rid%d", c.rid);
-    if (c.section) registry.WriteProfileString(c.section, name.GetString(), c.text.GetString());
+    if (c.section) smstest::PlantNote(c.section, name, c.text);
     asked.push_back(Reminder(c.rid));
   }
   const std::vector<COleDateTime> held = notes.HeldThroughEach(asked);
@@ -290,11 +291,11 @@ TEST(ScheduledMessageNotes, RemindersAskedTogetherFindWhatEachFindsAlone) {
     SCOPED_TRACE(rid);
     CString name;
     name.Format(u"rid%d", rid);
-    EXPECT_TRUE(registry.GetProfileString(path.GetString(), name.GetString(), u"").IsEmpty());
-    EXPECT_TRUE(registry.GetProfileString(u"ScheduledMessages", name.GetString(), u"").IsEmpty());
+    EXPECT_TRUE(smstest::NoteIn(path, name).IsEmpty());
+    EXPECT_TRUE(smstest::NoteIn(u"ScheduledMessages", name).IsEmpty());
   }
-  EXPECT_FALSE(registry.GetProfileString(own.GetString(), u"rid5", u"").IsEmpty());
-  EXPECT_FALSE(registry.GetProfileString(own.GetString(), u"rid6", u"").IsEmpty());
+  EXPECT_FALSE(smstest::NoteIn(own, u"rid5").IsEmpty());
+  EXPECT_FALSE(smstest::NoteIn(own, u"rid6").IsEmpty());
 }
 
 }  // namespace
@@ -339,6 +340,7 @@ TEST(ScheduledMessageNotes, NotesUnderTheDatabasesPathGoWithItsIdentity) {
     ASSERT_TRUE(moved.TicksFiredThrough());
     EXPECT_EQ(*moved.TicksFiredThrough(), COleDateTime(2026, 3, 10, 8, 59, 0));
     EXPECT_TRUE(registry.GetProfileString(pathSection.GetString(), u"rid7", u"").IsEmpty());
+    EXPECT_TRUE(smstest::NoteIn(pathSection, u"rid7").IsEmpty());
     EXPECT_FALSE(CScheduledMessages(DatabaseIn(after), kOther).IsHeld(Reminder(7), COleDateTime(2026, 3, 10, 8, 0, 0)));
   }
 }
@@ -348,80 +350,127 @@ void KillAtTheNthWrite(const char*) {
   if (--g_writesBeforeKill == 0) ::kill(::getpid(), SIGKILL);
 }
 
-// Years of notes under the database's path go to its identity in one pass,
-// written at once as one rewrite of the settings file: whichever write a
-// kill (or a full disk) stops, the file keeps every note, all of them where
-// they were or all of them moved, and a start after the take-over does not
-// do it again.
-TEST(ScheduledMessageNotes, NotesUnderThePathMoveWholeOrNotAtAll) {
+// Where a take-over is stopped, and how.
+enum class Stop { kKilled, kFailed, kSettingsWriteKilled, kFullDisk };
+CTextLedger::TakeOverStep g_stopAt = CTextLedger::TakeOverStep::kCopy;
+bool g_killAtStop = false;
+bool StopTakeOver(CTextLedger::TakeOverStep step) {
+  if (step != g_stopAt) return true;
+  if (g_killAtStop) ::kill(::getpid(), SIGKILL);
+  return false;
+}
+
+// Years of notes an earlier version kept in the settings file (under the
+// database's path and its identity, with marks of withdrawn sends) go to
+// the ledger: copied in one transaction, then removed from the settings in
+// one write. Whichever step a kill or a failure stops, every note is still
+// in one place or the other, and the next start ends the take-over: each
+// note in the ledger once (the identity's own later note standing),
+// nothing left in the settings, a note forgotten in between not brought
+// back.
+TEST(ScheduledMessageNotes, NotesOfTheSettingsFileGoToTheLedgerWholeWhereverATakeOverStops) {
+  using Step = CTextLedger::TakeOverStep;
   constexpr std::uint32_t kIdentity = 0x5eed1234;
   constexpr int kNotes = 500;
-  smstest::SettingsHome settings;
-  pvtest::TempFolder folder("pv-notes-whole");
-  const CString pathSection = CScheduledMessages::SectionFor(DatabaseIn(folder)),
-                ownSection = CScheduledMessages::SectionFor(kIdentity);
-  {
-    CTKRegistryManager registry(HKEY_CURRENT_USER);
-    for (int rid = 1; rid <= kNotes; ++rid) {
-      CString name;
-      name.Format(u"rid%d", rid);
-      registry.WriteProfileString(pathSection.GetString(), name.GetString(), u"20260310093000");
-    }
-    registry.WriteProfileString(pathSection.GetString(), u"FiredThrough", u"20260310085900");
-    registry.WriteProfileString(ownSection.GetString(), u"rid1", u"20260310100000");  // its own later note stands
-  }
-  ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
-  // The notes of each key as the file holds them.
-  struct Kept {
-    int path = 0, own = 0;
-    std::string ownRid1, ownRid2;
+  struct Case {
+    Stop stop;
+    Step at;
+    int write;  // for kSettingsWriteKilled: the write of the settings file killed
   };
-  auto kept = [&] {
-    pv::ResetRegistryForTests();
-    CTKRegistryManager registry(HKEY_CURRENT_USER);
-    Kept k;
-    for (int rid = 1; rid <= kNotes; ++rid) {
-      CString name;
-      name.Format(u"rid%d", rid);
-      k.path += !registry.GetProfileString(pathSection.GetString(), name.GetString(), u"").IsEmpty();
-      k.own += !registry.GetProfileString(ownSection.GetString(), name.GetString(), u"").IsEmpty();
+  std::vector<Case> cases;
+  for (const Step at : {Step::kCopy, Step::kCommit, Step::kSettingsRemoval, Step::kSettingsWrite})
+    for (const Stop stop : {Stop::kKilled, Stop::kFailed}) cases.push_back({stop, at, 0});
+  for (int write = 1; write <= 3; ++write) cases.push_back({Stop::kSettingsWriteKilled, Step::kCopy, write});
+  cases.push_back({Stop::kFullDisk, Step::kCopy, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stop " + std::to_string(static_cast<int>(c.stop)) + " at step " +
+                 std::to_string(static_cast<int>(c.at)) + " write " + std::to_string(c.write));
+    smstest::SettingsHome settings;
+    pvtest::TempFolder folder("pv-notes-whole");
+    const CString pathSection = CScheduledMessages::SectionFor(DatabaseIn(folder)),
+                  ownSection = CScheduledMessages::SectionFor(kIdentity);
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      for (int rid = 1; rid <= kNotes; ++rid) {
+        CString name;
+        name.Format(u"rid%d", rid);
+        registry.WriteProfileString(pathSection.GetString(), name.GetString(), u"20260310093000");
+      }
+      registry.WriteProfileString(pathSection.GetString(), u"FiredThrough", u"20260310085900");
+      registry.WriteProfileString(ownSection.GetString(), u"rid1", u"20260310100000");  // its own later note stands
+      registry.WriteProfileString((ownSection + u"-cancelled").GetString(), u"9-0123456789abcdef", u"20260310110000");
     }
-    k.path += !registry.GetProfileString(pathSection.GetString(), u"FiredThrough", u"").IsEmpty();
-    k.own += !registry.GetProfileString(ownSection.GetString(), u"FiredThrough", u"").IsEmpty();
-    k.ownRid1 = pv::Utf16ToUtf8(registry.GetProfileString(ownSection.GetString(), u"rid1", u"").GetString());
-    k.ownRid2 = pv::Utf16ToUtf8(registry.GetProfileString(ownSection.GetString(), u"rid2", u"").GetString());
-    return k;
-  };
-  // 0: every write fails as on a full disk; n: the n-th write is killed.
-  for (int n = 0;; ++n) {
-    SCOPED_TRACE(n ? "killed at write " + std::to_string(n) : std::string("a full disk"));
-    ASSERT_LT(n, 8) << "the take-over never wrote";
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      if (n == 0) {
-        pv::SimulateRegistryFullDiskForTesting(true);
-      } else {
-        g_writesBeforeKill = n;
-        pv::sys::SetAtomicWriteHookForTests(&KillAtTheNthWrite);
+      pv::ResetRegistryForTests();
+      switch (c.stop) {
+        case Stop::kKilled:
+        case Stop::kFailed:
+          g_stopAt = c.at;
+          g_killAtStop = c.stop == Stop::kKilled;
+          CTextLedger::SetTakeOverHookForTesting(&StopTakeOver);
+          break;
+        case Stop::kSettingsWriteKilled:
+          g_writesBeforeKill = c.write;
+          pv::sys::SetAtomicWriteHookForTests(&KillAtTheNthWrite);
+          break;
+        case Stop::kFullDisk:
+          pv::SimulateRegistryFullDiskForTesting(true);
+          break;
       }
       (void)CScheduledMessages(DatabaseIn(folder), kIdentity).TicksFiredThrough();
       ::_exit(0);  // a kill: nothing is written that was not written by now
     }
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    const bool killed = WIFSIGNALED(status);
-    const Kept k = kept();
-    EXPECT_EQ(k.ownRid1, "20260310100000");
-    if (killed || n == 0) {
-      EXPECT_EQ(k.path, kNotes + 1);
-      EXPECT_EQ(k.own, 1);
-      continue;
+    // A kill at a step always comes; one at a settings write where there is
+    // such a write (the first is the identity's notes' removal).
+    if (c.stop == Stop::kKilled || (c.stop == Stop::kSettingsWriteKilled && c.write == 1)) {
+      EXPECT_TRUE(WIFSIGNALED(status)) << "killed where asked";
+    } else if (c.stop != Stop::kSettingsWriteKilled) {
+      EXPECT_FALSE(WIFSIGNALED(status));
     }
-    EXPECT_EQ(k.path, 0);
-    EXPECT_EQ(k.own, kNotes + 1);
-    EXPECT_EQ(k.ownRid2, "20260310093000");
-    break;
+    pv::ResetRegistryForTests();
+    // Nothing lost: each note in the ledger or still in the settings.
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      int lost = 0;
+      for (int rid = 1; rid <= kNotes; ++rid) {
+        CString name;
+        name.Format(u"rid%d", rid);
+        lost += smstest::NoteIn(ownSection, name).IsEmpty() && smstest::NoteIn(pathSection, name).IsEmpty() &&
+                registry.GetProfileString(pathSection.GetString(), name.GetString(), u"").IsEmpty();
+      }
+      EXPECT_EQ(lost, 0);
+    }
+    // A note forgotten in the ledger before the take-over ends (the cancel
+    // that withdrew a series) stays forgotten.
+    const bool copied = !smstest::NoteIn(pathSection, u"rid3").IsEmpty();
+    if (copied) {
+      ASSERT_TRUE(CTextLedger::Erase(pathSection, u"rid3"));
+    }
+
+    // The next start.
+    const CScheduledMessages notes(DatabaseIn(folder), kIdentity);
+    ASSERT_TRUE(notes.TicksFiredThrough());
+    EXPECT_EQ(*notes.TicksFiredThrough(), COleDateTime(2026, 3, 10, 8, 59, 0));
+    EXPECT_EQ(pv::Utf16ToUtf8(smstest::NoteIn(ownSection, u"rid1").GetString()), "20260310100000");
+    EXPECT_EQ(pv::Utf16ToUtf8(smstest::NoteIn(ownSection, u"rid2").GetString()), "20260310093000");
+    EXPECT_EQ(smstest::NoteIn(ownSection, u"rid3").IsEmpty(), copied);
+    EXPECT_EQ(pv::Utf16ToUtf8(smstest::NoteIn(ownSection + u"-cancelled", u"9-0123456789abcdef").GetString()),
+              "20260310110000");
+    EXPECT_EQ(CTextLedger::Entries(ownSection).size(), static_cast<std::size_t>(kNotes + 1 - (copied ? 1 : 0)));
+    EXPECT_TRUE(CTextLedger::Entries(pathSection).empty());
+    // Nothing left in the settings file to be taken again.
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    pv::ResetRegistryForTests();
+    std::string file;
+    ASSERT_TRUE(pv::sys::ReadWholeFile(pv::RegistryFilePath(), &file));
+    EXPECT_EQ(file.find("\"rid"), std::string::npos);
+    EXPECT_EQ(file.find("FiredThrough"), std::string::npos);
+    EXPECT_EQ(file.find("-cancelled"), std::string::npos);
   }
 }
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/messages/textledger.h"
 #include "platform/system/registry.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/fixture_reset.h"
@@ -35,6 +41,48 @@ void StoreServiceSettings(const Settings& s) {
   reg.WriteProfileInt(u"SmsService", u"m_port", s.port);
   reg.WriteProfileInt(u"SmsService", u"m_connectTimeout", static_cast<int>(s.connectTimeoutMs));
   reg.WriteProfileInt(u"SmsService", u"m_totalTimeout", static_cast<int>(s.totalTimeoutMs));
+}
+
+// The notes of what the service holds, as the text-message client keeps
+// them in the ledger beside the settings: planted, read and dropped by a
+// test as the notes' key and value name spell them.
+inline void PlantNote(const CString& section, const CString& name, const CString& text) {
+  ASSERT_TRUE(CTextLedger::Set(section, name, text));
+}
+inline CString NoteIn(const CString& section, const CString& name) { return CTextLedger::Text(section, name); }
+// A section's notes gone, and the marks of withdrawn sends beside them.
+inline void DropNotes(const CString& section) {
+  std::vector<CTextLedger::Step> steps;
+  for (const CString& from : {section, section + u"-cancelled"})
+    for (const CTextLedger::Entry& entry : CTextLedger::Entries(from))
+      steps.push_back({from, entry.name, CString(), CTextLedger::Change::kErase});
+  ASSERT_TRUE(CTextLedger::Apply(steps));
+}
+
+// A full disk: neither the settings nor the notes beside them take a
+// write.
+inline void SimulateFullDisk(bool full) {
+  pv::SimulateRegistryFullDiskForTesting(full);
+  CTextLedger::SimulateUnwritableForTesting(full);
+}
+
+// The ledger's file copied to `to` as a kill (or a backup) would leave it:
+// closed first, so its log is in the file. None where there is none.
+inline void CopyNotesFile(const std::string& to) {
+  CTextLedger::CloseForTesting();
+  std::error_code error;
+  std::filesystem::remove(to, error);
+  if (std::filesystem::exists(CTextLedger::FilePath()))
+    std::filesystem::copy_file(CTextLedger::FilePath(), to, std::filesystem::copy_options::overwrite_existing);
+}
+// A copy put back in the ledger's place (none: no ledger), read from the
+// next use on.
+inline void PutNotesFileBack(const std::string& from) {
+  CTextLedger::CloseForTesting();
+  const std::string file = CTextLedger::FilePath();
+  std::error_code error;
+  for (const std::string& part : {file, file + "-wal", file + "-shm"}) std::filesystem::remove(part, error);
+  if (std::filesystem::exists(from)) std::filesystem::copy_file(from, file);
 }
 
 }  // namespace smstest

@@ -46,6 +46,7 @@ class StaleHandOvers : public ::testing::Test {
     ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
   }
   // X as its row is now, and the notes of its id.
   int Put(const Row& x, IdNote note) {
@@ -71,9 +72,7 @@ class StaleHandOvers : public ::testing::Test {
       case IdNote::kOlderWithoutDigest: {
         CString name;
         name.Format(u"rid%d", rid);
-        EXPECT_TRUE(CTKRegistryManager(HKEY_CURRENT_USER)
-                        .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(),
-                                            name.GetString(), u"20260310080000"));
+        smstest::PlantNote(CScheduledMessages::SectionFor(store_.Identity()), name, u"20260310080000");
         break;
       }
     }

@@ -174,6 +174,7 @@ TEST_F(SubmitTest, WhatEachSeriesHandsOverAndWhetherItIsDone) {
     // and the withdrawal of their sends would be among its requests.
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
     const int rid = remindtest::Insert(store_, c.row);
     V expected;
     for (std::string r : c.requests) expected.push_back(r.replace(r.find("ID"), 2, std::to_string(rid)));
@@ -231,6 +232,7 @@ TEST_F(SubmitTest, WhatTheServiceHoldsUnderAnIdNoReminderWantsIsWithdrawnOnce) {
     ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
     const int rid = remindtest::Insert(store_, c.handedOver);
     const std::string id = std::to_string(rid);
     ASSERT_EQ(Submit(fake, {2026, 3, 10, 20, 0, 0}, 1), (V{"cancel " + id, "send 202603110900 " + id}));
@@ -534,14 +536,14 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedARowIsHandedOverOnlyWholeAndMark
       ASSERT_TRUE(readOnly->IsReadOnly());
     }
     CDataStore& store = readOnly ? *readOnly : store_;
-    pv::SimulateRegistryFullDiskForTesting(true);
+    smstest::SimulateFullDisk(true);
     SubmissionLimits limits;
     limits.maxRequests = c.maxRequests;
     const size_t before = fake.Requests().size();
     CHttpUrl client(fake.Settings());
     const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
     SubmitPendingMessages(store, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0), limits);
-    pv::SimulateRegistryFullDiskForTesting(false);
+    smstest::SimulateFullDisk(false);
     V got;
     const auto all = fake.Requests();
     for (size_t i = before; i < all.size(); ++i) got.push_back(Summary(all[i]));
@@ -572,11 +574,11 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedAndTheDatabaseReadOnlyARowWaitsF
     ASSERT_EQ(readOnly.OpenDatabase(), 2);
     ASSERT_TRUE(readOnly.IsReadOnly());
     boxes_.Clear();
-    pv::SimulateRegistryFullDiskForTesting(true);
+    smstest::SimulateFullDisk(true);
     CHttpUrl client(fake.Settings());
     const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
     SubmitPendingMessages(readOnly, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0));
-    pv::SimulateRegistryFullDiskForTesting(false);
+    smstest::SimulateFullDisk(false);
   }
   V first;
   for (const auto& r : fake.Requests()) first.push_back(Summary(r));
@@ -664,6 +666,7 @@ TEST_F(SubmitTest, ANoteBesideAHandedOverRemindersOwnOrAnUnreadableRowWithdrawsN
     ASSERT_TRUE(store_.ExecuteSql(u"delete from remind"));
     CTKRegistryManager(HKEY_CURRENT_USER)
         .WriteProfileString(CScheduledMessages::SectionFor(store_.Identity()).GetString(), nullptr, nullptr);
+    smstest::DropNotes(CScheduledMessages::SectionFor(store_.Identity()));
     const Row row{u"h", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true, true};
     const int rid = remindtest::Insert(store_, row);
     const CScheduledMessages notes(store_);

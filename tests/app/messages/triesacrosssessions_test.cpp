@@ -19,9 +19,11 @@
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
+#include "app/messages/textledger.h"
 #include "app/messages/unansweredtexts.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"
+#include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
@@ -33,12 +35,13 @@ using remindtest::At;
 using remindtest::Moment;
 using remindtest::Row;
 
-// The settings file as a kill would leave it.
-std::string SettingsFileNow() {
-  std::ifstream in(pv::RegistryFilePath());
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The notes of the store's database as a kill would leave them: what the
+// ledger committed, one "name=text" a line.
+std::string NotesKeptNow(const CDataStore& store) {
+  std::string kept;
+  for (const CTextLedger::Entry& entry : CTextLedger::Entries(CScheduledMessages::SectionFor(store.Identity())))
+    kept += pv::Utf16ToUtf8(entry.name.GetString()) + "=" + pv::Utf16ToUtf8(entry.text.GetString()) + "\n";
+  return kept;
 }
 
 // Points the settings at a loopback server; its requests end within a
@@ -110,8 +113,8 @@ TEST_F(TriesAcrossSessionsTest, ATryCountsFromTheMomentItsRequestConnectsAndNotB
     // Waits for the service to have the first text.
     for (int i = 0; i < 2000 && held->Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(held->Requests().size(), 1u);
-    const std::string kept = SettingsFileNow();
-    EXPECT_NE(kept.find(firstTries), std::string::npos) << "the try under way is in the settings file";
+    const std::string kept = NotesKeptNow(store_);
+    EXPECT_NE(kept.find(firstTries), std::string::npos) << "the try under way is kept";
     EXPECT_EQ(kept.find(behindTries), std::string::npos) << "a text not made yet is no try";
     held.reset();  // the service goes away: the held text cut, the next refused a connection
     messenger.FinishQueued(pv::Clock::TickCount64() + 30000);
@@ -142,7 +145,7 @@ TEST_F(TriesAcrossSessionsTest, ATryCountsFromTheMomentItsRequestConnectsAndNotB
     EXPECT_NE(answering.Requests()[0].body.find("behind"), std::string::npos);
   }
   EXPECT_TRUE(notes.IsHeld(behindWhich, At(behind.start)));
-  EXPECT_EQ(SettingsFileNow().find("tries"), std::string::npos) << "texted: its tries forgotten";
+  EXPECT_EQ(NotesKeptNow(store_).find("tries"), std::string::npos) << "texted: its tries forgotten";
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 

@@ -113,7 +113,7 @@ TEST_F(UnwantedSendsTest, TheSearchToldTheEditedIdsFindsWhatTheWholeSearchFindsF
   for (const int rid : {olderNote, olderFlagged}) {
     CString name;
     name.Format(u"rid%d", rid);
-    ASSERT_TRUE(registry.WriteProfileString(section.GetString(), name.GetString(), u"20260311090000"));
+    smstest::PlantNote(section, name, u"20260311090000");
   }
 
   const COleDateTime after = At({2026, 3, 10, 10, 0, 0});
