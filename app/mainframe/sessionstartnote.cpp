@@ -1,0 +1,46 @@
+#include "app/mainframe/sessionstartnote.h"
+
+#include "app/mainframe/remindtimer.h"
+#include "app/messages/messagesettings.h"
+#include "app/messages/submitpending.h"
+
+void CSessionStartNote::Leave(const CString& databasePath, std::uint32_t identity, bool fileExists,
+                              const COleDateTime& start) {
+  if (!fileExists || start.GetStatus() != COleDateTime::valid) return;
+  // As the frame will read them: with texts off nothing is owed to anyone.
+  const CMessageSettings messages = CMessageSettings::Load();
+  if (messages.m_useMessage == 0 || messages.m_userName.IsEmpty() || messages.m_userPwd.IsEmpty()) return;
+  const CScheduledMessages& notes = m_notes.emplace(databasePath, identity);
+  m_foundFired = notes.TicksFiredThrough();
+  m_foundReached = notes.TicksReached();
+  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
+  COleDateTime reached = before;
+  m_fired = before;
+  // An earlier session's note that a start now would still take over keeps
+  // what it owes; this start's span follows on from it.
+  if (m_foundFired && CReminderTimer::OwedUntil(*m_foundFired, m_foundReached, start)) {
+    m_fired = *m_foundFired;
+    if (m_foundReached && reached < *m_foundReached) reached = *m_foundReached;
+  }
+  m_reached = reached;
+  notes.NoteTicksFiredThrough(m_fired, m_reached);
+  KeepNotesNow();
+}
+
+void CSessionStartNote::PutBack() {
+  if (!m_notes) return;
+  if (m_foundFired) m_notes->NoteTicksFiredThrough(*m_foundFired, m_foundReached);
+  else m_notes->ForgetTicks();
+  m_notes.reset();
+}
+
+CSessionStartNote::~CSessionStartNote() {
+  if (!m_notes) return;
+  // The start reached here: what fell due while it waited is owed, for as
+  // long as a killed session's last tick leaves it owed.
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  if (now.GetStatus() == COleDateTime::valid && m_reached < now) {
+    m_notes->NoteTicksFiredThrough(m_fired, now);
+    KeepNotesNow();
+  }
+}
