@@ -232,17 +232,6 @@ BOOL CPravenorApp::InitInstance() {
     return FALSE;
   }
   const bool guarded = byFile == pv::SessionLockResult::kTaken || byFolder == pv::SessionLockResult::kTaken;
-  // The settings are named before the first box: the start's note of its
-  // texts is kept there.
-  SetRegistryKey(u"Pravenor");
-  // Before any box can keep the start waiting or end it: a session of this
-  // database began now, so that what falls due meanwhile is owed to the
-  // next start if this one is cancelled or killed. Only this session's own
-  // notes are touched: unguarded, another may be running.
-  CSessionStartNote startNote;
-  if (guarded)
-    startNote.Leave(m_dataStore.m_databasePath, m_dataStore.IdentityInFile(),
-                    PathFileExistsW(m_dataStore.m_databasePath.GetString()) != FALSE, m_remindListDate);
   // A folder gone since it was made guards nothing: the database cannot be
   // made, and the data store says so.
   if (!guarded && m_folderLock.Error() != ENOENT) TellSessionGuardOff(lockPath, m_folderLock.Error());
@@ -278,6 +267,14 @@ BOOL CPravenorApp::InitInstance() {
     m_dataStore.CreateMissingTables();
   }
   m_dataStore.OpenDatabase();
+  // The settings are named before the start's note is kept there.
+  SetRegistryKey(u"Pravenor");
+  // Before the box that can keep the start waiting or end it: a session of
+  // this database began now, so that what falls due meanwhile is owed to
+  // the next start if this one is cancelled or killed. Only this session's
+  // own notes are touched: unguarded, another may be running.
+  CSessionStartNote startNote;
+  if (guarded) startNote.Leave(m_dataStore, m_remindListDate);
   // A file another program holds would leave a session that reads and
   // saves nothing and shows no reminder: the start waits for it, or ends.
   while (m_dataStore.HeldByAnotherProgram()) {

@@ -1,16 +1,22 @@
 #include "app/mainframe/sessionstartnote.h"
 
+#include "app/data/datastore.h"
 #include "app/mainframe/remindtimer.h"
 #include "app/messages/messagesettings.h"
 #include "app/messages/submitpending.h"
+#include "platform/system/files.h"
 
-void CSessionStartNote::Leave(const CString& databasePath, std::uint32_t identity, bool fileExists,
-                              const COleDateTime& start) {
-  if (!fileExists || start.GetStatus() != COleDateTime::valid) return;
+void CSessionStartNote::Leave(CDataStore& store, const COleDateTime& start) {
+  if (start.GetStatus() != COleDateTime::valid || store.FileMadeAtOpen()) return;
+  const bool fileThere = store.IsOpen() || PathFileExistsW(store.m_databasePath.GetString());
+  if (!fileThere) return;
   // As the frame will read them: with texts off nothing is owed to anyone.
   const CMessageSettings messages = CMessageSettings::Load();
   if (messages.m_useMessage == 0 || messages.m_userName.IsEmpty() || messages.m_userPwd.IsEmpty()) return;
-  const CScheduledMessages& notes = m_notes.emplace(databasePath, identity);
+  // Open, the notes are whose the first use says (a copy takes its own);
+  // held, they are the file's as its header names them.
+  const CScheduledMessages& notes = store.IsOpen() ? m_notes.emplace(store)
+                                                   : m_notes.emplace(store.m_databasePath, store.IdentityInFile());
   m_foundFired = notes.TicksFiredThrough();
   m_foundReached = notes.TicksReached();
   const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
