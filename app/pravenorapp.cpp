@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/mainframe/mainframe.h"
+#include "app/mainframe/sessionstartnote.h"
 #include "app/resource.h"
 #include "app/views/forms.h"
 #include "app/views/financial.h"
@@ -230,11 +231,10 @@ BOOL CPravenorApp::InitInstance() {
     TellAlreadyRunning(m_dataStore.m_databasePath);
     return FALSE;
   }
+  const bool guarded = byFile == pv::SessionLockResult::kTaken || byFolder == pv::SessionLockResult::kTaken;
   // A folder gone since it was made guards nothing: the database cannot be
   // made, and the data store says so.
-  if (byFile != pv::SessionLockResult::kTaken && byFolder != pv::SessionLockResult::kTaken &&
-      m_folderLock.Error() != ENOENT)
-    TellSessionGuardOff(lockPath, m_folderLock.Error());
+  if (!guarded && m_folderLock.Error() != ENOENT) TellSessionGuardOff(lockPath, m_folderLock.Error());
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(INITCOMMONCONTROLSEX);
@@ -267,6 +267,14 @@ BOOL CPravenorApp::InitInstance() {
     m_dataStore.CreateMissingTables();
   }
   m_dataStore.OpenDatabase();
+  // The settings are named before the start's note is kept there.
+  SetRegistryKey(u"Pravenor");
+  // Before the box that can keep the start waiting or end it: a session of
+  // this database began now, so that what falls due meanwhile is owed to
+  // the next start if this one is cancelled or killed. Only this session's
+  // own notes are touched: unguarded, another may be running.
+  CSessionStartNote startNote;
+  if (guarded) startNote.Leave(m_dataStore, m_remindListDate);
   // A file another program holds would leave a session that reads and
   // saves nothing and shows no reminder: the start waits for it, or ends.
   while (m_dataStore.HeldByAnotherProgram()) {
@@ -274,7 +282,6 @@ BOOL CPravenorApp::InitInstance() {
     if (!m_dataStore.IsOpen()) m_dataStore.OpenDatabase();
   }
 
-  SetRegistryKey(u"Pravenor");
   LoadStdProfileSettings(4);
 
   struct TemplateClasses {
@@ -306,6 +313,8 @@ BOOL CPravenorApp::InitInstance() {
   // settings): their damage is told first of the start's boxes, from the
   // loop once the timer runs, as the others are.
   if (const CString damaged = DamagedSettingsText(); !damaged.IsEmpty()) mainFrame->Reminders().TellLater(damaged);
+  // The session's own beginning takes over from the start's note.
+  startNote.PutBack();
   mainFrame->Reminders().BeginSession(m_remindListDate);
   mainFrame->ShowWindow(m_nCmdShow);
   mainFrame->UpdateWindow();

@@ -156,6 +156,24 @@ std::uint32_t CDataStore::TakeIdentityOfItsOwn() {
   return m_identity;
 }
 
+std::uint32_t CDataStore::IdentityInFile() const {
+  // The database header: its magic text, the user version at 60 and the
+  // application id at 68, both big-endian.
+  constexpr char kMagic[] = "SQLite format 3";
+  unsigned char header[100] = {};
+  const int fd = ::open(Narrow(m_databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t read = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (read != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) return 0;
+  auto bigEndian = [&header](int at) {
+    return static_cast<std::uint32_t>(header[at]) << 24 | static_cast<std::uint32_t>(header[at + 1]) << 16 |
+           static_cast<std::uint32_t>(header[at + 2]) << 8 | static_cast<std::uint32_t>(header[at + 3]);
+  };
+  if (bigEndian(68) != static_cast<std::uint32_t>(pv::ado::kOwnApplicationId)) return 0;
+  return bigEndian(60);
+}
+
 bool CDataStore::IsReadOnly() const { return !m_readOnlyReason.IsEmpty() && IsOpen(); }
 
 bool CDataStore::HeldByAnotherProgram() {

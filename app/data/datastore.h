@@ -103,6 +103,13 @@ class CDataStore {
   // take one now (read-only), and when not open. What is kept about the
   // database outside it (the text-message notes) is keyed by it.
   std::uint32_t Identity() const { return IsOpen() ? m_identity : 0; }
+  // The identity the file at m_databasePath keeps in its header, read from
+  // the disk without a connection, so also while another program holds the
+  // file under its lock (and the store is not open): as Identity() would
+  // find it, but before any open gives a file without one its own, and
+  // before the first use of the notes tells a copy. 0 for no file, another
+  // program's, and one without an identity.
+  std::uint32_t IdentityInFile() const;
   // Whether this open gave the file its identity: it had none (a new file,
   // one made before identities or restored from a backup of one), so no
   // other file carries it.

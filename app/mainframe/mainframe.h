@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -442,6 +443,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // the bars and before the tab client).
   BOOL CreateTreePanes();
   void SetWorkLabelsEditable(bool editable);
+  // A deleted work's reminders (none read: any may have gone), named to
+  // the reminder list's owner.
+  static void NameDeletedReminders(const std::optional<std::vector<int>>& reminders);
   CString m_strNameBeforeEdit;  // the work's name when renaming began
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).

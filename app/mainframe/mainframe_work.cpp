@@ -5,12 +5,15 @@
 #include "app/mainframe/mainframe.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/data/datastore.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/resource.h"
 #include "app/views/captiontree.h"
+#include "app/views/formsapp.h"
 #include "app/views/workstore.h"
 #include "platform/system/msgbox.h"
 
@@ -114,7 +117,9 @@ void CMainFrame::OnDeleteWork() {
   if (::MessageBoxW(m_hWnd, kDeleteWorkQuestion, u"Prompt", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   const int tid = static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(work)));
   // Every task of the work goes, also those the tree's filter hides.
-  if (!DeleteWorkWithTasks(AppDataStore(), tid)) return;
+  std::optional<std::vector<int>> reminders;
+  if (!DeleteWorkWithTasks(AppDataStore(), tid, &reminders)) return;
+  NameDeletedReminders(reminders);
   const HTREEITEM kind = WorkTree().GetParentItem(work);
   if (WorkTreeItem() == work || (WorkTreeItem() && WorkTree().GetParentItem(WorkTreeItem()) == work))
     SetWorkTreeItem(nullptr);
@@ -125,6 +130,20 @@ void CMainFrame::OnDeleteWork() {
   WorkTreeFlags()[kRenameWork] = WorkTreeFlags()[kDeleteWork] = 0;
   // The date tree lists the work's tasks by day: it is filled again.
   RefillDateTree();
+}
+
+void CMainFrame::NameDeletedReminders(const std::optional<std::vector<int>>& reminders) {
+  // Today's reminder list may hold them, and the service sends handed over
+  // for them: the next tick builds the list again and withdraws what no
+  // reminder wants now, as after a task's delete. Named, that search looks
+  // at them alone; unread, at every reminder.
+  CFormsApp* app = FormsApp();
+  if (!app) return;
+  if (!reminders) {
+    app->MarkRemindersChanged();
+    return;
+  }
+  for (const int rid : *reminders) app->MarkReminderEdited(rid);
 }
 
 void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {

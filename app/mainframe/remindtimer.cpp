@@ -225,13 +225,9 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
   if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start) {
-      COleDateTime reached = *killed;
-      if (const std::optional<COleDateTime> last = notes->TicksReached(); last && reached < *last) reached = *last;
-      std::optional<COleDateTime> until;
-      if (!(reached < start) || (start - reached).GetTotalMinutes() <= kResumeMinutes) until = start;
-      else if ((start - reached).GetTotalSeconds() <= kOwedTextHours * 3600.0)
-        until = reached + COleDateTimeSpan(0, 0, 0, 1);
-      if (until) {
+      const std::optional<COleDateTime> last = notes->TicksReached();
+      const COleDateTime reached = last && *killed < *last ? *last : *killed;
+      if (const std::optional<COleDateTime> until = OwedUntil(*killed, last, start)) {
         // Taken over up to the start: noted as reached before any text
         // goes, the killed session's FiredThrough kept. A kill while they
         // go, or rows left unread, then leave a start within minutes of
@@ -267,6 +263,16 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
     notes->NoteTicksFiredThrough(NotPastOwed(before, texts.Earliest()), before);
     KeepNotesNow();
   });
+}
+
+std::optional<COleDateTime> CReminderTimer::OwedUntil(const COleDateTime& firedThrough,
+                                                      const std::optional<COleDateTime>& reached,
+                                                      const COleDateTime& start) {
+  if (!(firedThrough < start)) return std::nullopt;
+  const COleDateTime last = reached && firedThrough < *reached ? *reached : firedThrough;
+  if (!(last < start) || (start - last).GetTotalMinutes() <= kResumeMinutes) return start;
+  if ((start - last).GetTotalSeconds() <= kOwedTextHours * 3600.0) return last + COleDateTimeSpan(0, 0, 0, 1);
+  return std::nullopt;
 }
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {

@@ -57,6 +57,12 @@ class CReminderTimer {
   // kill) the next one still sends the texts it fired and the service did
   // not take, or that its exit owed and could not send.
   static constexpr int kOwedTextHours = 6;
+  // Up to when a start at `start` owes what the session of a note owed
+  // (its FiredThrough and TicksReached): to `start` within kResumeMinutes
+  // of where it reached, to that moment within kOwedTextHours; none when
+  // the note owes nothing any more (or is not before `start`).
+  static std::optional<COleDateTime> OwedUntil(const COleDateTime& firedThrough,
+                                               const std::optional<COleDateTime>& reached, const COleDateTime& start);
   // A running session tries such texts again at its ticks, the pause
   // doubling from one tick (a minute) up to this many while the service
   // keeps refusing them.

@@ -70,25 +70,25 @@ bool UpdateScheduledTask(CDataStore& store, int taskId, const CString& title, co
   return store.ExecuteTogether({TaskFieldsUpdate(taskId, title, personnel, place, date, brief)}) != 0;
 }
 
-bool DeleteScheduledTaskRows(CDataStore& store, int taskId, std::optional<std::vector<int>>* reminders) {
-  if (reminders) {
-    // Read first: the delete leaves nothing to read. A read that fails
-    // names none, and the searches after it look at every reminder.
-    reminders->reset();
-    _RecordsetPtr rs(u"ADODB.Recordset");
-    if (store.ReadRecordset(u"select rid from remind where taid=?", {LongValue(taskId)}, rs)) {
-      std::vector<int> rids;
-      try {
-        for (; !rs->GetadoEOF(); rs->MoveNext()) {
-          const _variant_t rid = rs->GetCollect(_variant_t(0L));
-          if (rid.vt != VT_NULL && rid.vt != VT_EMPTY) rids.push_back(static_cast<long>(rid));
-        }
-        rs->Close();
-        *reminders = std::move(rids);
-      } catch (const _com_error&) {
-      }
+std::optional<std::vector<int>> ReadReminderIds(CDataStore& store, const char16_t* sql, long id) {
+  _RecordsetPtr rs(u"ADODB.Recordset");
+  if (!store.ReadRecordset(sql, {LongValue(id)}, rs)) return std::nullopt;
+  std::vector<int> rids;
+  try {
+    for (; !rs->GetadoEOF(); rs->MoveNext()) {
+      const _variant_t rid = rs->GetCollect(_variant_t(0L));
+      if (rid.vt != VT_NULL && rid.vt != VT_EMPTY) rids.push_back(static_cast<long>(rid));
     }
+    rs->Close();
+  } catch (const _com_error&) {
+    return std::nullopt;
   }
+  return rids;
+}
+
+bool DeleteScheduledTaskRows(CDataStore& store, int taskId, std::optional<std::vector<int>>* reminders) {
+  // Read first: the delete leaves nothing to read.
+  if (reminders) *reminders = ReadReminderIds(store, u"select rid from remind where taid=?", taskId);
   return store.ExecuteTogether({
              {u"delete from task  where taid=?", {LongValue(taskId)}},
              {u"delete from remind  where taid=?", {LongValue(taskId)}},

@@ -31,6 +31,11 @@ bool UpdateScheduledTask(CDataStore& store, int taskId, const CString& title, co
 // With `reminders`: the ids of the reminders it deletes, read just before;
 // none told when they could not be read.
 bool DeleteScheduledTaskRows(CDataStore& store, int taskId, std::optional<std::vector<int>>* reminders = nullptr);
+// The reminder ids `sql` selects (its column 0) with `id` bound to its
+// marker, read outside a transaction; none when they could not be read
+// (the store said why), and the searches after a delete then look at
+// every reminder.
+std::optional<std::vector<int>> ReadReminderIds(CDataStore& store, const char16_t* sql, long id);
 
 // One reminder as the form edits it.
 struct ReminderValues {

@@ -2,6 +2,7 @@
 
 #include "app/data/datastore.h"
 #include "app/data/des.h"
+#include "app/views/planstore.h"
 #include "platform/base/oledatetime.h"
 
 namespace {
@@ -34,8 +35,11 @@ bool StoreWorkName(CDataStore& store, int tid, const CString& typed) {
          1;
 }
 
-bool DeleteWorkWithTasks(CDataStore& store, int tid) {
+bool DeleteWorkWithTasks(CDataStore& store, int tid, std::optional<std::vector<int>>* reminders) {
   using Statement = CDataStore::Statement;
+  // Read first: the delete leaves nothing to read.
+  if (reminders)
+    *reminders = ReadReminderIds(store, u"select rid from remind where taid in (select taid from task where tid=?)", tid);
   // The rows of the work's tasks first, found through TASK; then the tasks,
   // then the work itself.
   return store.ExecuteTogether({

@@ -7,6 +7,9 @@
 // trees only after a call succeeded.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/base/cstring.h"
 
 class CDataStore;
@@ -27,4 +30,6 @@ bool StoreWorkName(CDataStore& store, int tid, const CString& typed);
 // Deletes work `tid`, every one of its tasks (whatever a tree filter shows)
 // and their attachments, details, reminders, statistics and income and
 // expenditure rows, all or nothing. Other works, placeholder ones too, stay.
-bool DeleteWorkWithTasks(CDataStore& store, int tid);
+// With `reminders`: the ids of the reminders of those tasks, read just
+// before; none told when they could not be read.
+bool DeleteWorkWithTasks(CDataStore& store, int tid, std::optional<std::vector<int>>* reminders = nullptr);

@@ -4,6 +4,11 @@
 // an independent SQLite connection.
 #include "app/views/workstore.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/views/captiontree.h"
 #include "views_fixture.h"
 
@@ -95,7 +100,19 @@ TEST_F(WorkStoreTest, DeletingAWorkTakesEveryTaskAndTheirRowsAndNothingElse) {
   ASSERT_EQ(RowsOfTasks(doomedTasks), 18);
   ASSERT_EQ(RowsOfTasks(keptTasks), 12);
 
-  ASSERT_TRUE(DeleteWorkWithTasks(Store(), doomed));
+  // The reminders it deletes are named, read before they go: those of the
+  // doomed work's tasks alone.
+  const std::string doomedReminders =
+      RawDb(folder_.Database()).One("select group_concat(rid) from (select rid from remind where taid in (" +
+                                    doomedTasks + ") order by rid)");
+  std::optional<std::vector<int>> reminders;
+  ASSERT_TRUE(DeleteWorkWithTasks(Store(), doomed, &reminders));
+  ASSERT_TRUE(reminders.has_value());
+  std::sort(reminders->begin(), reminders->end());
+  std::string named;
+  for (const int rid : *reminders) named += (named.empty() ? "" : ",") + std::to_string(rid);
+  EXPECT_EQ(named, doomedReminders);
+  EXPECT_EQ(reminders->size(), 3u);
   EXPECT_EQ(WorkRow(doomed), "0");
   EXPECT_EQ(RowsOfTasks(doomedTasks), 0);
   EXPECT_EQ(WorkRow(kept), "1");
