@@ -310,6 +310,40 @@ HWND OwnerOf(HWND named) {
   return w && w != Desktop() ? w->hwnd : nullptr;
 }
 
+// The program's other windows, held off while the box is up: a box is the
+// whole program's, whichever of its windows it stands over. A box over a
+// floating pane holds the main window too, so that a close or the session's
+// end waits for the box as with the main window's own box, and no window
+// goes away while the code that asked the box still runs in it. Those
+// already disabled (by a dialog, or by a frame the owner's disabling took
+// along) are left to whoever disabled them.
+std::vector<HWND> HoldOffProgramWindows(HWND box) {
+  std::vector<HWND> tops;
+  for (Wnd* c : Desktop()->children)
+    if (c->hwnd != box && c->tid == CurrentTid() && !c->messageOnly && !c->destroying) tops.push_back(c->hwnd);
+  std::vector<HWND> held;
+  for (HWND h : tops) {
+    if (!IsWindow(h) || !IsWindowEnabled(h)) continue;
+    EnableWindow(h, FALSE);
+    held.push_back(h);
+  }
+  return held;
+}
+
+// Brings back what HoldOffProgramWindows held off, the last held first.
+void LetProgramWindowsBack(const std::vector<HWND>& held) {
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+}
+
+// Each window above the box in its chain of owners leads to the one below
+// it, so that activating any of them (the main window from a task bar)
+// comes to the box, however the user last went between them.
+void LeadOwnersToBox(HWND box) {
+  for (Wnd* w = FromHandleQuiet(box); w && w->owner && w->owner != Desktop(); w = w->owner)
+    w->owner->lastActivePopup = w->hwnd;
+}
+
 }  // namespace
 
 int MessageBoxEscapeAnswer(UINT type) {
@@ -399,9 +433,11 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   // it; that window gets it back when the box is answered.
   const HWND focusBefore = GetFocus();
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  const std::vector<HWND> heldOff = HoldOffProgramWindows(box);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
   SetFocus(box);
+  LeadOwnersToBox(box);
   UpdateWindow(box);
 
   // A box that asks for the foreground keeps it against the windows of
@@ -498,6 +534,7 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   if (holdForeground && IsWindow(box)) KillTimer(box, kForegroundTimer);
   const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);
   // The owner comes back first, so the activation goes back to it.
+  LetProgramWindowsBack(heldOff);
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(box)) {
     SetWindowLongPtr(box, GWLP_USERDATA, 0);
