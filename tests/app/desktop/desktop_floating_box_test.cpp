@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ const Case kCases[] = {
     {"TabThenCloseButton", Leave::kTab, Then::kCloseButton},
     {"TabThenSessionEnd", Leave::kTab, Then::kSessionEnd},
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class DesktopFloatingBox : public ::testing::TestWithParam<Case> {
  protected:
