@@ -317,10 +317,11 @@ HWND OwnerOf(HWND named) {
 // goes away while the code that asked the box still runs in it. Those
 // already disabled (by a dialog, or by a frame the owner's disabling took
 // along) are left to whoever disabled them.
-std::vector<HWND> HoldOffProgramWindows(HWND box) {
+std::vector<HWND> HoldOffProgramWindows(HWND box, HWND owner) {
   std::vector<HWND> tops;
   for (Wnd* c : Desktop()->children)
-    if (c->hwnd != box && c->tid == CurrentTid() && !c->messageOnly && !c->destroying) tops.push_back(c->hwnd);
+    if (c->hwnd != box && c->hwnd != owner && c->tid == CurrentTid() && !c->messageOnly && !c->destroying)
+      tops.push_back(c->hwnd);
   std::vector<HWND> held;
   for (HWND h : tops) {
     if (!IsWindow(h) || !IsWindowEnabled(h)) continue;
@@ -432,8 +433,11 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   // Disabling the owner takes the focus from the window inside it that had
   // it; that window gets it back when the box is answered.
   const HWND focusBefore = GetFocus();
+  // The other windows first: the owner losing the focus then activates none
+  // of them under the box (the main window would give its field the focus
+  // back, to be left again once the box goes).
+  const std::vector<HWND> heldOff = HoldOffProgramWindows(box, owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  const std::vector<HWND> heldOff = HoldOffProgramWindows(box);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
   SetFocus(box);
