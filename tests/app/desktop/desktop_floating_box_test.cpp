@@ -56,13 +56,14 @@ std::string ShotsFolder() {
 
 // How the field is left, and what comes with the refusal up.
 enum class Leave { kFloatingTreeClicked, kTab };
-enum class Then { kCloseButton, kAltF4, kSessionEnd };
+enum class Then { kAnswered, kCloseButton, kAltF4, kSessionEnd };
 struct Case {
   const char* name;
   Leave leave;
   Then then;
 };
 const Case kCases[] = {
+    {"FloatingTreeClickedThenAnswered", Leave::kFloatingTreeClicked, Then::kAnswered},
     {"FloatingTreeClickedThenCloseButton", Leave::kFloatingTreeClicked, Then::kCloseButton},
     {"FloatingTreeClickedThenAltF4", Leave::kFloatingTreeClicked, Then::kAltF4},
     {"FloatingTreeClickedThenSessionEnd", Leave::kFloatingTreeClicked, Then::kSessionEnd},
@@ -183,7 +184,8 @@ class DesktopFloatingBox : public ::testing::TestWithParam<Case> {
 // another program holds the write lock and the field left: with a click in
 // the floating tree (the floating frame is the active window as the
 // refusal comes) or, as the control, with Tab (the main window is). Then,
-// with the refusal up: the main window activated as a task bar does, which
+// with the refusal up: the refusal answered at once; the main window
+// activated as a task bar does, which
 // gives the box the focus, and its close button clicked (nothing asked over
 // the box) or Alt+F4 pressed (which answers the box); or the session's end
 // once the other program let go. No close question ever comes over the
@@ -217,7 +219,7 @@ TEST_P(DesktopFloatingBox, ARefusalHoldsOffTheWholeProgramAndItsCloseWaitsForIt)
   }
   ASSERT_TRUE(WaitLooking([&] { return !x.Windows(kRefusal).empty(); }, 30)) << "the refusal was not told";
   const Window box = x.Windows(kRefusal).front();
-  ASSERT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
+  EXPECT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
   ASSERT_TRUE(Settled());
   Shot(std::string("floatbox-refused-") + (c.leave == Leave::kTab ? "tab" : "floating"));
 
@@ -234,34 +236,43 @@ TEST_P(DesktopFloatingBox, ARefusalHoldsOffTheWholeProgramAndItsCloseWaitsForIt)
     return;
   }
 
-  // The main window activated, as a task bar does: the box comes forward.
-  ASSERT_TRUE(x.Xdo({"windowactivate", std::to_string(frame)}));
-  EXPECT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10))
-      << "the box is not active: the desktop's active window is " << x.Active() << " (the main window " << frame
-      << ", the box " << box << ")";
-  ASSERT_TRUE(Settled());
-  if (c.then == Then::kCloseButton) {
-    ASSERT_NO_FATAL_FAILURE(ClickClose(frame));
+  if (c.then == Then::kAnswered) {
+    // Answered as it came: the leave it told of is not told again.
+    ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(box)}));
+    Keys({"Return"});
+    EXPECT_TRUE(WaitLooking([&] { return x.Windows(kRefusal).empty(); }, 10)) << "the refusal stayed";
     ASSERT_TRUE(Settled());
-    EXPECT_TRUE(asked.empty()) << "\"Confirm Close\" came over the refusal";
-    ASSERT_TRUE(program.Alive()) << "the program ended";
-    ASSERT_FALSE(x.Windows(kRefusal).empty()) << "the refusal went";
-    EXPECT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
-    Shot("floatbox-closed-over-refusal");
-    // Whatever is up is answered, the refusals first.
-    for (int left = 0; left < 3 && !x.Windows(kRefusal).empty(); ++left) {
-      const Window up = x.Windows(kRefusal).front();
-      ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(up)}));
-      Keys({"Return"});
-      WaitLooking([&] { return x.Windows(kRefusal).empty(); }, 10);
-      ASSERT_TRUE(Settled() || !program.Alive());
-    }
+    EXPECT_EQ(told.size(), 1u) << "the refusal was told again for the same leave";
   } else {
-    // Alt+F4 goes to the active window, the box: it answers it.
-    Keys({"alt+F4"});
-    EXPECT_TRUE(WaitLooking([&] { return x.Windows(kRefusal).empty(); }, 10)) << "Alt+F4 did not answer the box";
-    ASSERT_TRUE(Settled() || !program.Alive());
-    EXPECT_TRUE(asked.empty()) << "\"Confirm Close\" came over the refusal";
+    // The main window activated, as a task bar does: the box comes forward.
+    ASSERT_TRUE(x.Xdo({"windowactivate", std::to_string(frame)}));
+    EXPECT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10))
+        << "the box is not active: the desktop's active window is " << x.Active() << " (the main window " << frame
+        << ", the box " << box << ")";
+    ASSERT_TRUE(Settled());
+    if (c.then == Then::kCloseButton) {
+      ASSERT_NO_FATAL_FAILURE(ClickClose(frame));
+      ASSERT_TRUE(Settled());
+      EXPECT_TRUE(asked.empty()) << "\"Confirm Close\" came over the refusal";
+      ASSERT_TRUE(program.Alive()) << "the program ended";
+      ASSERT_FALSE(x.Windows(kRefusal).empty()) << "the refusal went";
+      EXPECT_TRUE(WaitLooking([&] { return x.Active() == box; }, 10)) << "the refusal is not active";
+      Shot("floatbox-closed-over-refusal");
+      // Whatever is up is answered, the refusals first.
+      for (int left = 0; left < 3 && !x.Windows(kRefusal).empty(); ++left) {
+        const Window up = x.Windows(kRefusal).front();
+        ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(up)}));
+        Keys({"Return"});
+        WaitLooking([&] { return x.Windows(kRefusal).empty(); }, 10);
+        ASSERT_TRUE(Settled() || !program.Alive());
+      }
+    } else {
+      // Alt+F4 goes to the active window, the box: it answers it.
+      Keys({"alt+F4"});
+      EXPECT_TRUE(WaitLooking([&] { return x.Windows(kRefusal).empty(); }, 10)) << "Alt+F4 did not answer the box";
+      ASSERT_TRUE(Settled() || !program.Alive());
+      EXPECT_TRUE(asked.empty()) << "\"Confirm Close\" came over the refusal";
+    }
   }
   ASSERT_TRUE(program.Alive()) << "the program ended";
   // Whatever close question is up is cancelled: the refusal is answered
