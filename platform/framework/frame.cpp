@@ -2,6 +2,7 @@
 // view, command routing, modal state) and CMiniFrameWnd.
 #include "platform/framework/afxdoc.h"
 #include "platform/framework/afxstate.h"
+#include "platform/framework/wndwatch.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
@@ -246,11 +247,17 @@ BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL) {
+  // The default handling moves the focus, and what the field it leaves sets
+  // off (a box, and a close let through meanwhile) may delete this frame or
+  // the other window: nothing of either is used once it is gone.
+  const CWndWatch self(this);
+  const HWND other = HwndOf(pWndOther);
   Default();
+  if (self.Gone()) return;
   if (!(GetStyle() & WS_CHILD)) {
     // Active now: this frame, or a window of its own that wants the frame to
     // keep looking active (a floating bar answering FS_SYNCACTIVE).
-    HWND active = nState == WA_INACTIVE ? HwndOf(pWndOther) : m_hWnd;
+    HWND active = nState == WA_INACTIVE ? (::IsWindow(other) ? other : nullptr) : m_hWnd;
     bool stay = active == m_hWnd || (active && ::GetWindow(active, GW_OWNER) == m_hWnd &&
                                      ::SendMessage(active, WM_FLOATSTATUS, FS_SYNCACTIVE, 0) != 0);
     // WF_STAYACTIVE: the caption keeps looking active while one of the
@@ -260,6 +267,7 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL) {
     // The caption was drawn before the new active window was known.
     if (nState == WA_INACTIVE) SendMessage(WM_NCACTIVATE, stay ? TRUE : FALSE);
     NotifyFloatingWindows(stay ? FS_ACTIVATE : FS_DEACTIVATE);
+    if (self.Gone()) return;
   }
   // The active view hears of the frame's activation both ways (a form view
   // remembers its focused field when the frame goes inactive). A main frame
@@ -670,11 +678,14 @@ BOOL CMiniFrameWnd::OnNcActivate(BOOL bActive) {
 }
 
 void CMiniFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  // The frame's activation may end with the frame gone (see CFrameWnd's).
+  const CWndWatch self(this);
+  HWND other = HwndOf(pWndOther);
   CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
-  if (!(GetStyle() & MFS_SYNCACTIVE)) return;
+  if (self.Gone() || !(GetStyle() & MFS_SYNCACTIVE)) return;
   auto* owner = dynamic_cast<CFrameWnd*>(FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER)));
   if (!owner || !owner->m_hWnd) return;
-  HWND other = HwndOf(pWndOther);
+  if (!::IsWindow(other)) other = nullptr;
   if (nState != WA_INACTIVE) {
     // Activated from outside the owner's windows: the owner looks active too.
     if (!(owner->m_nFlags & WF_STAYACTIVE) && ::GetActiveWindow() == m_hWnd) {

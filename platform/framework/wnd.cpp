@@ -5,6 +5,7 @@
 
 #include "platform/framework/afxapp.h"
 #include "platform/framework/afxstate.h"
+#include "platform/framework/wndwatch.h"
 #include "platform/window/sessionend.h"
 #include "platform/window/toolinfo.h"
 
@@ -138,6 +139,9 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 CWnd::~CWnd() {
+  // From here on the object is no longer whole: a handler that comes back
+  // to it through a watch stops.
+  CWndWatch::ObjectGoing(this);
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
     // Destroyed while its window still lives: the window goes too.
     ::DestroyWindow(m_hWnd);

@@ -310,6 +310,41 @@ HWND OwnerOf(HWND named) {
   return w && w != Desktop() ? w->hwnd : nullptr;
 }
 
+// The program's other windows, held off while the box is up: a box is the
+// whole program's, whichever of its windows it stands over. A box over a
+// floating pane holds the main window too, so that a close or the session's
+// end waits for the box as with the main window's own box, and no window
+// goes away while the code that asked the box still runs in it. Those
+// already disabled (by a dialog, or by a frame the owner's disabling took
+// along) are left to whoever disabled them.
+std::vector<HWND> HoldOffProgramWindows(HWND box, HWND owner) {
+  std::vector<HWND> tops;
+  for (Wnd* c : Desktop()->children)
+    if (c->hwnd != box && c->hwnd != owner && c->tid == CurrentTid() && !c->messageOnly && !c->destroying)
+      tops.push_back(c->hwnd);
+  std::vector<HWND> held;
+  for (HWND h : tops) {
+    if (!IsWindow(h) || !IsWindowEnabled(h)) continue;
+    EnableWindow(h, FALSE);
+    held.push_back(h);
+  }
+  return held;
+}
+
+// Brings back what HoldOffProgramWindows held off, the last held first.
+void LetProgramWindowsBack(const std::vector<HWND>& held) {
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+}
+
+// Each window above the box in its chain of owners leads to the one below
+// it, so that activating any of them (the main window from a task bar)
+// comes to the box, however the user last went between them.
+void LeadOwnersToBox(HWND box) {
+  for (Wnd* w = FromHandleQuiet(box); w && w->owner && w->owner != Desktop(); w = w->owner)
+    w->owner->lastActivePopup = w->hwnd;
+}
+
 }  // namespace
 
 int MessageBoxEscapeAnswer(UINT type) {
@@ -398,10 +433,15 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   // Disabling the owner takes the focus from the window inside it that had
   // it; that window gets it back when the box is answered.
   const HWND focusBefore = GetFocus();
+  // The other windows first: the owner losing the focus then activates none
+  // of them under the box (the main window would give its field the focus
+  // back, to be left again once the box goes).
+  const std::vector<HWND> heldOff = HoldOffProgramWindows(box, owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
   SetFocus(box);
+  LeadOwnersToBox(box);
   UpdateWindow(box);
 
   // A box that asks for the foreground keeps it against the windows of
@@ -498,6 +538,7 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   if (holdForeground && IsWindow(box)) KillTimer(box, kForegroundTimer);
   const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);
   // The owner comes back first, so the activation goes back to it.
+  LetProgramWindowsBack(heldOff);
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(box)) {
     SetWindowLongPtr(box, GWLP_USERDATA, 0);

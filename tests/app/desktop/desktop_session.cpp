@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -655,6 +656,20 @@ std::string FirstValue(const std::string& path, const char* query) {
   }
   sqlite3_close_v2(db);
   return value;
+}
+
+OtherProgramsLock::OtherProgramsLock(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+  // Taken however long a write of the program's takes to end.
+  sqlite3_busy_timeout(db_, 60000);
+  held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void OtherProgramsLock::Release() {
+  if (!db_) return;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(std::exchange(db_, nullptr));
+  held_ = false;
 }
 
 }  // namespace desktoptest

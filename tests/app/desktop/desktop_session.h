@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace desktoptest {
 
 // The full path of a program on PATH; empty when there is none.
@@ -139,6 +141,22 @@ std::map<std::string, std::optional<std::string>> ProgramEnvironment(const XSess
 // The first column of the first row a query of the database at `path`
 // gives; empty when it gives none.
 std::string FirstValue(const std::string& path, const char* query);
+
+// Another program's write lock on a database (BEGIN IMMEDIATE), held by
+// this process until Release or the end.
+class OtherProgramsLock {
+ public:
+  explicit OtherProgramsLock(const std::string& path);
+  ~OtherProgramsLock() { Release(); }
+  OtherProgramsLock(const OtherProgramsLock&) = delete;
+  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+  bool Held() const { return held_; }
+  void Release();
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
 
 template <class F>
 bool XSession::WaitFor(F done, double seconds) {

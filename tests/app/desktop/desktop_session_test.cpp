@@ -1435,32 +1435,6 @@ TEST_F(DesktopSession, KeysTypedAheadOfAHeldProgramAreTakenInOrderAndAltF4Asks) 
   }
 }
 
-// Another program's write lock on a database (BEGIN IMMEDIATE), held by
-// this process until Release or the end.
-class OtherProgramsLock {
- public:
-  explicit OtherProgramsLock(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
-    // Taken however long a write of the program's takes to end.
-    sqlite3_busy_timeout(db_, 60000);
-    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~OtherProgramsLock() { Release(); }
-  OtherProgramsLock(const OtherProgramsLock&) = delete;
-  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
-  bool Held() const { return held_; }
-  void Release() {
-    if (!db_) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(std::exchange(db_, nullptr));
-    held_ = false;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool held_ = false;
-};
-
 // "Ann" typed into the task's Personnel while another program holds the
 // database's write lock, then the main window closed by Alt+F4 and by its
 // close button, "Confirm Close" answered Cancel, No and Yes, every box

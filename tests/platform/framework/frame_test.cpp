@@ -3,6 +3,7 @@
 // updates of every frame; key indicators; the modal state; MDI keys; mini
 // frames and their styles.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fw_fixture.h"
@@ -511,6 +512,53 @@ TEST_F(FrameTest, ASynchronisedMiniFrameCaptionFollowsItsOwner) {
     EXPECT_EQ(caption(synced) == active, s.syncedActive) << s.name << " (repainted)";
   }
   ::DestroyWindow(other);
+  owner->DestroyWindow();
+}
+
+// A field whose leave destroys a window: what a box asked there lets
+// through meanwhile (the main window closed, its floating frame with it).
+class CLeaveDestroys : public CWnd {
+ public:
+  HWND doomed = nullptr;
+
+ protected:
+  void OnKillFocus(CWnd*) {
+    if (doomed) ::DestroyWindow(std::exchange(doomed, nullptr));
+    Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLeaveDestroys, CWnd)
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+// A floating frame activated while a field of its owner has the focus: its
+// activation moves the focus to it, the field's leave destroys the frame
+// (which deletes itself), and the activation stops there, using nothing of
+// the frame or its views (the sanitizers tell such a use); the program goes
+// on with its owner.
+TEST_F(FrameTest, AFloatingFrameDeletedAsItsActivationMovesTheFocusIsNotUsedAfter) {
+  auto* owner = new CFrameWnd;
+  ASSERT_TRUE(owner->Create(nullptr, u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  CLeaveDestroys field;
+  ASSERT_TRUE(field.Create(nullptr, u"Field", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 30), owner, 1));
+  for (const DWORD sync : {DWORD{0}, DWORD{MFS_SYNCACTIVE}}) {
+    SCOPED_TRACE(sync ? "synchronised caption" : "caption of its own");
+    auto* floating = new CMiniFrameWnd;  // deletes itself when destroyed
+    ASSERT_TRUE(floating->Create(nullptr, u"Floating", WS_POPUP | WS_CAPTION | WS_VISIBLE | sync,
+                                 CRect(500, 0, 700, 200), owner));
+    const HWND floatingWnd = floating->m_hWnd;
+    owner->SetActiveWindow();
+    field.SetFocus();
+    ASSERT_EQ(::GetFocus(), field.m_hWnd);
+    field.doomed = floatingWnd;
+    ::SetActiveWindow(floatingWnd);
+    EXPECT_FALSE(::IsWindow(floatingWnd));
+    EXPECT_EQ(field.doomed, nullptr) << "the field was not left";
+    owner->SetActiveWindow();
+    EXPECT_EQ(::GetActiveWindow(), owner->m_hWnd);
+  }
+  field.DestroyWindow();
   owner->DestroyWindow();
 }
 

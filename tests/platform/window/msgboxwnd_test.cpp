@@ -168,6 +168,54 @@ TEST_F(WmTest, TheMessageBoxHasACaptionWithItsTitleAndIsOwnedByItsOwner) {
   EXPECT_EQ(GetActiveWindow(), owner);
 }
 
+// A box over a window of the program's that is not its main window (a
+// floating pane owned by the main window): every window of the program is
+// held off while it is up (the main window, the pane, another top-level
+// window), a window disabled before stays so after, and the main window
+// activated by the desktop or asked to close brings the box forward; once
+// answered, the windows it held off take input again and the pane is
+// active.
+TEST_F(WmTest, ABoxOverAFloatingPaneHoldsOffEveryWindowOfTheProgram) {
+  HWND main = Top(100, 100, 500, 400);
+  HWND pane = CreateWindowEx(WS_EX_TOOLWINDOW, kClass, u"Pane", WS_POPUP | WS_CAPTION | WS_VISIBLE, 650, 100, 200, 300,
+                             main, nullptr, nullptr, nullptr);
+  HWND other = Top(100, 550, 300, 100);
+  HWND disabled = Top(450, 550, 300, 100);
+  EnableWindow(disabled, FALSE);
+  SetActiveWindow(pane);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), pane);
+  struct Seen {
+    bool mainEnabled = true, paneEnabled = true, otherEnabled = true;
+    HWND ownerOfBox = nullptr, activeAfterActivation = nullptr, activeAfterClose = nullptr;
+  } seen;
+  const int answer = ShowBox(pane, MB_OK, [&](HWND box) {
+    seen.mainEnabled = IsWindowEnabled(main) != FALSE;
+    seen.paneEnabled = IsWindowEnabled(pane) != FALSE;
+    seen.otherEnabled = IsWindowEnabled(other) != FALSE;
+    seen.ownerOfBox = GetWindow(box, GW_OWNER);
+    pv::test::DesktopActivates(main);
+    pv::test::PumpUntilIdle();
+    seen.activeAfterActivation = GetActiveWindow();
+    pv::test::DesktopCloses(main);
+    pv::test::PumpUntilIdle();
+    seen.activeAfterClose = GetActiveWindow();
+    Keys({VK_RETURN});
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(seen.ownerOfBox, pane);
+  EXPECT_FALSE(seen.mainEnabled) << "the main window took input under the box";
+  EXPECT_FALSE(seen.paneEnabled);
+  EXPECT_FALSE(seen.otherEnabled) << "another window of the program took input under the box";
+  EXPECT_EQ(seen.activeAfterActivation, g_box) << "the main window was activated under the box";
+  EXPECT_EQ(seen.activeAfterClose, g_box);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(IsWindowEnabled(pane));
+  EXPECT_TRUE(IsWindowEnabled(other));
+  EXPECT_FALSE(IsWindowEnabled(disabled)) << "a window disabled before the box was enabled by it";
+  EXPECT_EQ(GetActiveWindow(), pane);
+}
+
 // Whether `upper` comes before `lower` among the desktop's windows, top first.
 bool StackedAbove(HWND upper, HWND lower) {
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
