@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/system/files.h"
 #include "platform/system/registry.h"
 #include "platform/system/sysutil.h"
 
@@ -83,19 +83,6 @@ std::u16string_view MomentOf(std::u16string_view text) {
 }
 
 std::u16string_view View(const CString& text) { return {text.GetString(), static_cast<std::size_t>(text.GetLength())}; }
-
-// A file moved aside: "<file>.corrupt-<UTC stamp>", as the settings file's.
-std::string AsideName(const std::string& path) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::gmtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::string aside = path + ".corrupt-" + stamp;
-  struct stat st {};
-  for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-  return aside;
-}
 
 bool IsDamage(int rc) {
   const int primary = rc & 0xff;
@@ -224,7 +211,7 @@ class Connection {
   // The file, with its write-ahead log (which must not be laid over a new
   // file), moved aside whole; told once.
   void MoveAside(const std::string& reason) {
-    const std::string aside = AsideName(m_path);
+    const std::string aside = pv::DamagedCopyName(m_path);
     const bool moved = ::rename(m_path.c_str(), aside.c_str()) == 0;
     if (moved) ::rename((m_path + "-wal").c_str(), (aside + "-wal").c_str());
     else ::unlink((m_path + "-wal").c_str());

@@ -241,6 +241,9 @@ std::u16string InstalledFolder();
 // What a path names (symbolic links followed).
 enum class FileKind { Missing, Regular, Directory, Pipe, Device, Socket };
 FileKind FileKindOf(std::u16string_view path);
+// A name beside `path` that no file has yet, for keeping what a damaged file
+// held: "<path>.corrupt-<UTC stamp>", a counter added when taken.
+std::string DamagedCopyName(const std::string& path);
 // Case-insensitive match of '*' and '?' wildcards.
 bool MatchWildcard(std::u16string_view pattern, std::u16string_view name);
 // Tests: the next FindFirstFile handle takes the slot of the one closed

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/system/files.h"
 #include "platform/system/paths_internal.h"
 #include "platform/system/sysutil.h"
 
@@ -1004,22 +1005,9 @@ void QueueRewrite(Store& s);
 // Keeps a copy of a damaged file beside it (the file itself is rewritten
 // from what could be read at the next flush) and says so on stderr. The
 // copy holds what the file held, the password among it: owner only.
-// A free name beside the file for what a damaged file held.
-std::string AsideName(const std::string& path) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::gmtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::string aside = path + ".corrupt-" + stamp;
-  struct stat st {};
-  for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-  return aside;
-}
-
 void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damage) {
   const std::string& path = s.path;
-  const std::string aside = AsideName(path);
+  const std::string aside = pv::DamagedCopyName(path);
   std::string error;
   const bool copied = pv::sys::WriteFileAtomically(aside, text, &error, pv::sys::FileAccess::OwnerOnly);
   const std::string lost = damage.droppedLines == 1
@@ -1059,7 +1047,7 @@ void ClearBlockedFolder(Store& s) {
     if (errno != ENOTDIR) break;  // missing (made at the first save) or out of reach
   }
   if (blocker.empty()) return;
-  const std::string aside = blocker == folder ? AsideName(folder) : std::string();
+  const std::string aside = blocker == folder ? pv::DamagedCopyName(folder) : std::string();
   const bool moved = !aside.empty() && ::rename(folder.c_str(), aside.c_str()) == 0;
   const std::string reason = "a file stands where the settings folder belongs";
   pv::sys::ReportProblem("the settings folder " + folder + " cannot be made: " + blocker + " is not a folder; " +
@@ -1140,7 +1128,7 @@ void Refresh(Store& s, DiskLook look) {
                                : readError == EFBIG ? "larger than " +
                                                           std::to_string(pv::sys::kMaxReadFileBytes >> 20) + " MiB"
                                                     : "not a regular file";
-    const std::string aside = AsideName(s.path);
+    const std::string aside = pv::DamagedCopyName(s.path);
     const bool moved = ::rename(s.path.c_str(), aside.c_str()) == 0;
     pv::sys::ReportProblem("the registry file " + s.path + (forbidden ? " could not be read (" : " is damaged (") +
                            reason + "); the settings start from their defaults" +
