@@ -7,34 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/messages/notestamp.h"
 #include "app/messages/textledger.h"
 
 namespace {
 
 CString MarksSection(const CString& notesSection) { return notesSection + u"-cancelling"; }
-
-CString StampOf(const COleDateTime& when) {
-  CString text;
-  text.Format(u"%04d%02d%02d%02d%02d%02d", when.GetYear(), when.GetMonth(), when.GetDay(), when.GetHour(),
-              when.GetMinute(), when.GetSecond());
-  return text;
-}
-
-// "YYYYMMDDHHMMSS"; invalid otherwise.
-COleDateTime MomentOf(std::u16string_view text) {
-  COleDateTime moment;
-  moment.SetStatus(COleDateTime::invalid);
-  if (text.size() != 14) return moment;
-  int part[6] = {};
-  const int widths[6] = {4, 2, 2, 2, 2, 2};
-  for (int i = 0, at = 0; i < 6; at += widths[i++])
-    for (int j = 0; j < widths[i]; ++j) {
-      const char16_t c = text[at + j];
-      if (c < u'0' || c > u'9') return moment;
-      part[i] = part[i] * 10 + (c - u'0');
-    }
-  return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
-}
 
 int NumberIn(std::u16string_view text) {
   if (text.empty() || text.size() > 9) return 0;
@@ -62,7 +40,7 @@ CCancelUnderWay::CCancelUnderWay(const CString& notesSection, const ReminderFing
   m_name.Format(u"%d", reminder.rid);
   CString text;
   text.Format(u"%d %s %s", static_cast<int>(::getpid()), reminder.digest.IsEmpty() ? u"-" : reminder.digest.GetString(),
-              stands.GetStatus() == COleDateTime::valid ? StampOf(stands).GetString() : u"-");
+              stands.GetStatus() == COleDateTime::valid ? NoteStampOf(stands).GetString() : u"-");
   CTextLedger::Set(m_section, m_name, text);
 }
 
@@ -80,7 +58,7 @@ std::vector<CCancelUnderWay::Left> CCancelUnderWay::LeftByProcessesGone(const CS
     cancel.reminder.rid = rid;
     const std::u16string_view digest = text.substr(first + 1, second - first - 1);
     if (digest != u"-") cancel.reminder.digest = CString(digest);
-    cancel.stands = MomentOf(text.substr(second + 1));
+    cancel.stands = NoteMomentOf(text.substr(second + 1));
     left.push_back(cancel);
   }
   return left;

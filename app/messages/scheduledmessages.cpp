@@ -15,6 +15,7 @@
 #include "app/data/datastore.h"
 #include "app/data/notesowner.h"
 #include "app/messages/cancelunderway.h"
+#include "app/messages/notestamp.h"
 #include "app/messages/textledger.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
@@ -88,32 +89,10 @@ CString TriesEntry(int rid) {
   return name;
 }
 
-constexpr int kStampLength = 14;
+constexpr int kStampLength = kNoteStampLength;
 constexpr int kDigestLength = 16;
 
-CString StampOf(const COleDateTime& when) {
-  CString text;
-  text.Format(u"%04d%02d%02d%02d%02d%02d", when.GetYear(), when.GetMonth(), when.GetDay(), when.GetHour(),
-              when.GetMinute(), when.GetSecond());
-  return text;
-}
-
-// "YYYYMMDDHHMMSS"; invalid when damaged.
-COleDateTime MomentOf(std::u16string_view text) {
-  COleDateTime moment;
-  moment.SetStatus(COleDateTime::invalid);
-  if (text.size() != kStampLength) return moment;
-  int part[6] = {};
-  const int widths[6] = {4, 2, 2, 2, 2, 2};
-  for (int i = 0, at = 0; i < 6; at += widths[i++])
-    for (int j = 0; j < widths[i]; ++j) {
-      const char16_t c = text[at + j];
-      if (c < u'0' || c > u'9') return moment;  // damaged: nothing is held back
-      part[i] = part[i] * 10 + (c - u'0');
-    }
-  return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
-}
-
+COleDateTime MomentOf(std::u16string_view text) { return NoteMomentOf(text); }
 COleDateTime MomentOf(const CString& text) { return MomentOf(std::u16string_view(text.GetString(), text.GetLength())); }
 
 // A reminder's note: the moment, and the digest of the reminder it was made
@@ -132,7 +111,7 @@ Note NoteFrom(std::u16string_view text) {
 Note NoteFrom(const CString& text) { return NoteFrom(std::u16string_view(text.GetString(), text.GetLength())); }
 
 CString NoteText(const ReminderFingerprint& reminder, const COleDateTime& when) {
-  return StampOf(when) + u" " + reminder.digest;
+  return NoteStampOf(when) + u" " + reminder.digest;
 }
 
 // Whether the note counts for the reminder: a note made for another one
@@ -203,7 +182,7 @@ void NoteCancelled(const CString& section, const std::vector<std::pair<int, CStr
     const Note note = NoteFrom(text);
     if (rid > 0 && !note.digest.IsEmpty() && note.moment.GetStatus() == COleDateTime::valid && now < note.moment)
       steps.push_back(
-          {marks, CancelledEntry(rid, note.digest), StampOf(note.moment), CTextLedger::Change::kSetIfLater});
+          {marks, CancelledEntry(rid, note.digest), NoteStampOf(note.moment), CTextLedger::Change::kSetIfLater});
   }
 }
 
@@ -560,7 +539,7 @@ std::vector<CScheduledMessages::HeldUnderId> CScheduledMessages::HeldAfter(const
   // The notes later than a moment are read by it, not every note.
   for (const CString& section : sections)
     for (const CTextLedger::Entry& entry : after.GetStatus() == COleDateTime::valid
-                                               ? CTextLedger::EntriesLaterThan(section, StampOf(after))
+                                               ? CTextLedger::EntriesLaterThan(section, NoteStampOf(after))
                                                : CTextLedger::Entries(section))
       AddHeldAfter(entry.name, entry.text, after, held);
   return held;
@@ -628,7 +607,7 @@ void CScheduledMessages::DropPassedCancels(const COleDateTime& after) const {
     const CString section = CancelsSection(notesSection);
     // A mark whose moment does not read goes too.
     if (after.GetStatus() == COleDateTime::valid) {
-      CTextLedger::EraseNotLaterThan(section, StampOf(after));
+      CTextLedger::EraseNotLaterThan(section, NoteStampOf(after));
       continue;
     }
     std::vector<CTextLedger::Step> passed;
@@ -703,9 +682,9 @@ std::optional<COleDateTime> CScheduledMessages::TicksReached() const { return La
 void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
                                                const std::optional<COleDateTime>& reached) const {
   if (through.GetStatus() != COleDateTime::valid) return;
-  std::vector<CTextLedger::Step> steps{{m_section, kFiredThrough, StampOf(through), CTextLedger::Change::kSet}};
+  std::vector<CTextLedger::Step> steps{{m_section, kFiredThrough, NoteStampOf(through), CTextLedger::Change::kSet}};
   if (reached && reached->GetStatus() == COleDateTime::valid)
-    steps.push_back({m_section, kTicksReached, StampOf(*reached), CTextLedger::Change::kSet});
+    steps.push_back({m_section, kTicksReached, NoteStampOf(*reached), CTextLedger::Change::kSet});
   else
     steps.push_back({m_section, kTicksReached, CString(), CTextLedger::Change::kErase});
   CTextLedger::Apply(steps);
