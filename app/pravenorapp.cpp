@@ -423,22 +423,8 @@ CDocument* CPravenorApp::OpenDocumentNamed(const char16_t* docName) {
 }
 
 void CPravenorApp::BuildTodayReminders(const COleDateTime& now) {
-  // Rows that could not be read (another program's lock, an error half-way)
-  // are built again at the next tick, not taken as nothing due. Why they
-  // could not, and the rows left out, are told by the frame's timer once
-  // it runs, in that order: a box here would hold it. A list not read
-  // whole leaves the rows left out to that build, which reads and tells
-  // them again.
-  CString leftOut, unread;
-  const bool whole = AppendTodayReminders(m_dataStore, now, m_remindList, &leftOut, &unread);
-  if (!whole) m_remindDirty = true;
   auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-  if (frame && !whole) leftOut.Empty();
-  for (const CString* text : {&unread, &leftOut}) {
-    if (text->IsEmpty()) continue;
-    if (frame) frame->Reminders().TellLater(*text);
-    else ::MessageBoxExW(nullptr, text->GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
-  }
+  BuildStartReminders(*this, now, frame ? &frame->Reminders() : nullptr);
 }
 
 CReminderListOwner::EditedReminders CPravenorApp::TakeEditedReminders() {

@@ -13,6 +13,7 @@
 #include "platform/base/oledatetime.h"
 
 class CDataStore;
+class CReminderTimer;
 
 class CReminderListOwner {
  public:
@@ -45,3 +46,13 @@ class CReminderListOwner {
 
 // The running application's, or null while there is none.
 CReminderListOwner* ReminderListOwner();
+
+// The start's build of `owner`'s list for `now`, as the application runs
+// it: rows that could not be read (another program's lock, an error
+// half-way) leave the list due, to be built again at the next tick, not
+// taken as nothing due. Why they could not, and the rows left out, are
+// handed to `timer` (the frame's) to be told once it runs, in that order: a
+// box here would hold the start. A list not read whole leaves the rows left
+// out to that build, which reads and tells them again. With no timer (no
+// frame) they are told at once.
+void BuildStartReminders(CReminderListOwner& owner, const COleDateTime& now, CReminderTimer* timer);

@@ -80,18 +80,21 @@ void ScanRepeatingReminders(CDataStore& store, const COleDateTime& now, CString*
   // Read outside a transaction: another program's write transaction takes
   // the write lock a transaction would need, not the rows.
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.ReadRecordset(u"select rid,RemindDate,RemindTime,NumberOfTimes,separation from remind "
+  if (!store.ReadRecordset(u"select rid,RemindDate,RemindTime,NumberOfTimes,separation,message,submitted from remind "
                            u"where effect<>0 and NumberOfTimes<>3",
                            rs))
     return;
   std::vector<CDataStore::Statement> switchOff;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
-      int rid, times, separation;
-      _variant_t date = Column(rs, 1), time = Column(rs, 2);
+      int rid, times, separation, flag;
+      _variant_t date = Column(rs, 1), time = Column(rs, 2), message = Column(rs, 5), submitted = Column(rs, 6);
       if (!ReadInt(Column(rs, 0), rid) || !ReadInt(Column(rs, 3), times) || !ReadInt(Column(rs, 4), separation) ||
           IsNull(date) || IsNull(time))
         continue;
+      // A row the list leaves out for a flag of the wrong type keeps what it
+      // owes until it is put right: switched off, its texts would never go.
+      if ((!IsNull(message) && !ReadInt(message, flag)) || (!IsNull(submitted) && !ReadInt(submitted, flag))) continue;
       COleDateTime last =
           RemindLastOccurrence(RemindFirstOccurrence(COleDateTime(date), COleDateTime(time)), times, separation);
       if (last.GetStatus() == COleDateTime::valid && now > last)

@@ -2,8 +2,9 @@
 // program's minute timer (its start, start after a kill, ticks, the
 // service's replies and its exit, as the main frame runs them) over a real
 // database file and a real settings file on the program's fake clock, with
-// the user's edits, backups put back, other programs' locks and edits, a
-// service that refuses, cuts or holds its requests, boxes left waiting,
+// the user's edits, backups put back, other programs' locks and edits
+// (text written into a row's repeat count, `message` or `submitted` and put
+// right, between sessions and between ticks), a service that refuses, cuts or holds its requests, boxes left waiting,
 // kills at any step and gaps of minutes to days between the sessions.
 // After each schedule the service's log is held against what the program
 // promises (docs/text-messages.md): every occurrence due while its
@@ -70,7 +71,8 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // The seeds CI runs. Every seed that ever failed stays here, with what it
 // found; "KNOWN LOSS" marks those the program still fails, which are run
-// and told but fail no run until they are mended and the mark goes.
+// and told but fail no run until they are mended and the mark goes. A seed
+// listed again takes its last line's note.
 struct SeedRow {
   std::uint64_t seed;
   const char* note;
@@ -366,8 +368,10 @@ class ListApp : public CWinApp, public CReminderListOwner {
     edited_ = {{}, false};
     return taken;
   }
-  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
+  // As the application's start builds it, the frame's timer told.
+  void BuildTodayReminders(const COleDateTime& now) override { BuildStartReminders(*this, now, timer_); }
   CDataStore& DataStore() override { return store_; }
+  void SetFrameTimer(CReminderTimer* timer) { timer_ = timer; }
   // What the forms tell the application.
   void MarkReminderEdited(int rid) {
     dirty_ = true;
@@ -384,11 +388,12 @@ class ListApp : public CWinApp, public CReminderListOwner {
   bool dirty_ = false;
   EditedReminders edited_{{}, false};
   CDataStore store_;
+  CReminderTimer* timer_ = nullptr;
 };
 
 class Session : public CWnd {
  public:
-  Session(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
+  Session(ListApp& app, const CMessageSettings& account) : app_(app), timer_(*this, account, popups_) {
     EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Session", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     // As the application starts: the frame and its messenger, the session
     // begun at the start's moment, then today's list for the same moment.
@@ -397,9 +402,11 @@ class Session : public CWnd {
     const COleDateTime now = COleDateTime::GetCurrentTime();
     app.RemindListDate() = now;
     timer_.BeginSession(now);
+    app.SetFrameTimer(&timer_);
     app.BuildTodayReminders(now);
   }
   ~Session() override {
+    app_.SetFrameTimer(nullptr);
     timer_.SetMessenger(nullptr);
     timer_.Popups().DeleteAllPopups();
     if (m_hWnd) DestroyWindow();
@@ -432,6 +439,7 @@ class Session : public CWnd {
   }
 
  private:
+  ListApp& app_;
   CPopupSettings popups_;
   CReminderTimer timer_;
 };
@@ -681,14 +689,19 @@ class Simulation {
   std::unique_ptr<OtherProgram> lock_;
   std::string lockKind_;
   std::vector<std::pair<COleDateTime, COleDateTime>> lockSpans_;  // taken, dropped
-  std::map<int, int> unreadable_;  // n -> its true repeat count
+  // A column another program wrote text into, and the value it held.
+  struct Damage {
+    std::string column, text, was;  // `was` as SQL: a number or null
+  };
+  std::map<int, Damage> unreadable_;  // n -> its row's damage
+  unsigned damages_ = 0;
   std::map<int, std::vector<std::pair<COleDateTime, COleDateTime>>> unreadableSpans_;
   bool serviceDown_ = false;
   int weather_ = 0;  // 0 fair, 1 flaky, 2 refusing, 3 cutting
   std::string killDir_;
   // Backups.
   std::optional<std::vector<Version>> dbBackup_;
-  std::map<int, int> dbBackupUnreadable_;  // the rows unreadable in it, as unreadable_
+  std::map<int, Damage> dbBackupUnreadable_;  // the rows unreadable in it, as unreadable_
   std::optional<COleDateTime> settingsBackupAt_;
   std::vector<std::pair<COleDateTime, COleDateTime>> settingsLost_;  // notes made then are lost
   std::optional<COleDateTime> dbBackupAt_;
@@ -815,23 +828,53 @@ void Simulation::MakeUnreadable() {
   if (living.empty() || lock_) return;
   const int n = living[static_cast<size_t>(U(0, static_cast<int>(living.size()) - 1))];
   if (unreadable_.count(n)) return;
+  // Text in one of the numbers the list reads: the repeat count, the flag
+  // to text, or the mark of a hand-over.
+  const char* const columns[] = {"NumberOfTimes", "message", "submitted"};
+  const char* const texts[] = {"two", "yes", "no"};
+  // Drawn apart from the schedule's draws, so that a seed's schedule stays
+  // the one it was before this choice was added.
+  std::mt19937_64 columnDraw(seed_ * 1000033u + ++damages_);
+  const int which = static_cast<int>(columnDraw() % 3);
   const Version* v = Current(n);
+  const std::string rid = std::to_string(v->rid);
+  // What the column holds, to put back (the program may have marked a
+  // hand-over since the model last wrote it).
+  std::string was = "null";
+  {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      const std::string sql = std::string("select ") + columns[which] + " from remind where rid=" + rid;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+          sqlite3_column_type(st, 0) != SQLITE_NULL)
+        was = std::to_string(sqlite3_column_int64(st, 0));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+  }
   OtherProgram other(Db());
-  if (!other.Exec("update remind set NumberOfTimes='two' where rid=" + std::to_string(v->rid))) return;
-  unreadable_[n] = v->times;
+  if (!other.Exec(std::string("update remind set ") + columns[which] + "='" + texts[which] + "' where rid=" + rid))
+    return;
+  unreadable_[n] = {columns[which], texts[which], was};
   unreadableSpans_[n].push_back({now_, Still()});
-  Say("another program writes 'two' into " + v->content + "'s repeat count");
+  Say(std::string("another program writes '") + texts[which] + "' into " + v->content + "'s " + columns[which] + " (it held " + was + ")" +
+      (ProgramRunning() ? " while the program runs" : ""));
 }
 
 void Simulation::PutRight() {
   if (unreadable_.empty() || lock_) return;
   const auto it = unreadable_.begin();
   const Version* v = Current(it->first);
+  const Damage& damage = it->second;
   OtherProgram other(Db());
-  if (!v || !other.Exec("update remind set NumberOfTimes=" + std::to_string(it->second) +
-                        " where rid=" + std::to_string(v->rid)))
+  // Only where the text still stands: a value the program wrote since
+  // stays.
+  if (!v || !other.Exec("update remind set " + damage.column + "=" + damage.was + " where rid=" +
+                        std::to_string(v->rid) + " and " + damage.column + "='" + damage.text + "'"))
     return;
-  Say("another program puts " + v->content + "'s repeat count right");
+  Say("another program puts " + v->content + "'s " + damage.column + " right" +
+      (ProgramRunning() ? " while the program runs" : ""));
   unreadableSpans_[it->first].back().second = now_;
   unreadable_.erase(it);
 }
@@ -1475,18 +1518,15 @@ std::vector<std::string> Simulation::Judge(const COleDateTime& end) {
       // Owed as the reminder stood when its text was due.
       const COleDateTime due = dueAt(o);
       if (standing(v.n, due) != &span) return;
-      // Limit: a row another program made unreadable has no occurrences
-      // the program can compute; the list's build skips it, so it is seen
-      // again at the next start after it is put right.
-      for (const auto& [when, to] : unreadableSpans_[v.n]) {
-        COleDateTime seen = Still();
-        for (const SessionRecord& s : sessions_)
-          if (!(s.start < to)) {
-            seen = s.start;
-            break;
-          }
-        if (!(o < when - minute) && o < seen + minute + minute) return;
-      }
+      // Limit: a row another program made unreadable and left so to the
+      // end has no occurrences the program can compute. One put right is
+      // read again by the next tick or start, which texts what fell due
+      // while it was out within the bounds judged below (after a kill, up
+      // to the last tick, or to the start within five minutes; after an
+      // exit, which cannot hand it over, what the ticks fired), owed on
+      // by each session within six hours of the one before.
+      for (const auto& [when, to] : unreadableSpans_[v.n])
+        if (to == Still() && !(o < when - minute)) return;
       // Limit: a settings file put back from when the service held this
       // occurrence (an exit's send of it taken before the copy) says it is
       // held still, though a cancel of the id taken after the copy
@@ -1668,7 +1708,14 @@ std::vector<SeedRow> SeedsToRun() {
     for (std::uint64_t s = a; s <= b; ++s) seeds.push_back({s, "range"});
     return seeds;
   }
-  std::vector<SeedRow> seeds(std::begin(kSeedTable), std::end(kSeedTable));
+  // A seed listed again further down is run once, with its last note: the
+  // table grows by appended lines (a loss found again marked below).
+  std::vector<SeedRow> seeds;
+  for (const SeedRow& row : kSeedTable) {
+    const auto same = std::find_if(seeds.begin(), seeds.end(), [&](const SeedRow& s) { return s.seed == row.seed; });
+    if (same == seeds.end()) seeds.push_back(row);
+    else same->note = row.note;
+  }
   // Beside the table, a slice of fresh seeds from where CI says (its
   // commit's): another slice every commit.
   int fresh = kFreshSeedsPerRun;

@@ -107,6 +107,26 @@ TEST_F(WrongTypesTest, TheRowsLeftOutAreReadAgainByIdAlone) {
 
 // The flags read as the exit reads them: a whole number, set when not 0;
 // an empty flag is not set.
+// A finished series whose flag another tool made text stays on: the list
+// leaves it out until it is put right, and only then texts what it owes,
+// which a row the expiry scan switched off would never do.
+TEST_F(WrongTypesTest, TheExpiryScanLeavesOnAFinishedSeriesWithAFlagOfTheWrongType) {
+  const char* const columns[] = {"message", "submitted"};
+  std::vector<int> rids;
+  for (const char* column : columns) {
+    rids.push_back(Insert(store_, {u"third occurrence past", {2026, 3, 8, 9, 0, 0}, kRemindThrice, 8}));
+    OtherTool(std::string("update remind set ") + column + "='yes' where rid=" + std::to_string(rids.back()));
+  }
+  const int readable = Insert(store_, {u"readable, past", {2026, 3, 8, 9, 0, 0}, kRemindThrice, 8});
+  pv::FakeClockScope clock(2026, 3, 10, 9, 1, 0);
+  store_.ScanRepeatingReminders();
+  auto effect = [&](int rid) {
+    return pvtest::RawSqlite(home_.Database()).One("select effect from remind where rid=" + std::to_string(rid));
+  };
+  for (std::size_t i = 0; i < rids.size(); ++i) EXPECT_EQ(effect(rids[i]), "-1") << columns[i];
+  EXPECT_EQ(effect(readable), "0");
+}
+
 TEST_F(WrongTypesTest, TheFlagsReadAsWholeNumbers) {
   struct Case {
     const char* value;
