@@ -56,6 +56,20 @@ COleDateTime NotPastOwed(const COleDateTime& through, const std::optional<COleDa
   return before < through ? before : through;
 }
 
+// The note of rows left out of today's list, each since its moment: owed
+// from the earliest on, up to `reached`. None while none is out.
+std::optional<CScheduledMessages::RowsLeftOut> RowsLeftOut(const std::map<int, COleDateTime>& leftOut,
+                                                           const COleDateTime& reached) {
+  if (leftOut.empty()) return std::nullopt;
+  CScheduledMessages::RowsLeftOut rows{leftOut.begin()->second, reached, {}};
+  for (const auto& [rid, since] : leftOut) {
+    rows.rids.insert(rid);
+    if (since < rows.after) rows.after = since;
+  }
+  rows.after -= COleDateTimeSpan(0, 0, 0, 1);
+  return rows;
+}
+
 // Texts taken to be tried again whose rows could not be read: all of them
 // when the read failed, those of the rows named unreadable otherwise.
 void GiveBackUnread(CUnansweredTexts& texts, const std::map<int, CUnansweredTexts::Owed>& owed, bool read,
@@ -245,6 +259,7 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
         owed = TextOwedAfterKillNow(owner->DataStore());
       }
     }
+  owed += TextOwedByRowsLeftOut(*notes, start);
   // What could not be read is told once the timer runs (the start calls
   // TellWhatWasNotRead then): a box now would hold the ticks it waits.
   // Not all read: the killed session's FiredThrough stays as it is.
@@ -273,6 +288,27 @@ std::optional<COleDateTime> CReminderTimer::OwedUntil(const COleDateTime& firedT
   if (!(last < start) || (start - last).GetTotalMinutes() <= kResumeMinutes) return start;
   if ((start - last).GetTotalSeconds() <= kOwedTextHours * 3600.0) return last + COleDateTimeSpan(0, 0, 0, 1);
   return std::nullopt;
+}
+
+int CReminderTimer::TextOwedByRowsLeftOut(const CScheduledMessages& notes, const COleDateTime& start) {
+  const std::optional<CScheduledMessages::RowsLeftOut> leftOut = notes.TicksLeftOut();
+  CReminderListOwner* owner = ReminderListOwner();
+  if (!leftOut || !(leftOut->after < start) || !owner) return 0;
+  // Owed by the hours a killed session's texts are: up to the start within
+  // minutes of where that session reached, up to there within hours.
+  const std::optional<COleDateTime> until = OwedUntil(leftOut->after, leftOut->reached, start);
+  if (!until) return 0;
+  std::map<int, int> only;
+  for (const int rid : leftOut->rids) only[rid] = 0;
+  bool read = false;
+  std::map<int, CString> unreadable;
+  const QuietReads quiet(owner->DataStore());
+  const int texts = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, leftOut->after, *until,
+                                      &m_unansweredTexts, 0, &only, &read, &unreadable);
+  // Those still out stay so, owed on as this session's ticks leave them.
+  for (const int rid : leftOut->rids)
+    if (!read || unreadable.count(rid)) m_leftOut.emplace(rid, leftOut->after + COleDateTimeSpan(0, 0, 0, 1));
+  return texts;
 }
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
@@ -337,11 +373,11 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   // Rows the list left out and another program put right after the last
   // tick: what fell due of them up to where the ticks reached is texted
   // (the pass takes what came after); those still out are owed on.
-  std::optional<COleDateTime> leftOutOwed;
+  std::map<int, COleDateTime> leftOutOwing;
   if (!m_leftOut.empty() && m_reminderMessenger && TextsGo() && pv::Clock::TickCount64() < queueDeadline)
     if (const std::optional<COleDateTime> fired = FiredThrough()) {
       const QuietReads quiet(*store);
-      if (TextLeftOutRowsAtExit(*store, *fired, leftOutOwed)) m_reminderMessenger->FinishQueued(queueDeadline);
+      if (TextLeftOutRowsAtExit(*store, *fired, leftOutOwing)) m_reminderMessenger->FinishQueued(queueDeadline);
     }
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
@@ -361,7 +397,6 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
     const COleDateTime before = *unanswered - COleDateTimeSpan(0, 0, 0, 1);
     if (!owedAfter || before < *owedAfter) owedAfter = before;
   }
-  if (leftOutOwed && (!owedAfter || *leftOutOwed < *owedAfter)) owedAfter = leftOutOwed;
   // So is what a killed session owed and this one could not read.
   if (m_owedAfterKill && (!owedAfter || m_owedAfterKill->firedThrough < *owedAfter))
     owedAfter = m_owedAfterKill->firedThrough;
@@ -369,6 +404,12 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   notes.ForgetTicks();
   if (owedAfter) {
     notes.NoteTicksFiredThrough(*owedAfter, LastSecondOfMinute(now));
+    KeepNotesNow();
+  }
+  // The rows still left out owe theirs alone.
+  if (const std::optional<CScheduledMessages::RowsLeftOut> leftOut =
+          RowsLeftOut(leftOutOwing, LastSecondOfMinute(now))) {
+    notes.NoteRowsLeftOut(*leftOut);
     KeepNotesNow();
   }
   return report;
@@ -513,14 +554,14 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes()) {
       std::optional<COleDateTime> unread;
       if (m_owedAfterKill) unread = m_owedAfterKill->firedThrough + COleDateTimeSpan(0, 0, 0, 1);
-      // Nor past what a list that could not be read has not fired yet,
-      // nor past what rows it left out owe once put right.
+      // Nor past what a list that could not be read has not fired yet.
       const std::optional<COleDateTime> unlisted = m_listUnreadFrom;
-      const std::optional<COleDateTime> leftOut = BeforeLeftOut();
+      // What the rows it left out owe once put right is noted as theirs
+      // alone: the other rows' occurrences since were fired as they stood.
+      const std::optional<CScheduledMessages::RowsLeftOut> leftOut = RowsLeftOut(m_leftOut, through);
       m_reminderMessenger->AfterQueued([notes, through, unread, unlisted, leftOut, texts = m_unansweredTexts] {
-        notes->NoteTicksFiredThrough(
-            NotPastOwed(NotPastOwed(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), unlisted), leftOut),
-            through);
+        notes->NoteTicksFiredThrough(NotPastOwed(NotPastOwed(NotPastOwed(through, texts.Earliest()), unread), unlisted),
+                                     through, leftOut);
         KeepNotesNow();
       });
     }
@@ -616,16 +657,8 @@ std::vector<RemindSTR> CReminderTimer::ReadLeftOutRowsAgain(CReminderListOwner& 
   return dueNow;
 }
 
-std::optional<COleDateTime> CReminderTimer::BeforeLeftOut() const {
-  if (m_leftOut.empty()) return std::nullopt;
-  COleDateTime earliest = m_leftOut.begin()->second;
-  for (const auto& [rid, since] : m_leftOut)
-    if (since < earliest) earliest = since;
-  return earliest - COleDateTimeSpan(0, 0, 0, 1);
-}
-
 bool CReminderTimer::TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime& fired,
-                                           std::optional<COleDateTime>& owedAfter) {
+                                           std::map<int, COleDateTime>& stillOut) {
   // Each row from when it was left out, those left out together read at once.
   std::map<DATE, std::map<int, int>> bySince;
   for (const auto& [rid, since] : m_leftOut) bySince[static_cast<DATE>(since)][rid] = 0;
@@ -638,7 +671,8 @@ bool CReminderTimer::TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime
     texts += TextOwedAfterKill(store, *m_reminderMessenger, m_messages, after, fired + COleDateTimeSpan(0, 0, 0, 1),
                                &m_unansweredTexts, 0, &rows, &read, &unreadable);
     // Still out: what they owe is the next session's, as a kill leaves it.
-    if ((!read || !unreadable.empty()) && (!owedAfter || after < *owedAfter)) owedAfter = after;
+    for (const auto& [rid, unused] : rows)
+      if (!read || unreadable.count(rid)) stillOut.emplace(rid, COleDateTime(since));
   }
   return texts > 0;
 }

@@ -20,6 +20,7 @@
 #include "app/reminders/remind.h"
 
 class CReminderListOwner;
+class CScheduledMessages;
 
 class CReminderTimer {
  public:
@@ -153,13 +154,16 @@ class CReminderTimer {
   // since joins the list from `from` on, and its occurrences before `from`
   // since it was left out are answered, to be fired now.
   std::vector<RemindSTR> ReadLeftOutRowsAgain(CReminderListOwner& app, const COleDateTime& from);
-  // The second before the earliest occurrence of a row left out of the
-  // list: no note of the ticks goes past it. None while no row is out.
-  std::optional<COleDateTime> BeforeLeftOut() const;
+  // At the start: what the rows an earlier session left out owe (their
+  // note), texted as a killed session's owed texts are, those rows alone;
+  // the rows still out are left out again, from when they were. Answers
+  // the number of texts queued.
+  int TextOwedByRowsLeftOut(const CScheduledMessages& notes, const COleDateTime& start);
   // At the exit: what the rows left out and put right since owe up to
   // `fired` is texted. Answers whether a text was queued; the rows still
-  // left out are owed to the next session, from `owedAfter` on.
-  bool TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime& fired, std::optional<COleDateTime>& owedAfter);
+  // left out, each with the moment it was out from, go to `stillOut`,
+  // owed to the next session.
+  bool TextLeftOutRowsAtExit(CDataStore& store, const COleDateTime& fired, std::map<int, COleDateTime>& stillOut);
   // Messages on and an account to send with: only then is there anything
   // to note of the ticks for a session after a kill.
   bool TextsGo() const;

@@ -27,6 +27,8 @@ namespace {
 constexpr const char16_t* kSection = u"ScheduledMessages";
 constexpr const char16_t* kFiredThrough = u"FiredThrough";
 constexpr const char16_t* kTicksReached = u"TicksReached";
+// "<after> <reached> <rid> <rid>...": the rows the ticks left out.
+constexpr const char16_t* kLeftOutRows = u"LeftOutRows";
 // Under an identity's key: the database file its notes were last used from.
 constexpr const char16_t* kUsedFrom = u"UsedFrom";
 // Beside it: that file as the file system knows it (device and inode), which
@@ -189,7 +191,8 @@ void NoteCancelled(const CString& section, const std::vector<std::pair<int, CStr
 // A note, not a record of where a database was: "rid<N>", "withdraw<N>",
 // FiredThrough or TicksReached.
 bool IsNote(const CString& name) {
-  return name == kFiredThrough || name == kTicksReached || (name.GetLength() > 3 && name.Left(3) == u"rid") ||
+  return name == kFiredThrough || name == kTicksReached || name == kLeftOutRows ||
+         (name.GetLength() > 3 && name.Left(3) == u"rid") ||
          (name.GetLength() > kAsidePrefixLength && name.Left(kAsidePrefixLength) == kAsidePrefix);
 }
 
@@ -261,7 +264,8 @@ void TakeOverSettingsNotes(const CString& section) {
 // damaged goes with nothing kept. The tries stay, read where they are.
 // Whether all of them went.
 bool MoveNotes(const CString& from, const CString& to) {
-  return CTextLedger::Move(from, to, {u"rid*", CString(kAsidePrefix) + u"*", kFiredThrough, kTicksReached});
+  return CTextLedger::Move(from, to,
+                           {u"rid*", CString(kAsidePrefix) + u"*", kFiredThrough, kTicksReached, kLeftOutRows});
 }
 
 // The database file's full path, one spelling for one place (links and
@@ -690,10 +694,64 @@ void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
   CTextLedger::Apply(steps);
 }
 
+namespace {
+
+CString LeftOutText(const CScheduledMessages::RowsLeftOut& leftOut) {
+  CString text = StampOf(leftOut.after) + u" " + StampOf(leftOut.reached);
+  for (const int rid : leftOut.rids) {
+    CString id;
+    id.Format(u" %d", rid);
+    text += id;
+  }
+  return text;
+}
+
+CTextLedger::Step LeftOutStep(const CString& section, const std::optional<CScheduledMessages::RowsLeftOut>& leftOut) {
+  if (!leftOut || leftOut->rids.empty() || leftOut->after.GetStatus() != COleDateTime::valid ||
+      leftOut->reached.GetStatus() != COleDateTime::valid)
+    return {section, kLeftOutRows, CString(), CTextLedger::Change::kErase};
+  return {section, kLeftOutRows, LeftOutText(*leftOut), CTextLedger::Change::kSet};
+}
+
+}  // namespace
+
+std::optional<CScheduledMessages::RowsLeftOut> CScheduledMessages::TicksLeftOut() const {
+  const CString text = Noted(m_section, kLeftOutRows);
+  const std::u16string_view view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  if (view.size() < 2 * kStampLength + 1) return std::nullopt;
+  RowsLeftOut leftOut{MomentOf(view.substr(0, kStampLength)),
+                      MomentOf(view.substr(kStampLength + 1, kStampLength)), {}};
+  if (leftOut.after.GetStatus() != COleDateTime::valid || leftOut.reached.GetStatus() != COleDateTime::valid)
+    return std::nullopt;
+  int rid = 0;
+  for (std::size_t at = 2 * kStampLength + 1; at <= view.size(); ++at) {
+    if (at < view.size() && view[at] >= u'0' && view[at] <= u'9') {
+      rid = rid * 10 + (view[at] - u'0');
+      continue;
+    }
+    if (rid > 0) leftOut.rids.insert(rid);
+    rid = 0;
+  }
+  if (leftOut.rids.empty()) return std::nullopt;
+  return leftOut;
+}
+
+void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through, const COleDateTime& reached,
+                                               const std::optional<RowsLeftOut>& leftOut) const {
+  if (through.GetStatus() != COleDateTime::valid) return;
+  CTextLedger::Apply({{m_section, kFiredThrough, StampOf(through), CTextLedger::Change::kSet},
+                      {m_section, kTicksReached, StampOf(reached), CTextLedger::Change::kSet},
+                      LeftOutStep(m_section, leftOut)});
+}
+
+void CScheduledMessages::NoteRowsLeftOut(const RowsLeftOut& leftOut) const {
+  CTextLedger::Apply({LeftOutStep(m_section, leftOut)});
+}
+
 void CScheduledMessages::ForgetTicks() const {
   std::vector<CTextLedger::Step> steps;
   for (const CString& section : {m_section, m_pathSection})
-    for (const char16_t* name : {kFiredThrough, kTicksReached})
+    for (const char16_t* name : {kFiredThrough, kTicksReached, kLeftOutRows})
       steps.push_back({section, name, CString(), CTextLedger::Change::kErase});
   CTextLedger::Apply(steps);
 }

@@ -144,7 +144,24 @@ class CScheduledMessages {
   std::optional<COleDateTime> TicksReached() const;
   void NoteTicksFiredThrough(const COleDateTime& through,
                              const std::optional<COleDateTime>& reached = std::nullopt) const;
-  // The exit took what the ticks owed.
+  // Rows today's list left out for values of the wrong type (another
+  // program's), which owe what fell due of them after `after`, up to where
+  // the session reached: theirs alone, so the ticks' note of the other rows
+  // is not held back by them (a start would take every row's occurrences
+  // since as owed, one the user switched off too).
+  struct RowsLeftOut {
+    COleDateTime after;
+    COleDateTime reached;
+    std::set<int> rids;
+  };
+  std::optional<RowsLeftOut> TicksLeftOut() const;
+  // As above, with the rows left out noted (none: their note goes) in the
+  // same change.
+  void NoteTicksFiredThrough(const COleDateTime& through, const COleDateTime& reached,
+                             const std::optional<RowsLeftOut>& leftOut) const;
+  // The exit's: the rows still left out, owed to the next session.
+  void NoteRowsLeftOut(const RowsLeftOut& leftOut) const;
+  // The exit took what the ticks owed (the rows left out too).
   void ForgetTicks() const;
 
   // Whether a note made now would be kept for later runs: the ledger takes

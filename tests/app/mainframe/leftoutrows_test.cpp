@@ -193,5 +193,55 @@ TEST(LeftOutRowPutRight, TextedOnceAsTheRowStandsAtEachTick) {
   }
 }
 
+// L, due at 08:06:50, holds text in its repeat count from before the start
+// (08:04:31), so today's list leaves it out; C, due at 08:05:10, is texted
+// by its tick. The user switches S off at 08:06:40, before its moment
+// (08:07:10): no tick fires it. A kill or a quit at 08:07:50, another
+// program puts L right, and the next start at 08:08:50 owes L's text: L
+// alone, not S, which the user switched off, nor C again.
+TEST(LeftOutRowPutRight, TheNextStartOwesTheRowLeftOutAlone) {
+  enum class End { kKill, kQuit };
+  for (const End end : {End::kKill, End::kQuit}) {
+    SCOPED_TRACE(end == End::kKill ? "a kill" : "a quit");
+    TimerBench bench(TimerBench::Database::MadeBefore);
+    ASSERT_EQ(bench.opened, 2);
+    smstest::FakeSmsService service;
+    SMS_REQUIRE_FAKE(service);
+    smstest::StoreServiceSettings(service.Settings());
+    remindtest::Insert(bench.store, {u"L", {2026, 3, 10, 8, 6, 50}, kRemindOnce, 0, 1, true});
+    remindtest::Insert(bench.store, {u"C", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true});
+    remindtest::Insert(bench.store, {u"S", {2026, 3, 10, 8, 7, 10}, kRemindOnce, 0, 1, true});
+    ExecOn(bench.Path(), Damage(BadValue::kRepeatCount).c_str());
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    std::optional<TimerRun> session;
+    session.emplace(bench.app, bench.account);
+    pv::test::AdvanceAndPump(2 * 60000 + 9000);  // 08:06:40, after the 08:06:31 tick
+    session->Settle();
+    EXPECT_EQ(TextedNow(service), (Texted{{"C", 1}})) << "C at its minute, L left out";
+    ExecOn(bench.Path(), "update remind set effect=0 where content='S'");
+    bench.app.RemindDirty() = true;  // the user's edit
+    pv::test::AdvanceAndPump(60000 + 10000);  // 08:07:50, after the 08:07:31 tick
+    session->Settle();
+    EXPECT_EQ(TextedNow(service), (Texted{{"C", 1}})) << "S switched off before its moment";
+    if (end == End::kKill) {
+      session->KillOnceSent();
+    } else {
+      session->Quit(bench.store, service.Settings());
+    }
+    session.reset();
+    ExecOn(bench.Path(), "update remind set NumberOfTimes=0 where content='L'");
+    pv::test::AdvanceAndPump(60000);  // 08:08:50
+    session.emplace(bench.app, bench.account);
+    session->Settle();
+    EXPECT_EQ(TextedNow(service), (Texted{{"C", 1}, {"L", 1}})) << "L by the start, S not";
+    pv::test::AdvanceAndPump(60000);
+    session->Settle();
+    session->Quit(bench.store, service.Settings());
+    session.reset();
+    EXPECT_EQ(TextedNow(service), (Texted{{"C", 1}, {"L", 1}})) << "each once, S never";
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
 }  // namespace
 }  // namespace leftoutrowstest

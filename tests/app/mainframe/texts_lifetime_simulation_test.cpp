@@ -554,6 +554,11 @@ class Simulation {
     fs::remove(Db() + "-shm", ec);
     CopyIfThere(dir + "/settings", SettingsFile());
     smstest::PutNotesFileBack(dir + "/notes");
+    // Every session runs in this one process: a cancel the killed one left
+    // under way is marked with this process's id, which a later session
+    // takes for its own, still running. The kill ended that process.
+    OtherProgram ledger(CTextLedger::FilePath(), 0);
+    ledger.Exec("update entries set text='0'||substr(text,instr(text,' ')) where section like '%-cancelling'");
   }
 
   // ---- the model
