@@ -697,7 +697,7 @@ void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through,
 namespace {
 
 CString LeftOutText(const CScheduledMessages::RowsLeftOut& leftOut) {
-  CString text = StampOf(leftOut.after) + u" " + StampOf(leftOut.reached);
+  CString text = NoteStampOf(leftOut.after) + u" " + NoteStampOf(leftOut.reached);
   for (const int rid : leftOut.rids) {
     CString id;
     id.Format(u" %d", rid);
@@ -739,8 +739,8 @@ std::optional<CScheduledMessages::RowsLeftOut> CScheduledMessages::TicksLeftOut(
 void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through, const COleDateTime& reached,
                                                const std::optional<RowsLeftOut>& leftOut) const {
   if (through.GetStatus() != COleDateTime::valid) return;
-  CTextLedger::Apply({{m_section, kFiredThrough, StampOf(through), CTextLedger::Change::kSet},
-                      {m_section, kTicksReached, StampOf(reached), CTextLedger::Change::kSet},
+  CTextLedger::Apply({{m_section, kFiredThrough, NoteStampOf(through), CTextLedger::Change::kSet},
+                      {m_section, kTicksReached, NoteStampOf(reached), CTextLedger::Change::kSet},
                       LeftOutStep(m_section, leftOut)});
 }
 
