@@ -272,6 +272,12 @@ BENCHMARK(BM_StartUpAfterAKillVsACleanStart)
 // Keeps the texts it is handed; nothing reaches a service.
 class KeepingMessenger : public CReminderMessenger {
  public:
+  // A text kept is never connected: no try of it may have arrived (the
+  // default notes one, and two rounds of those give the texts up as sent).
+  void SendTextMessageNotingTry(const CString& userName, const CString& password, const CString& phone,
+                                const CString& text, Accepted accepted, Unanswered unanswered, Going) override {
+    SendTextMessage(userName, password, phone, text, std::move(accepted), std::move(unanswered));
+  }
   void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted,
                        Unanswered) override {
     texts.push_back(text);
