@@ -8,19 +8,24 @@
 // stale hand-overs looked for, then the hand-overs) over HTTP to the tests'
 // fake service, which answers "0" to each request, with 1.13*10^5 notes
 // (the series' 10^5 and 1.3*10^4 of gone ids) against the same exit with
-// 10^3 notes (`x_1e3`); timed on the clock from the call to its end (its
-// 100th request, the last hand-over's, answered). `handed` the fewest
-// pending rows handed over within the bound in a round (of 50),
-// `handed_1e3` the same on the other side; `ms_1e3` that side's time; `first_ms` the time before the first request; `note_ms` the
-// slowest of 50 notes written to the ledger as a request's answer writes
-// one, with 1.13*10^5 entries, `note_ms_1e3` with 10^3.
+// 10^3 notes (`x_1e3`); timed on the clock from the call to its end (at
+// most 100 requests: the hand-overs, then withdrawals of gone ids' sends);
+// `ms_1e3` the other side's time; `handover_ms` (`handover_ms_1e3`) from
+// the call to the last hand-over answered. `handed` (`handed_1e3`) the fewest pending rows handed over
+// within the bound in a round, of 50; `whole` (`whole_1e3`) the rounds
+// that handed all 50 over within it; `first_ms` (`first_ms_1e3`) the time
+// before the first request; `note_ms` (`note_ms_1e3`) the slowest of 50
+// notes written to the ledger as a request's answer writes one.
 //
 // BM_TicksWithHandedOverSeries: whole ticks of the minute timer (Tick) on
-// the same data with 1.13*10^5 notes: the session's first tick (the whole
-// search for unwanted sends and the stale hand-overs), a tick after a task
-// was deleted (its reminders named), and a tick with no change, by the
-// window thread's CPU time. `first_ms`, `deleted_ms`, `quiet_ms`;
-// `x_quiet` the tick after the delete against the quiet tick.
+// the same data with 1.13*10^5 notes (those of gone ids of sends made a
+// day ago), a session a round: its first tick (the whole search for
+// unwanted sends and the stale hand-overs), a tick with no change, a tick
+// after a task was deleted as its form deletes it (its reminders named)
+// and one after a change that named no reminder, by the window thread's
+// CPU time: `first_ms`, `quiet_ms`, `deleted_ms`, `unnamed_ms`
+// (`first_wall_ms`, `deleted_wall_ms` on the clock); `x_quiet` the tick
+// after the delete against the quiet tick of the same session.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -60,7 +65,9 @@ void ProgramProfileNames(CString& registryKey, CString& profileName) {
   profileName = u"Pravenor";
 }
 
-constexpr int kPending = 50;
+// The pending rows: 50, as the exit's bound was set for (5 in CI's one
+// round, whose requests would take most of its time).
+int PendingRows() { return BenchOnce() ? 5 : 50; }
 constexpr std::uint32_t kExitBoundMs = 10000;
 
 CMessageSettings HandingOverAtExit() {
@@ -110,7 +117,7 @@ Side MakeSide(int seriesNotes, int goneNotes, const COleDateTime& now, bool gone
   sqlite3_close_v2(db);
   side.store = std::make_unique<CDataStore>();
   side.store->OpenDatabase();
-  for (int i = 0; i < kPending; ++i) {
+  for (int i = 0, n = PendingRows(); i < n; ++i) {
     COleDateTime time;
     time.SetTime(9, i, 0);
     side.pending.push_back(side.store->InsertAndGetMaxId(
@@ -182,26 +189,37 @@ double SlowestNote(Side& side, const COleDateTime& now) {
 }
 
 struct ExitRound {
-  double seconds = 0, firstRequest = 0;
+  double seconds = 0, firstRequest = 0, lastHandOver = 0;
   int requests = 0, handed = 0;
 };
 
-ExitRound Exit(Side& side, const CMessageSettings& account, const SmsServiceSettings& service) {
+// The exit as the frame makes it at its close, timed on the clock: to its
+// first request, to the answer of its last hand-over (the request after
+// it begins, or the pass ends) and to its end.
+ExitRound Exit(Side& side, const CMessageSettings& account, smstest::FakeSmsService& fake) {
   CWnd owner;
   const CPopupSettings popups;
   CReminderTimer timer(owner, account, popups);
   timer.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [] { return static_cast<HWND>(nullptr); }));
+  SmsServiceSettings service;
+  service.host = u"127.0.0.1";
+  service.port = fake.port();
   CHttpUrl client(service);
+  const std::size_t before = fake.RequestCount();
   ExitRound round;
+  std::vector<double> begun;  // when each request began
   const auto t0 = BenchClock::now();
   const std::uint64_t deadline = pv::Clock::TickCount64() + kExitBoundMs;
   SubmissionLimits limits = SubmissionLimits::AtExit(deadline);
-  limits.progress = [&](int made, int) {
-    if (made == 0) round.firstRequest = Seconds(t0, BenchClock::now());
-  };
+  limits.progress = [&](int, int) { begun.push_back(Seconds(t0, BenchClock::now())); };
   round.requests = timer.SubmitAtExit(side.store.get(), client, limits, deadline - 1000).requests;
   round.seconds = Seconds(t0, BenchClock::now());
   timer.SetMessenger(nullptr);
+  if (!begun.empty()) round.firstRequest = begun.front();
+  const std::vector<smstest::RecordedRequest> made = fake.Requests(before);
+  for (std::size_t i = 0, sends = 0; i < made.size(); ++i)
+    if (made[i].path == "/edeeserver/sendSMS.do" && ++sends == static_cast<std::size_t>(PendingRows()))
+      round.lastHandOver = i + 1 < begun.size() ? begun[i + 1] : round.seconds;
   round.handed = HandedOver(side);
   PendingAgain(side);
   return round;
@@ -223,16 +241,14 @@ void BM_ExitPathWithNotes(benchmark::State& state) {
   Side many = MakeSide(100000, 13000, now);
   Side fewer = MakeSide(1000, 0, now);
   const CMessageSettings account = HandingOverAtExit();
-  SmsServiceSettings service;
-  service.host = u"127.0.0.1";
-  service.port = fake.port();
-  std::vector<double> ratios, ours, theirs, firsts;
+  std::vector<double> ratios, ours, theirs, firsts, firstsFewer, handOvers, handOversFewer;
+  int whole = 0, wholeFewer = 0;  // rounds that handed all 50 over within the bound
   ExitRound lastMany, lastFewer;
-  int handed = kPending, handedFewer = kPending;
+  int handed = PendingRows(), handedFewer = PendingRows();
   bool oursFirst = true;
   for (auto _ : state) {
-    auto runMany = [&] { lastMany = Exit(many, account, service); };
-    auto runFewer = [&] { lastFewer = Exit(fewer, account, service); };
+    auto runMany = [&] { lastMany = Exit(many, account, fake); };
+    auto runFewer = [&] { lastFewer = Exit(fewer, account, fake); };
     if (oursFirst) {
       runMany();
       runFewer();
@@ -242,6 +258,11 @@ void BM_ExitPathWithNotes(benchmark::State& state) {
     }
     oursFirst = !oursFirst;
     handed = std::min(handed, lastMany.handed);
+    whole += lastMany.handed == PendingRows() ? 1 : 0;
+    wholeFewer += lastFewer.handed == PendingRows() ? 1 : 0;
+    firstsFewer.push_back(lastFewer.firstRequest);
+    handOvers.push_back(lastMany.lastHandOver);
+    handOversFewer.push_back(lastFewer.lastHandOver);
     handedFewer = std::min(handedFewer, lastFewer.handed);
     state.SetIterationTime(lastMany.seconds);
     ours.push_back(lastMany.seconds);
@@ -252,12 +273,17 @@ void BM_ExitPathWithNotes(benchmark::State& state) {
   state.counters["x_1e3"] = Median(ratios);
   state.counters["ms_1e3"] = Median(theirs) * 1e3;
   state.counters["first_ms"] = Median(firsts) * 1e3;
+  state.counters["first_ms_1e3"] = Median(firstsFewer) * 1e3;
+  state.counters["handover_ms"] = Median(handOvers) * 1e3;
+  state.counters["handover_ms_1e3"] = Median(handOversFewer) * 1e3;
+  state.counters["whole"] = whole;
+  state.counters["whole_1e3"] = wholeFewer;
   state.counters["handed"] = handed;
   state.counters["handed_1e3"] = handedFewer;
   state.counters["requests"] = lastMany.requests;
   state.counters["note_ms"] = SlowestNote(many, now) * 1e3;
   state.counters["note_ms_1e3"] = SlowestNote(fewer, now) * 1e3;
-  if (handed != kPending) state.SkipWithError("not every pending row was handed over within the exit's bound");
+  if (handed != PendingRows()) state.SkipWithError("not every pending row was handed over within the exit's bound");
   many.store->CloseDatabase();
   fewer.store->CloseDatabase();
   RemoveFolder(many.folder);

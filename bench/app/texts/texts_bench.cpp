@@ -16,7 +16,8 @@
 //
 // BM_RetryTickVsSqliteShell: a retry tick of 1,000 texts the service did
 // not take (TextOwedAfterKill told the rows, as the timer's retry calls
-// it; the texts go to a messenger that keeps them), timed by the window
+// it; the texts go to a messenger that keeps them, never sent, so no try
+// of them counts as the program counts a request's), timed by the window
 // thread's CPU time, against the sqlite3 shell reading those 1,000 rows by
 // id (`x_sqlite3` the whole process, `x_statements` its statements alone
 // by its timer) and raw SQLite in this process doing the same read with one
