@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/data/datastore.h"
+#include "app/mainframe/mainframe.h"
 #include "app/mainframe/remindtimer.h"
 #include "app/messages/httpurl.h"
 #include "app/messages/messagesettings.h"
@@ -68,7 +69,6 @@ void ProgramProfileNames(CString& registryKey, CString& profileName) {
 // The pending rows: 50, as the exit's bound was set for (5 in CI's one
 // round, whose requests would take most of its time).
 int PendingRows() { return BenchOnce() ? 5 : 50; }
-constexpr std::uint32_t kExitBoundMs = 10000;
 
 CMessageSettings HandingOverAtExit() {
   CMessageSettings s;
@@ -209,7 +209,7 @@ ExitRound Exit(Side& side, const CMessageSettings& account, smstest::FakeSmsServ
   ExitRound round;
   std::vector<double> begun;  // when each request began
   const auto t0 = BenchClock::now();
-  const std::uint64_t deadline = pv::Clock::TickCount64() + kExitBoundMs;
+  const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
   SubmissionLimits limits = SubmissionLimits::AtExit(deadline);
   limits.progress = [&](int, int) { begun.push_back(Seconds(t0, BenchClock::now())); };
   round.requests = timer.SubmitAtExit(side.store.get(), client, limits, deadline - 1000).requests;
