@@ -16,7 +16,8 @@
 //
 // BM_RetryTickVsSqliteShell: a retry tick of 1,000 texts the service did
 // not take (TextOwedAfterKill told the rows, as the timer's retry calls
-// it; the texts go to a messenger that keeps them), timed by the window
+// it; the texts go to a messenger that keeps them, never sent, so no try
+// of them counts as the program counts a request's), timed by the window
 // thread's CPU time, against the sqlite3 shell reading those 1,000 rows by
 // id (`x_sqlite3` the whole process, `x_statements` its statements alone
 // by its timer) and raw SQLite in this process doing the same read with one
@@ -272,6 +273,12 @@ BENCHMARK(BM_StartUpAfterAKillVsACleanStart)
 // Keeps the texts it is handed; nothing reaches a service.
 class KeepingMessenger : public CReminderMessenger {
  public:
+  // A text kept is never connected: no try of it may have arrived (the
+  // default notes one, and two rounds of those give the texts up as sent).
+  void SendTextMessageNotingTry(const CString& userName, const CString& password, const CString& phone,
+                                const CString& text, Accepted accepted, Unanswered unanswered, Going) override {
+    SendTextMessage(userName, password, phone, text, std::move(accepted), std::move(unanswered));
+  }
   void SendTextMessage(const CString&, const CString&, const CString&, const CString& text, Accepted,
                        Unanswered) override {
     texts.push_back(text);
