@@ -1,24 +1,33 @@
 // Rules of the texts that only a narrow path shows, each through the
 // program's own entry points (the start, the minute timer, the exit): a
-// start after a kill that could not read a row, and the exit after it.
+// start after a kill that could not read a row, and the exit after it; the
+// exit's reader of fractions; the rows a tick marks pending again.
 //
 // The timer runs as the frame runs it, its ticks on the fake clock; a kill
 // is the files as they were when it came (no exit).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/data/datastore.h"
 #include "app/messages/scheduledmessages.h"
 #include "app/messages/submitpending.h"
 #include "fake_sms_service.h"
+#include "app/reminders/remindcalendar.h"
+#include "app/reminders/reminderfingerprint.h"
+#include "platform/ado/ado.h"
 #include "platform/base/clock.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "sms_program.h"
+#include "tests/support/raw_sqlite.h"
 #include "texted_requests.h"
 #include "timer_bench_fixture.h"
 #include "timer_run_fixture.h"
@@ -121,6 +130,126 @@ TEST(TheExit, HandsOverNothingOfARowHoldingAFractionWhereAWholeNumberBelongs) {
     }
     EXPECT_EQ(HandedOver(fair), (std::map<std::string, int>{{"Y", 1}}));
     pv::ResetRegistryForTests();
+  }
+}
+
+// The timer's messenger as a service that takes every request at once; the
+// cancels' ids are kept. Shared with the test: the frame's exit may still
+// use the messenger after the test's body has ended.
+class TakingService : public CReminderMessenger {
+ public:
+  explicit TakingService(std::shared_ptr<std::vector<int>> cancelled) : cancelled_(std::move(cancelled)) {}
+  void SendTextMessage(const CString&, const CString&, const CString&, const CString&, Accepted accepted,
+                       Unanswered) override {
+    if (accepted) accepted();
+  }
+  void CancelTextMessage(const CString&, const CString&, int identifier, ReplyHandler done) override {
+    cancelled_->push_back(identifier);
+    if (done) done(u"0");
+  }
+
+ private:
+  std::shared_ptr<std::vector<int>> cancelled_;
+};
+
+// Another program holding the database's write lock while it lives.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& database) {
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+void TickAt(smstest::SmsProgram& program, const remindtest::Moment& m) {
+  pv::Clock::SetFakeLocal(m.year, m.month, m.day, m.hour, m.minute, m.second);
+  program.Frame().OnReminderTick(remindtest::At(m));
+  pv::test::PumpUntilIdle();
+}
+
+// A flagged row M (due 11:00 today) that says handed over while the
+// service holds nothing of it: the ticks mark it pending again, so that it
+// is texted or handed over anew. Each case makes it so its own way, and
+// says whether the first tick runs under another program's write lock (the
+// mark refused: the second tick, free, must look at the row again).
+TEST(TheTicks, MarkPendingAgainAHandOverTheServiceNoLongerHolds) {
+  pv::ado::SetLockWaitForTesting(200);
+  struct LockWaitBack {
+    ~LockWaitBack() { pv::ado::SetLockWaitForTesting(-1); }
+  } lockWaitBack;
+  const COleDateTime due = remindtest::At({2026, 3, 10, 11, 0, 0});
+  struct Case {
+    const char* name;
+    // Done once the program runs: the notes (and the row) as the case has them.
+    std::function<void(CDataStore&, const CScheduledMessages&, const ReminderFingerprint&)> make;
+    bool firstTickLocked;
+    std::vector<int> cancelsOfM;  // how many cancels of M the ticks make (0 or 1)
+  };
+  const Case cases[] = {
+      {"the id's only note, past, was made for another reminder; the first mark refused",
+       [](CDataStore&, const CScheduledMessages& notes, const ReminderFingerprint& m) {
+         const COleDateTime past = remindtest::At({2026, 3, 10, 7, 0, 0});
+         notes.NoteHeld(ReminderFingerprint::Of(m.rid, u"other", past, kRemindOnce, 0), past);
+       },
+       true, {}},
+      {"a cancel took its send of 11:00, later than its own older note of a text at 07:00",
+       [due](CDataStore&, const CScheduledMessages& notes, const ReminderFingerprint& m) {
+         notes.NoteHeld(m, due);
+         notes.Forget(m.rid);
+         notes.NoteHeld(m, remindtest::At({2026, 3, 10, 7, 0, 0}));
+       },
+       false, {}},
+      {"its mark unreadable, a send of it moved since withdrawn by the first tick",
+       [](CDataStore& store, const CScheduledMessages& notes, const ReminderFingerprint& m) {
+         const COleDateTime wasAt = remindtest::At({2026, 3, 10, 10, 0, 0});
+         notes.NoteHeld(ReminderFingerprint::Of(m.rid, u"M", wasAt, kRemindOnce, 0), wasAt);
+         ExecOn(Narrow(store.m_databasePath),
+                ("update remind set submitted='x' where rid=" + std::to_string(m.rid)).c_str());
+       },
+       false, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    smstest::FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    smstest::SmsProgram program(remindtest::Moment{2026, 3, 10, 8, 0, 30});
+    std::vector<int> rids;
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"M", {2026, 3, 10, 11, 0, 0}, kRemindOnce, 0, 1, true, true}}, &rids));
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+    AfxIdleOnce();
+    CDataStore& store = program.App().DataStore();
+    const CScheduledMessages notes(store);
+    ASSERT_NO_FATAL_FAILURE(c.make(store, notes, remindtest::WhichIn(store, rids[0])));
+    auto cancelled = std::make_shared<std::vector<int>>();
+    program.Frame().Reminders().SetMessenger(std::make_unique<TakingService>(cancelled));
+    const auto submitted = [&] {
+      return pvtest::RawSqlite(program.home.Database())
+          .One("select submitted=0 from remind where rid=" + std::to_string(rids[0]));
+    };
+    {
+      std::optional<WriteLock> other;
+      if (c.firstTickLocked) other.emplace(program.home.Database());
+      TickAt(program, {2026, 3, 10, 8, 1, 30});
+    }
+    if (c.firstTickLocked) {
+      EXPECT_EQ(submitted(), "0") << "the mark was refused";
+      TickAt(program, {2026, 3, 10, 8, 2, 30});
+    }
+    EXPECT_EQ(submitted(), "1") << "pending again";
+    std::vector<int> expected;
+    for (const int n : c.cancelsOfM)
+      if (n) expected.push_back(rids[0]);
+    EXPECT_EQ(*cancelled, expected);
+    program.Quit();
   }
 }
 
