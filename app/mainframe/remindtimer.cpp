@@ -365,7 +365,7 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
       if (!rows.empty() &&
           TextOwedAfterKill(*store, *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
                             *fired + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read,
-                            &unreadable) > 0)
+                            &unreadable, &owed) > 0)
         m_reminderMessenger->FinishQueued(queueDeadline);
       // Rows that cannot be read leave them owed to the next session.
       if (!rows.empty()) GiveBackUnread(m_unansweredTexts, owed, read, unreadable);
@@ -941,9 +941,10 @@ void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>&
   }
   m_retryPause = m_retryPause == 0 ? 1 : std::min(2 * m_retryPause, kMaxRetryPauseTicks);
   m_retryWait = m_retryPause;
-  // Each reminder's latest occurrence since its earliest one not taken, as
-  // the reminder stands now (one edited or un-flagged meanwhile is texted
-  // as it is, or not at all); what was texted since is noted and not sent.
+  // Each reminder's occurrences since its earliest one not taken, each a
+  // text of its own, oldest first, as the reminder stands now (one edited
+  // or un-flagged meanwhile is texted as it is, or not at all); what was
+  // texted since is noted and not sent, but for those not taken.
   std::map<int, int> rows;
   COleDateTime from = *firedThrough;
   const std::map<int, CUnansweredTexts::Owed> owed = m_unansweredTexts.TakeOwed(*firedThrough);
@@ -955,7 +956,8 @@ void CReminderTimer::TextAgainWhatWasNotTaken(const std::optional<COleDateTime>&
   bool read = false;
   std::map<int, CString> unreadable;
   TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, from - COleDateTimeSpan(0, 0, 0, 1),
-                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read, &unreadable);
+                    *firedThrough + COleDateTimeSpan(0, 0, 0, 1), &m_unansweredTexts, 0, &rows, &read, &unreadable,
+                    &owed);
   // The rows could not be read (another program's lock, a damaged row):
   // no try was made of them, and their texts stay owed, for a later tick
   // or a kill; the others went.

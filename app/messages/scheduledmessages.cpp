@@ -83,8 +83,11 @@ int RidIn(std::u16string_view name, int prefixLength) {
   return rid;
 }
 
-// Tries of a reminder's text that may have reached the service without
-// an answer: "tries<N>", its note's text, a space and the count.
+// Tries of a reminder's texts that may have reached the service without
+// an answer: "tries<N>", for each occurrence tried or owed its note's
+// text, a space and the count, the occurrences apart by ';' (an older
+// version kept one). A count of 0 is an occurrence owed that no try may
+// have reached.
 CString TriesEntry(int rid) {
   CString name;
   name.Format(u"tries%d", rid);
@@ -121,6 +124,52 @@ CString NoteText(const ReminderFingerprint& reminder, const COleDateTime& when) 
 // is as if none were kept.
 bool CountsFor(const Note& note, const ReminderFingerprint& reminder) {
   return note.moment.GetStatus() == COleDateTime::valid && (note.digest.IsEmpty() || note.digest == reminder.digest);
+}
+
+// One occurrence of a "tries<N>" value.
+struct Tried {
+  Note note;
+  int tries = 0;
+};
+
+std::vector<Tried> TriedFrom(const CString& value) {
+  std::vector<Tried> each;
+  const std::u16string_view all(value.GetString(), static_cast<std::size_t>(value.GetLength()));
+  std::size_t at = 0;
+  while (at < all.size()) {
+    std::size_t end = all.find(u';', at);
+    if (end == std::u16string_view::npos) end = all.size();
+    const std::u16string_view part = all.substr(at, end - at);
+    at = end + 1;
+    const std::size_t space = part.rfind(u' ');
+    if (space == std::u16string_view::npos || space == 0 || space + 1 >= part.size() || space + 3 < part.size())
+      continue;
+    Tried tried{NoteFrom(part.substr(0, space)), 0};
+    bool damaged = false;
+    for (std::size_t i = space + 1; i < part.size(); ++i) {
+      if (part[i] < u'0' || part[i] > u'9') damaged = true;  // none counted
+      else tried.tries = tried.tries * 10 + (part[i] - u'0');
+    }
+    if (damaged) tried.tries = 0;
+    if (tried.note.moment.GetStatus() == COleDateTime::valid) each.push_back(std::move(tried));
+  }
+  return each;
+}
+
+// The value of `each`, the latest kMaxOwedOccurrences kept.
+CString TriedValue(std::vector<Tried> each) {
+  std::stable_sort(each.begin(), each.end(),
+                   [](const Tried& a, const Tried& b) { return a.note.moment < b.note.moment; });
+  const std::size_t keep = static_cast<std::size_t>(CScheduledMessages::kMaxOwedOccurrences);
+  if (each.size() > keep) each.erase(each.begin(), each.end() - static_cast<std::ptrdiff_t>(keep));
+  CString value;
+  for (const Tried& tried : each) {
+    CString part;
+    part.Format(u"%s%s %s %d", value.IsEmpty() ? u"" : u";", StampOf(tried.note.moment).GetString(),
+                tried.note.digest.GetString(), tried.tries < 99 ? tried.tries : 99);
+    value += part;
+  }
+  return value;
 }
 
 // The section's key when it is there; reading through the registry
@@ -470,13 +519,19 @@ std::vector<COleDateTime> CScheduledMessages::HeldThroughEach(const std::vector<
 void CScheduledMessages::NoteHeld(const ReminderFingerprint& reminder, const COleDateTime& when) const {
   if (when.GetStatus() != COleDateTime::valid) return;
   std::vector<CTextLedger::Step> steps;
-  // The tries of an occurrence held now no longer count.
+  // The tries of an occurrence held now no longer count, nor is it owed;
+  // those of the reminder's other occurrences stay, each its own.
   for (const CString& section : {m_section, m_pathSection}) {
     const CString tries = Noted(section, TriesEntry(reminder.rid));
     if (tries.IsEmpty()) continue;
-    const COleDateTime tried = MomentOf(tries.Left(kStampLength));
-    if (tried.GetStatus() != COleDateTime::valid || !(when < tried))
+    std::vector<Tried> others;
+    for (Tried& tried : TriedFrom(tries))
+      if (CountsFor(tried.note, reminder) && !tried.note.digest.IsEmpty() && !(tried.note.moment == when))
+        others.push_back(std::move(tried));
+    if (others.empty())
       steps.push_back({section, TriesEntry(reminder.rid), CString(), CTextLedger::Change::kErase});
+    else if (const CString kept = TriedValue(std::move(others)); kept != tries)
+      steps.push_back({section, TriesEntry(reminder.rid), kept, CTextLedger::Change::kSet});
   }
   const COleDateTime held = HeldThrough(reminder);
   // A later note of this reminder stands; one made for another reminder of
@@ -634,39 +689,61 @@ int CScheduledMessages::TriesMayHaveArrived(const ReminderFingerprint& reminder,
   if (when.GetStatus() != COleDateTime::valid) return 0;
   int most = 0;
   // One left under the database's path too.
-  for (const CString& section : {m_section, m_pathSection}) {
-    const CString text = Noted(section, TriesEntry(reminder.rid));
-    const int space = text.ReverseFind(u' ');
-    if (space <= 0 || space + 1 >= text.GetLength() || space + 3 < text.GetLength()) continue;
-    const Note note = NoteFrom(text.Left(space));
-    if (!CountsFor(note, reminder) || note.digest.IsEmpty() || !(note.moment == when)) continue;
-    int tries = 0;
-    for (int i = space + 1; i < text.GetLength(); ++i) {
-      if (text[i] < u'0' || text[i] > u'9') {
-        tries = 0;  // damaged: none counted
-        break;
-      }
-      tries = tries * 10 + (text[i] - u'0');
-    }
-    if (most < tries) most = tries;
-  }
+  for (const CString& section : {m_section, m_pathSection})
+    for (const Tried& tried : TriedFrom(Noted(section, TriesEntry(reminder.rid))))
+      if (CountsFor(tried.note, reminder) && !tried.note.digest.IsEmpty() && tried.note.moment == when &&
+          most < tried.tries)
+        most = tried.tries;
   return most;
+}
+
+std::vector<COleDateTime> CScheduledMessages::OwedNoted(const ReminderFingerprint& reminder) const {
+  std::vector<COleDateTime> owed;
+  for (const CString& section : {m_section, m_pathSection})
+    for (const Tried& tried : TriedFrom(Noted(section, TriesEntry(reminder.rid))))
+      if (CountsFor(tried.note, reminder) && !tried.note.digest.IsEmpty() &&
+          std::find(owed.begin(), owed.end(), tried.note.moment) == owed.end())
+        owed.push_back(tried.note.moment);
+  std::sort(owed.begin(), owed.end());
+  return owed;
+}
+
+void CScheduledMessages::NoteTriesOf(const ReminderFingerprint& reminder, const COleDateTime& when, int tries,
+                                     bool keepOwed) const {
+  if (when.GetStatus() != COleDateTime::valid) return;
+  const CString name = TriesEntry(reminder.rid);
+  // The reminder's other occurrences, from both places, into the one.
+  std::vector<Tried> each;
+  bool noted = false;
+  const std::vector<CString> places =
+      m_pathSection == m_section ? std::vector<CString>{m_section} : std::vector<CString>{m_section, m_pathSection};
+  for (const CString& section : places) {
+    for (Tried& tried : TriedFrom(Noted(section, name))) {
+      if (!CountsFor(tried.note, reminder) || tried.note.digest.IsEmpty()) continue;
+      const bool same = std::any_of(each.begin(), each.end(),
+                                    [&](const Tried& t) { return t.note.moment == tried.note.moment; });
+      if (tried.note.moment == when) noted = true;
+      if (!same && !(tried.note.moment == when)) each.push_back(std::move(tried));
+    }
+  }
+  if (keepOwed && tries <= 0 && noted) return;  // owed already, its count kept
+  if (tries > 0 || keepOwed) each.push_back({Note{when, reminder.digest}, tries > 0 ? tries : 0});
+  std::vector<CTextLedger::Step> steps;
+  if (m_pathSection != m_section) steps.push_back({m_pathSection, name, CString(), CTextLedger::Change::kErase});
+  if (each.empty())
+    steps.push_back({m_section, name, CString(), CTextLedger::Change::kErase});
+  else
+    steps.push_back({m_section, name, TriedValue(std::move(each)), CTextLedger::Change::kSet});
+  CTextLedger::Apply(steps);
 }
 
 void CScheduledMessages::NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when,
                                                  int tries) const {
-  if (when.GetStatus() != COleDateTime::valid) return;
-  const CString name = TriesEntry(reminder.rid);
-  std::vector<CTextLedger::Step> steps;
-  if (m_pathSection != m_section) steps.push_back({m_pathSection, name, CString(), CTextLedger::Change::kErase});
-  if (tries <= 0) {
-    steps.push_back({m_section, name, CString(), CTextLedger::Change::kErase});
-  } else {
-    CString text;
-    text.Format(u"%s %d", NoteText(reminder, when).GetString(), tries < 99 ? tries : 99);
-    steps.push_back({m_section, name, text, CTextLedger::Change::kSet});
-  }
-  CTextLedger::Apply(steps);
+  NoteTriesOf(reminder, when, tries, false);
+}
+
+void CScheduledMessages::NoteOwed(const ReminderFingerprint& reminder, const COleDateTime& when) const {
+  NoteTriesOf(reminder, when, 0, true);
 }
 
 std::optional<COleDateTime> CScheduledMessages::LatestTickNote(const char16_t* name) const {

@@ -101,8 +101,22 @@ class CScheduledMessages {
   // noted for that occurrence and reminder. Noting the occurrence held
   // forgets them.
   int TriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when) const;
-  // Notes that many (0 forgets the note).
+  // Notes that many (0 forgets the note). Each occurrence of a reminder
+  // keeps its own count.
   void NoteTriesMayHaveArrived(const ReminderFingerprint& reminder, const COleDateTime& when, int tries) const;
+
+  // How many occurrences of one reminder the notes keep as tried or owed,
+  // and the most of them texted at once: more owed together (a frequent
+  // series over hours owed) go as the latest this many, the earlier ones
+  // dropped, as too late to be of use beside them.
+  static constexpr int kMaxOwedOccurrences = 60;
+  // The reminder's text of the occurrence at `when` is owed: the service
+  // did not take it. Its tries (if any) stay counted. A later occurrence
+  // noted held does not cover it: it is owed until noted held itself.
+  void NoteOwed(const ReminderFingerprint& reminder, const COleDateTime& when) const;
+  // The reminder's occurrences noted as tried or owed and not held since,
+  // oldest first.
+  std::vector<COleDateTime> OwedNoted(const ReminderFingerprint& reminder) const;
 
   // A note of this database whose moment is later than a given one: the
   // service may still hold scheduled sends under its id up to then.
@@ -176,6 +190,9 @@ class CScheduledMessages {
   static CString SectionFor(std::uint32_t identity);
 
  private:
+  // Sets the count of the occurrence at `when` among the reminder's tries
+  // (0: forgets it, or with `keepOwed` keeps it as owed).
+  void NoteTriesOf(const ReminderFingerprint& reminder, const COleDateTime& when, int tries, bool keepOwed) const;
   // The later of a tick note (FiredThrough, TicksReached) under the
   // identity and under the path.
   std::optional<COleDateTime> LatestTickNote(const char16_t* name) const;

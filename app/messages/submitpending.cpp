@@ -324,12 +324,24 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
           const COleDateTime after = since->second + COleDateTimeSpan(0, 0, 0, 1);
           if (after < rowOwedFrom) rowOwedFrom = after;
         }
-      std::optional<COleDateTime> latest;
+      // Each occurrence on its own, oldest first (the latest
+      // kMaxOwedOccurrences), one noted owed though a later one is held.
+      std::vector<COleDateTime> each;
+      std::optional<std::vector<COleDateTime>> owedNoted;
       ForEachRemindOccurrence(r.start, r.times, r.separation, rowOwedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
-                                if (!notes.IsHeld(r.which, t)) latest = t;
+                                if (!notes.IsHeld(r.which, t)) {
+                                  each.push_back(t);
+                                  return;
+                                }
+                                if (!owedNoted) owedNoted = notes.OwedNoted(r.which);
+                                if (std::find(owedNoted->begin(), owedNoted->end(), t) != owedNoted->end() &&
+                                    !(notes.HeldThrough(r.which) == t))
+                                  each.push_back(t);
                               });
-      if (latest) owed.push_back({&r, *latest});
+      if (each.size() > static_cast<std::size_t>(CScheduledMessages::kMaxOwedOccurrences))
+        each.erase(each.begin(), each.end() - CScheduledMessages::kMaxOwedOccurrences);
+      for (const COleDateTime& t : each) owed.push_back({&r, t});
     }
     if (!handOver || (!notesKept && (!marksKept || ContinuesAfter(r, to)))) continue;
     Plan plan;
@@ -429,6 +441,11 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     client.SetOnConnected(nullptr);
     if (went && (answered ? later && reply != u"0" : !client.LastRequestMayHaveArrived())) {
       notes.NoteTriesMayHaveArrived(which, when, before);
+      KeepNotesNow();
+    }
+    // A text owed now that got no answer stays owed on its own.
+    if (!answered && !later && notesKept) {
+      notes.NoteOwed(which, when);
       KeepNotesNow();
     }
     return answered;
@@ -699,10 +716,11 @@ CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduled
   };
   auto tried = std::make_shared<Try>();
   unanswered = [notes, which, when, tried, then = std::move(unanswered)](bool mayHaveArrived) {
-    if (tried->went && !mayHaveArrived) {
-      notes->NoteTriesMayHaveArrived(which, when, tried->before);
-      KeepNotesNow();
-    }
+    if (tried->went && !mayHaveArrived) notes->NoteTriesMayHaveArrived(which, when, tried->before);
+    // Owed on its own: a later occurrence the service takes meanwhile
+    // does not cover it for a later try, start or exit.
+    notes->NoteOwed(which, when);
+    KeepNotesNow();
     if (then) then(mayHaveArrived);
   };
   // Only the tries made count here, not those a session takes for granted
@@ -718,63 +736,99 @@ CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduled
 
 namespace {
 
-// Of each row, the latest occurrence from `from` on and before `now` that
-// the notes do not hold, texted as a tick texts it; a submitted row only
-// with `handedOverToo`.
-int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMessenger& messenger,
-                 const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
-                 CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo) {
+// Of each row, the occurrences from `from` on and before `now` that the
+// notes do not hold, each texted as a tick texts it, the latest first; a
+// submitted row only with `handedOverToo`. One noted as owed (or in `taken`, the session's own
+// texts not taken) goes though a later one is noted held. At most the
+// latest CScheduledMessages::kMaxOwedOccurrences of a row go.
+int TextOwedOf(const std::vector<Row>& rows, CDataStore& store, CReminderMessenger& messenger,
+               const CMessageSettings& settings, const COleDateTime& from, const COleDateTime& now,
+               CUnansweredTexts* unanswered, int arrivals, const std::map<int, int>* only, bool handedOverToo,
+               const std::map<int, CUnansweredTexts::Owed>* taken) {
   const auto notes = std::make_shared<const CScheduledMessages>(store);
-  // Each row's latest occurrence in the window; the notes only for a row
-  // the window holds something of (years of flagged reminders hold
-  // nothing), asked together.
-  std::vector<std::pair<const Row*, COleDateTime>> due;
+  // Each row's occurrences in the window; the notes only for a row the
+  // window holds something of (years of flagged reminders hold nothing),
+  // asked together.
+  std::vector<std::pair<const Row*, std::vector<COleDateTime>>> due;
   std::vector<ReminderFingerprint> which;
   for (const Row& r : rows) {
     if (!r.message || (r.submitted && !handedOverToo)) continue;
     if (only && only->find(r.rid) == only->end()) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
-    std::optional<COleDateTime> latest;
+    std::vector<COleDateTime> each;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now) latest = t;
+      if (t < now) each.push_back(t);
     });
-    if (!latest) continue;
-    due.emplace_back(&r, *latest);
+    if (each.empty()) continue;
+    due.emplace_back(&r, std::move(each));
     which.push_back(r.which);
   }
   const std::vector<COleDateTime> heldThrough = notes->HeldThroughEach(which);
   int texts = 0;
   for (std::size_t i = 0; i < due.size(); ++i) {
     const Row& r = *due[i].first;
-    const std::optional<COleDateTime> latest = due[i].second;
-    // A note through its latest occurrence covers the earlier ones too.
     const COleDateTime& held = heldThrough[i];
-    if (held.GetStatus() == COleDateTime::valid && !(held < *latest)) continue;
-    // A text of it a tick queued still waits: its answer or its giving up
-    // settles it, and the one owed with it.
-    if (unanswered && unanswered->Pending(r.rid, *latest)) continue;
-    CReminderMessenger::Accepted noted = [notes, which = r.which, when = *latest] {
-      notes->NoteHeld(which, when);
-      KeepNotesNow();
+    const bool anyHeld = held.GetStatus() == COleDateTime::valid;
+    // The session's own texts not taken, each with its count.
+    const std::vector<std::pair<COleDateTime, int>>* mine = nullptr;
+    if (taken)
+      if (const auto found = taken->find(r.rid); found != taken->end()) mine = &found->second.each;
+    auto mineOf = [&](const COleDateTime& t) -> const std::pair<COleDateTime, int>* {
+      if (!mine) return nullptr;
+      for (const auto& text : *mine)
+        if (text.first == t) return &text;
+      return nullptr;
     };
-    // Tries an earlier session made count too (an exit's request cut, one
-    // under way at a kill).
-    const int tries = std::max(only ? only->at(r.rid) : arrivals, notes->TriesMayHaveArrived(r.which, *latest));
-    if (tries >= CUnansweredTexts::kMaxArrivals) {
-      noted();  // given up, as the session that made them would have
-      continue;
+    // A note through a later occurrence covers the earlier ones, but for
+    // those noted owed: the service did not take them.
+    std::vector<COleDateTime> owedNoted;
+    if (anyHeld && !(held < due[i].second.front())) owedNoted = notes->OwedNoted(r.which);
+    std::vector<COleDateTime> going;
+    for (const COleDateTime& t : due[i].second) {
+      const bool owed = mineOf(t) || std::find(owedNoted.begin(), owedNoted.end(), t) != owedNoted.end();
+      if (anyHeld && (held == t || (t < held && !owed))) continue;
+      going.push_back(t);
     }
-    CReminderMessenger::Unanswered owed;
-    if (unanswered) {
-      CUnansweredTexts::Callbacks queued = unanswered->Queued(r.rid, *latest, std::move(noted), tries);
-      noted = std::move(queued.accepted);
-      owed = std::move(queued.unanswered);
+    if (going.size() > static_cast<std::size_t>(CScheduledMessages::kMaxOwedOccurrences))
+      going.erase(going.begin(), going.end() - CScheduledMessages::kMaxOwedOccurrences);
+    // The latest first, as a late tick texts it, then the one before that.
+    // The earlier ones are noted owed before any goes: the latest's note
+    // would cover them, and a kill or a batch cut before their own
+    // answers must leave them owed.
+    std::reverse(going.begin(), going.end());
+    for (std::size_t k = 1; k < going.size(); ++k)
+      if (!mineOf(going[k]) && std::find(owedNoted.begin(), owedNoted.end(), going[k]) == owedNoted.end())
+        notes->NoteOwed(r.which, going[k]);
+    if (going.size() > 1) KeepNotesNow();
+    for (const COleDateTime& when : going) {
+      // A text of it a tick queued still waits: its answer or its giving up
+      // settles it.
+      if (unanswered && unanswered->Pending(r.rid, when)) continue;
+      CReminderMessenger::Accepted noted = [notes, which = r.which, when] {
+        notes->NoteHeld(which, when);
+        KeepNotesNow();
+      };
+      // Tries an earlier session made count too (an exit's request cut, one
+      // under way at a kill); the session's own, per occurrence.
+      int before = only && !mine ? only->at(r.rid) : arrivals;
+      if (const auto* text = mineOf(when)) before = text->second;
+      const int tries = std::max(before, notes->TriesMayHaveArrived(r.which, when));
+      if (tries >= CUnansweredTexts::kMaxArrivals) {
+        noted();  // given up, as the session that made them would have
+        continue;
+      }
+      CReminderMessenger::Unanswered owed;
+      if (unanswered) {
+        CUnansweredTexts::Callbacks queued = unanswered->Queued(r.rid, when, std::move(noted), tries);
+        noted = std::move(queued.accepted);
+        owed = std::move(queued.unanswered);
+      }
+      CReminderMessenger::Going goes = NoteTryAsItGoes(notes, r.which, when, owed);
+      messenger.SendTextMessageNotingTry(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                         ReminderMessageText(r.content, settings.m_houZhui), std::move(noted),
+                                         std::move(owed), std::move(goes));
+      ++texts;
     }
-    CReminderMessenger::Going going = NoteTryAsItGoes(notes, r.which, *latest, owed);
-    messenger.SendTextMessageNotingTry(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                                       ReminderMessageText(r.content, settings.m_houZhui), std::move(noted),
-                                       std::move(owed), std::move(going));
-    ++texts;
   }
   return texts;
 }
@@ -784,7 +838,7 @@ int TextLatestOf(const std::vector<Row>& rows, CDataStore& store, CReminderMesse
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered,
                       int arrivals, const std::map<int, int>* only, bool* rowsRead,
-                      std::map<int, CString>* unreadable) {
+                      std::map<int, CString>* unreadable, const std::map<int, CUnansweredTexts::Owed>* taken) {
   if (rowsRead) *rowsRead = false;
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
@@ -793,8 +847,8 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     return 0;
   if (rowsRead) *rowsRead = true;
   messenger.BeginBatch();
-  return TextLatestOf(rows, store, messenger, settings, firedThrough + COleDateTimeSpan(0, 0, 0, 1), now, unanswered,
-                      arrivals, only, false);
+  return TextOwedOf(rows, store, messenger, settings, firedThrough + COleDateTimeSpan(0, 0, 0, 1), now, unanswered,
+                    arrivals, only, false, taken);
 }
 
 bool TextFiredAsHandedOver(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings, int rid,
@@ -812,6 +866,6 @@ bool TextFiredAsHandedOver(CDataStore& store, CReminderMessenger& messenger, con
   std::vector<Row> rows;
   std::map<int, CString> unreadable;
   if (!ReadRows(store, select.GetString(), rows, &unreadable)) return false;
-  return TextLatestOf(rows, store, messenger, settings, firedAfter + COleDateTimeSpan(0, 0, 0, 1),
-                      firedThrough + COleDateTimeSpan(0, 0, 0, 1), unanswered, 0, nullptr, true) > 0;
+  return TextOwedOf(rows, store, messenger, settings, firedAfter + COleDateTimeSpan(0, 0, 0, 1),
+                    firedThrough + COleDateTimeSpan(0, 0, 0, 1), unanswered, 0, nullptr, true, nullptr) > 0;
 }

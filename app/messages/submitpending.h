@@ -13,13 +13,13 @@
 
 #include "app/messages/messagesettings.h"
 #include "app/messages/remindmessenger.h"
+#include "app/messages/unansweredtexts.h"
 #include "app/reminders/reminderfingerprint.h"
 #include "platform/base/oledatetime.h"
 
 class CDataStore;
 class CHttpUrl;
 class CScheduledMessages;
-class CUnansweredTexts;
 
 // What one pass did.
 struct SubmissionReport {
@@ -68,8 +68,8 @@ struct SubmissionLimits {
 // and since a row's scheduled messages are withdrawn before it is handed
 // over again, the ones still ahead go again. The occurrences after it up to
 // the end of `from`'s minute are what the next tick would have texted: the
-// pass texts them at once (the latest of each row that the service does
-// not hold, even with sending at exit off), first of all, and notes them as
+// pass texts them at once (each occurrence of a row that the service does
+// not hold, oldest first, even with sending at exit off), first of all, and notes them as
 // the service's so that a run started within the minute does not text them
 // again; where no note can be kept, those still to come go too. So do those
 // from `from` on that the ticks reached but the service never answered (a
@@ -123,12 +123,17 @@ CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduled
 // crash, power lost) would have texted: for each flagged pending row (also
 // one a list build switched off since, its last occurrence past), its
 // latest occurrence after `firedThrough` (how far that session's ticks
-// fired) and before `now` that is not noted as held or texted, handed to
-// `messenger` at once, one text a row as a tick sends, and noted as each
-// is answered; each stays in `unanswered` (when given) until it is, as
-// having possibly reached the service `arrivals` times already. The same
-// tries again the texts a session's service did not take: then only the
-// rows of `only` (by id, each with its own arrivals) are texted.
+// fired) and before `now` that is not noted as held or texted, each
+// handed to `messenger` at once as a text of its own, the latest first (at
+// most CScheduledMessages::kMaxOwedOccurrences a row, the latest; the
+// earlier ones noted owed before any goes), and
+// noted as each is answered; each stays in `unanswered` (when given) until
+// it is, as having possibly reached the service `arrivals` times already.
+// An occurrence noted as owed (CScheduledMessages::NoteOwed) goes though a
+// later one is noted held. The same tries again the texts a session's
+// service did not take: then only the rows of `only` (by id, each with its
+// own arrivals) are texted, and those of `taken` (TakeOwed) each with its
+// own count, whatever later occurrence is noted held.
 // Returns the number of texts; `rowsRead` (when given) says whether the
 // rows could be read at all (not under another program's lock, none
 // damaged): a try that could not be made leaves its texts owed. With
@@ -138,7 +143,8 @@ CReminderMessenger::Going NoteTryAsItGoes(const std::shared_ptr<const CScheduled
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now, CUnansweredTexts* unanswered = nullptr,
                       int arrivals = 0, const std::map<int, int>* only = nullptr, bool* rowsRead = nullptr,
-                      std::map<int, CString>* unreadable = nullptr);
+                      std::map<int, CString>* unreadable = nullptr,
+                      const std::map<int, CUnansweredTexts::Owed>* taken = nullptr);
 
 // After a cancel of `rid` the service took that withdrew the flagged
 // reminder's own hand-over (UnwantedSends::pendingAgain), while the ticks

@@ -1,5 +1,6 @@
 #include "app/messages/unansweredtexts.h"
 
+#include <algorithm>
 #include <utility>
 
 CUnansweredTexts::Callbacks CUnansweredTexts::Queued(int rid, const COleDateTime& when,
@@ -69,18 +70,31 @@ std::map<int, CUnansweredTexts::Owed> CUnansweredTexts::TakeOwed(const COleDateT
       ++it;
       continue;
     }
-    auto [at, added] = owed.emplace(text.rid, Owed{text.when, text.arrivals});
+    auto [at, added] = owed.emplace(text.rid, Owed{text.when, text.arrivals, {}});
     if (!added) {
       if (text.when < at->second.earliest) at->second.earliest = text.when;
       if (at->second.arrivals < text.arrivals) at->second.arrivals = text.arrivals;
     }
+    auto& each = at->second.each;
+    const auto same = std::find_if(each.begin(), each.end(), [&](const auto& e) { return e.first == text.when; });
+    if (same == each.end()) each.emplace_back(text.when, text.arrivals);
+    else if (same->second < text.arrivals) same->second = text.arrivals;
     it = m_texts->bySerial.erase(it);
   }
+  for (auto& [rid, text] : owed)
+    std::stable_sort(text.each.begin(), text.each.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   return owed;
 }
 
 void CUnansweredTexts::GiveBack(const std::map<int, Owed>& owed) {
   std::lock_guard<std::mutex> hold(m_texts->lock);
-  for (const auto& [rid, text] : owed)
-    m_texts->bySerial.emplace(++m_texts->serial, Text{rid, text.earliest, true, text.arrivals});
+  for (const auto& [rid, text] : owed) {
+    if (text.each.empty()) {
+      m_texts->bySerial.emplace(++m_texts->serial, Text{rid, text.earliest, true, text.arrivals});
+      continue;
+    }
+    for (const auto& [when, arrivals] : text.each)
+      m_texts->bySerial.emplace(++m_texts->serial, Text{rid, when, true, arrivals});
+  }
 }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/messages/remindmessenger.h"
 #include "platform/base/oledatetime.h"
@@ -50,10 +52,12 @@ class CUnansweredTexts {
   bool Pending(int rid, const COleDateTime& when) const;
 
   // A reminder's texts to be tried again: its earliest occurrence owed and
-  // how many tries of them may have reached the service.
+  // how many tries of them may have reached the service; and each
+  // occurrence owed with its own count, oldest first.
   struct Owed {
     COleDateTime earliest;
     int arrivals = 0;
+    std::vector<std::pair<COleDateTime, int>> each;
   };
   // Takes the texts of occurrences up to `through` that got no answer out,
   // by reminder id, to be queued again (through Queued). With

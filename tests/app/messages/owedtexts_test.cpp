@@ -54,18 +54,19 @@ class OwedTextsTest : public ::testing::Test {
 };
 
 // A session killed with its ticks through 08:00:00, the next started at
-// 08:20:00: each flagged pending row is texted once, for its latest
-// occurrence in between, unless a note says it went (or the service holds
+// 08:20:00: each flagged pending row is texted once for each occurrence in
+// between, oldest first, unless a note says it went (or the service holds
 // it); a note made for another reminder of the id does not count. Series
-// begun long ago are owed their latest occurrence; the many rows long
-// past are not texted.
-TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteCovers) {
+// begun long ago are owed their occurrences in the window only; the many
+// rows long past are not texted.
+TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedForEachOccurrenceNoNoteCovers) {
   const Moment killed{2026, 3, 10, 8, 0, 0}, started{2026, 3, 10, 8, 20, 0};
   struct Case {
     Row row;
     std::optional<Moment> noted;   // a note of this reminder
     bool noteOfAnother = false;    // the note was made for another reminder of the id
     std::optional<Moment> texted;  // the occurrence noted once texted; none: not texted
+    int occurrences = 1;           // owed, each a text
   };
   const Case cases[] = {
       {{u"once", {2026, 3, 10, 8, 10, 0}, kRemindOnce, -1, 1, true},
@@ -79,7 +80,8 @@ TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteC
       {{u"five-minute series", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
        Moment{2026, 3, 10, 8, 5, 0},
        false,
-       Moment{2026, 3, 10, 8, 15, 0}},
+       Moment{2026, 3, 10, 8, 15, 0},
+       2},  // 08:10 and 08:15
       {{u"series noted through its latest", {2026, 3, 10, 7, 0, 0}, kRemindCountless, 0, 1, true},
        Moment{2026, 3, 10, 8, 15, 0},
        false,
@@ -147,7 +149,8 @@ TEST_F(OwedTextsTest, AfterAKillEachRowIsTextedOnceForItsLatestOccurrenceNoNoteC
   const int texts = TextOwedAfterKill(store_, messenger, smstest::Account(), At(killed), At(started));
   std::vector<std::string> expected;
   for (const Case& c : cases)
-    if (c.texted) expected.push_back(remindtest::Narrow(c.row.content));
+    if (c.texted)
+      for (int i = 0; i < c.occurrences; ++i) expected.push_back(remindtest::Narrow(c.row.content));
   EXPECT_EQ(messenger.texts, expected);
   EXPECT_EQ(texts, static_cast<int>(expected.size()));
   for (const Case& c : cases) {
