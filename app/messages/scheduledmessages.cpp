@@ -165,7 +165,7 @@ CString TriedValue(std::vector<Tried> each) {
   CString value;
   for (const Tried& tried : each) {
     CString part;
-    part.Format(u"%s%s %s %d", value.IsEmpty() ? u"" : u";", StampOf(tried.note.moment).GetString(),
+    part.Format(u"%s%s %s %d", value.IsEmpty() ? u"" : u";", NoteStampOf(tried.note.moment).GetString(),
                 tried.note.digest.GetString(), tried.tries < 99 ? tried.tries : 99);
     value += part;
   }
