@@ -659,6 +659,34 @@ COleDateTime CScheduledMessages::CancelledThrough(const ReminderFingerprint& rem
   return latest;
 }
 
+std::vector<COleDateTime> CScheduledMessages::CancelledThroughEach(
+    const std::vector<ReminderFingerprint>& reminders) const {
+  COleDateTime none;
+  none.SetStatus(COleDateTime::invalid);
+  std::vector<COleDateTime> latest(reminders.size(), none);
+  // A reminder without a digest has no mark: asked under no name.
+  std::vector<std::size_t> asked;
+  std::vector<CString> names;
+  for (std::size_t i = 0; i < reminders.size(); ++i)
+    if (!reminders[i].digest.IsEmpty()) {
+      asked.push_back(i);
+      names.push_back(CancelledEntry(reminders[i].rid, reminders[i].digest));
+    }
+  if (names.empty()) return latest;
+  std::vector<CString> sections{m_section};
+  if (m_pathSection != m_section) sections.push_back(m_pathSection);
+  for (const CString& section : sections) {
+    const std::vector<CString> texts = NotedEach(CancelsSection(section), names);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      COleDateTime& out = latest[asked[n]];
+      const COleDateTime moment = MomentOf(texts[n]);
+      if (moment.GetStatus() == COleDateTime::valid && (out.GetStatus() != COleDateTime::valid || out < moment))
+        out = moment;
+    }
+  }
+  return latest;
+}
+
 void CScheduledMessages::DropPassedCancels(const COleDateTime& after) const {
   std::vector<CString> sections{m_section};
   if (m_pathSection != m_section) sections.push_back(m_pathSection);

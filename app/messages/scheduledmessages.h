@@ -145,6 +145,9 @@ class CScheduledMessages {
   // A backup put back brings the row back marked handed over, and only
   // this tells that nothing of it stands at the service.
   COleDateTime CancelledThrough(const ReminderFingerprint& reminder) const;
+  // The same for many reminders, in their order, each section read in one
+  // look: the ticks ask about every row handed over.
+  std::vector<COleDateTime> CancelledThroughEach(const std::vector<ReminderFingerprint>& reminders) const;
   // The marks whose moment is not after `after` go: a row put back has
   // nothing left of those sends to text. Read by their moment, not every mark.
   void DropPassedCancels(const COleDateTime& after) const;

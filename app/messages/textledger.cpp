@@ -35,6 +35,7 @@ constexpr const char* kSchema =
 
 enum Statement {
   kBegin,
+  kBeginRead,
   kCommit,
   kRollback,
   kSelectText,
@@ -55,6 +56,7 @@ enum Statement {
 
 constexpr const char* kStatements[kStatementCount] = {
     "BEGIN IMMEDIATE",
+    "BEGIN",
     "COMMIT",
     "ROLLBACK",
     "SELECT text FROM entries WHERE section=?1 AND name=?2",
@@ -371,6 +373,12 @@ std::vector<CString> CTextLedger::Texts(const CString& section, const std::vecto
   std::lock_guard<std::mutex> hold(Lock());
   Connection& c = Shared();
   if (!c.Ready()) return texts;
+  // One read of them all: a statement on its own takes and lets go of
+  // the file's locks, which costs many times its lookup.
+  const bool together = names.size() > 1 && Run(c.Prepared(kBeginRead)) == SQLITE_OK;
+  const auto endRead = [&] {
+    if (together && Run(c.Prepared(kCommit)) != SQLITE_OK) Run(c.Prepared(kRollback));
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
     sqlite3_stmt* read = c.Prepared(kSelectText);
     Bind(read, 1, View(section));
@@ -379,10 +387,12 @@ std::vector<CString> CTextLedger::Texts(const CString& section, const std::vecto
     if (rc == SQLITE_ROW) texts[i] = Column(read, 0);
     sqlite3_reset(read);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      endRead();
       c.Failed(rc);
       return std::vector<CString>(names.size());
     }
   }
+  endRead();
   return texts;
 }
 

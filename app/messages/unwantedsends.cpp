@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -251,23 +252,40 @@ std::vector<int> MarkStaleHandOversPending(CDataStore& store, const CScheduledMe
   } catch (const _com_error&) {
     return marked;
   }
-  const COleDateTime anyMoment(1900, 1, 1, 0, 0, 0);
+  // Years of rows handed over are asked about together: a lookup each
+  // would hold the window for seconds.
+  const std::vector<COleDateTime> heldEach = notes.HeldThroughEach(handedOver),
+                                  cancelledEach = notes.CancelledThroughEach(handedOver);
+  // Whether a cancel the service took withdrew the row's own sends, later
+  // than any note of its own says: the row came back with a backup put
+  // back, and nothing of it stands at the service.
+  const auto withdrawn = [&](std::size_t i) {
+    const COleDateTime &held = heldEach[i], &cancelled = cancelledEach[i];
+    return cancelled.GetStatus() == COleDateTime::valid &&
+           (held.GetStatus() != COleDateTime::valid || held < cancelled);
+  };
+  const auto askedFurther = [&](std::size_t i) {
+    return heldEach[i].GetStatus() != COleDateTime::valid || withdrawn(i);
+  };
+  // The notes of the ids of the rows not settled by their own, in one look.
+  std::set<int> further;
+  for (std::size_t i = 0; i < handedOver.size(); ++i)
+    if (askedFurther(i)) further.insert(handedOver[i].rid);
+  std::map<int, std::vector<CScheduledMessages::HeldUnderId>> notesOf;
+  if (!further.empty())
+    for (CScheduledMessages::HeldUnderId& note : notes.HeldAfter(COleDateTime(1900, 1, 1, 0, 0, 0), further))
+      notesOf[note.rid].push_back(std::move(note));
   std::optional<bool> notesKept;
-  for (const ReminderFingerprint& row : handedOver) {
-    const COleDateTime held = notes.HeldThrough(row);
-    // A cancel the service took withdrew the row's own sends, later than
-    // any note of its own says: the row came back with a backup put back,
-    // and nothing of it stands at the service.
-    const COleDateTime cancelled = notes.CancelledThrough(row);
-    const bool withdrawn =
-        cancelled.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < cancelled);
-    if (held.GetStatus() == COleDateTime::valid && !withdrawn) continue;
+  for (std::size_t i = 0; i < handedOver.size(); ++i) {
+    if (!askedFurther(i)) continue;
+    const ReminderFingerprint& row = handedOver[i];
     bool another = false, ahead = false;
-    for (const CScheduledMessages::HeldUnderId& note : notes.HeldAfter(anyMoment, {row.rid})) {
-      if (after < note.through) ahead = true;
-      if (!note.aside && !note.digest.IsEmpty() && note.digest != row.digest) another = true;
-    }
-    if (!(another || withdrawn) || ahead) continue;
+    if (const auto found = notesOf.find(row.rid); found != notesOf.end())
+      for (const CScheduledMessages::HeldUnderId& note : found->second) {
+        if (after < note.through) ahead = true;
+        if (!note.aside && !note.digest.IsEmpty() && note.digest != row.digest) another = true;
+      }
+    if (!(another || withdrawn(i)) || ahead) continue;
     // Without notes kept, a row handed over whole has none of its own.
     // Asked only for such a row: the question writes what waits.
     if (!notesKept) notesKept = CScheduledMessages::CanKeep();

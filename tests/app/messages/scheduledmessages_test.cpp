@@ -298,6 +298,77 @@ TEST(ScheduledMessageNotes, RemindersAskedTogetherFindWhatEachFindsAlone) {
   EXPECT_FALSE(smstest::NoteIn(own, u"rid6").IsEmpty());
 }
 
+// The ticks ask about every row handed over at once: what they are told of
+// each is what asking about it alone tells, whatever notes and cancels'
+// marks its id has (also damaged ones, and a mark left under the path).
+TEST(ScheduledMessageNotes, CancelsAskedTogetherFindWhatEachFindsAlone) {
+  smstest::SettingsHome settings;
+  pvtest::TempFolder folder("pv-notes-cancels-each");
+  constexpr std::uint32_t kIdentity = 0x5eed0002;
+  const CScheduledMessages notes(DatabaseIn(folder), kIdentity);
+  const CString own = CScheduledMessages::SectionFor(kIdentity);
+  const CString path = CScheduledMessages::SectionFor(DatabaseIn(folder));
+  const CString ownMarks = own + u"-cancelled", pathMarks = path + u"-cancelled";
+  const CString nine = u"20260310090000", nineThirty = u"20260310093000", ten = u"20260310100000";
+  struct Case {
+    const char* what;
+    ReminderFingerprint asked;
+    CString note;       // "rid<N>" of the database; none when empty
+    CString aside;      // "withdraw<N>"
+    CString mark;       // the cancel's mark of the asked reminder
+    CString pathMark;   // the same left under the path
+    CString otherMark;  // a mark of another reminder of the id
+    const char* held;
+    const char* cancelled;
+  };
+  const auto digestOf = [](int rid, const char16_t* content = u"SER") { return Reminder(rid, content).digest; };
+  const Case cases[] = {
+      {"its own note", Reminder(1), nineThirty + u" " + digestOf(1), {}, {}, {}, {}, "09:30", "none"},
+      {"no digest", ReminderFingerprint{12, CString()}, nineThirty, {}, {}, {}, {}, "09:30", "none"},
+      {"another reminder's note", Reminder(2), nineThirty + u" " + digestOf(2, u"OLD"), {}, {}, {}, {}, "none", "none"},
+      {"an aside note", Reminder(3), {}, nineThirty + u" " + digestOf(3, u"OLD"), {}, {}, {}, "none", "none"},
+      {"a mark older than its note", Reminder(4), nineThirty + u" " + digestOf(4), {}, nine, {}, {}, "09:30", "09:00"},
+      {"a mark newer than its note", Reminder(5), nineThirty + u" " + digestOf(5), {}, ten, {}, {}, "09:30", "10:00"},
+      {"a mark and no note", Reminder(6), {}, {}, ten, {}, {}, "none", "10:00"},
+      {"nothing", Reminder(7), {}, {}, {}, {}, {}, "none", "none"},
+      {"damaged texts", Reminder(8), u"2026x310093000 " + digestOf(8), {}, u"20261399", {}, {}, "none", "none"},
+      {"the later of its two marks", Reminder(9), {}, {}, nine, ten, {}, "none", "10:00"},
+      {"a mark under the path alone", Reminder(10), {}, {}, {}, nine, {}, "none", "09:00"},
+      {"another reminder's mark", Reminder(11), {}, {}, {}, {}, ten, "none", "none"},
+  };
+  std::vector<ReminderFingerprint> asked;
+  for (const Case& c : cases) {
+    const int rid = c.asked.rid;
+    CString noteName, asideName, markName, otherName;
+    noteName.Format(u"rid%d", rid);
+    asideName.Format(u"withdraw%d", rid);
+    markName.Format(u"%d-%s", rid, c.asked.digest.GetString());
+    otherName.Format(u"%d-%s", rid, digestOf(rid, u"OLD").GetString());
+    if (!c.note.IsEmpty()) smstest::PlantNote(own, noteName, c.note);
+    if (!c.aside.IsEmpty()) smstest::PlantNote(own, asideName, c.aside);
+    if (!c.mark.IsEmpty()) smstest::PlantNote(ownMarks, markName, c.mark);
+    if (!c.pathMark.IsEmpty()) smstest::PlantNote(pathMarks, markName, c.pathMark);
+    if (!c.otherMark.IsEmpty()) smstest::PlantNote(ownMarks, otherName, c.otherMark);
+    asked.push_back(c.asked);
+  }
+  const auto told = [](const COleDateTime& moment) {
+    return moment.GetStatus() == COleDateTime::valid ? pv::Utf16ToUtf8(moment.Format(u"%H:%M").GetString())
+                                                     : std::string("none");
+  };
+  const std::vector<COleDateTime> held = notes.HeldThroughEach(asked);
+  const std::vector<COleDateTime> cancelled = notes.CancelledThroughEach(asked);
+  ASSERT_EQ(held.size(), asked.size());
+  ASSERT_EQ(cancelled.size(), asked.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(told(held[i]), cases[i].held);
+    EXPECT_EQ(told(cancelled[i]), cases[i].cancelled);
+    EXPECT_EQ(told(notes.HeldThrough(asked[i])), told(held[i])) << "alone the same";
+    EXPECT_EQ(told(notes.CancelledThrough(asked[i])), told(cancelled[i])) << "alone the same";
+  }
+  EXPECT_TRUE(notes.CancelledThroughEach({}).empty());
+}
+
 }  // namespace
 
 namespace {
